@@ -1,0 +1,45 @@
+// DOS file names on this host. The programs name files the DOS way: fixed
+// upper-case names (CONFIG.BBS, MENUS.ZNT, ...) and menu files formed as
+// MenuPath + NAME + ".MNU", where MenuPath may use backslashes.
+//
+// - A backslash is a directory separator, like '/'. Drive letters are not
+//   mapped.
+// - A name is looked up as given first; otherwise it matches the entry of its
+//   directory that equals it ignoring ASCII letter case (the first in sorted
+//   order when several do), so files copied from a DOS disk in any case are
+//   found.
+// - A file that is created gets the upper-case name, unless it replaces an
+//   existing entry that matched, whose name it keeps.
+#ifndef ZENT_COMMON_DOS_NAMES_H_
+#define ZENT_COMMON_DOS_NAMES_H_
+
+#include <string>
+#include <string_view>
+
+namespace zent {
+
+// The host form of a DOS path: backslashes become '/'.
+std::string HostPath(std::string_view dos_path);
+
+// The directory part of a host path ("" for the current directory) and the
+// name after it.
+std::string DirectoryOf(const std::string& host_path);
+std::string BaseNameOf(const std::string& host_path);
+
+// The host path of the existing entry that `dos_path` names, or the host path
+// as given when there is none.
+std::string FindEntry(std::string_view dos_path);
+
+// True when `dos_path` names an existing entry of any kind (a directory too).
+bool EntryExists(std::string_view dos_path);
+
+// The host path under which a file named `dos_path` is to be created.
+std::string NameForCreate(std::string_view dos_path);
+
+// The DOS error number for a host error met on `host_path`: a missing file in
+// a missing directory is "path not found".
+int DosErrorForPath(int host_error, const std::string& host_path);
+
+}  // namespace zent
+
+#endif  // ZENT_COMMON_DOS_NAMES_H_

@@ -1,0 +1,202 @@
+#include "common/files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/dos_names.h"
+#include "common/host.h"
+#include "platform/host_error.h"
+
+namespace zent {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+constexpr char kCtrlZ = 0x1A;
+
+[[noreturn]] void Fail(int host_error, const std::string& path, Where where) {
+  RuntimeFailure(DosErrorForPath(host_error, path), where);
+}
+
+// An existing entry that a new file would replace must be a writable file.
+void CheckReplaceable(const std::string& path, Where where) {
+  EntryInfo info;
+  if (TheDisk().Stat(path, &info) != 0) return;
+  if (info.is_directory || !info.writable) RuntimeFailure(kAccessDenied, where);
+}
+
+}  // namespace
+
+InputFile::InputFile(std::string_view dos_path, Where where) : path_(FindEntry(dos_path)) {
+  CheckBreak();
+  int error = TheDisk().OpenRead(path_, &handle_);
+  if (error != 0) Fail(error, path_, where);
+}
+
+InputFile::~InputFile() = default;
+
+void InputFile::Fill(Where where) {
+  CheckBreak();
+  buffer_.resize(kBufferSize);
+  std::size_t got = 0;
+  int error = handle_->Read(buffer_.data(), buffer_.size(), &got);
+  if (error != 0) Fail(error, path_, where);
+  buffer_.resize(got);
+  position_ = 0;
+  at_end_ = got == 0;
+}
+
+int InputFile::Peek(Where where) {
+  if (position_ >= buffer_.size() && !at_end_) Fill(where);
+  if (position_ >= buffer_.size()) return -1;
+  return static_cast<unsigned char>(buffer_[position_]);
+}
+
+int InputFile::Get(Where where) {
+  int c = Peek(where);
+  if (c >= 0) ++position_;
+  return c;
+}
+
+void InputFile::Close(Where where) {
+  CheckBreak();
+  if (!handle_) return;
+  int error = handle_->Close();
+  handle_.reset();
+  if (error != 0) Fail(error, path_, where);
+}
+
+TextReader::TextReader(std::string_view dos_path, Where where) {
+  // A first pass decides the line ends: any carriage return before the end
+  // of the text makes it a DOS file.
+  {
+    InputFile scan(dos_path, where);
+    unix_lines_ = true;
+    for (int c = scan.Get(where); c >= 0 && c != kCtrlZ; c = scan.Get(where)) {
+      if (c == '\r') {
+        unix_lines_ = false;
+        break;
+      }
+    }
+    scan.Close(where);
+  }
+  file_ = std::make_unique<InputFile>(dos_path, where);
+}
+
+bool TextReader::AtEnd(Where where) {
+  int c = file_->Peek(where);
+  return c < 0 || c == kCtrlZ;
+}
+
+std::string TextReader::ReadLine(std::size_t max_length, Where where) {
+  const int end_of_line = unix_lines_ ? '\n' : '\r';
+  std::string line;
+  for (;;) {
+    int c = file_->Peek(where);
+    if (c < 0 || c == kCtrlZ) return line;
+    file_->Get(where);
+    if (c == end_of_line) break;
+    if (line.size() < max_length) line.push_back(static_cast<char>(c));
+  }
+  if (!unix_lines_ && file_->Peek(where) == '\n') file_->Get(where);
+  return line;
+}
+
+void TextReader::Close(Where where) { file_->Close(where); }
+
+RecordReader::RecordReader(std::string_view dos_path, std::size_t record_size, Where where)
+    : file_(dos_path, where), record_size_(record_size) {}
+
+bool RecordReader::AtEnd(Where where) { return file_.Peek(where) < 0; }
+
+std::string RecordReader::Read(Where where) {
+  std::string record;
+  record.reserve(record_size_);
+  while (record.size() < record_size_) {
+    int c = file_.Get(where);
+    if (c < 0) RuntimeFailure(kReadPastEnd, where);
+    record.push_back(static_cast<char>(c));
+  }
+  return record;
+}
+
+void RecordReader::Close(Where where) { file_.Close(where); }
+
+OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
+    : mode_(mode), path_(NameForCreate(dos_path)) {
+  CheckBreak();
+  CheckReplaceable(path_, where);
+  if (mode_ == Mode::kTruncate) {
+    int error = TheDisk().Create(path_, false, &handle_);
+    if (error != 0) Fail(error, path_, where);
+    return;
+  }
+  std::string directory = DirectoryOf(path_);
+  std::string prefix = (directory.empty() ? "" : directory + "/") + "." +
+                       BaseNameOf(path_) + "." + std::to_string(::getpid()) + ".";
+  for (int attempt = 0;; ++attempt) {
+    temporary_path_ = prefix + std::to_string(attempt) + ".tmp";
+    int error = TheDisk().Create(temporary_path_, true, &handle_);
+    if (error == 0) break;
+    if (error != EEXIST || attempt > 1000) {
+      temporary_path_.clear();
+      Fail(error, path_, where);
+    }
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (handle_) handle_->Close();
+  if (!temporary_path_.empty()) TheDisk().Remove(temporary_path_);
+}
+
+void OutputFile::Flush(Where where) {
+  if (buffer_.empty()) return;
+  int error = handle_->Write(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  if (error != 0) Fail(error, path_, where);
+}
+
+void OutputFile::Write(std::string_view bytes, Where where) {
+  CheckBreak();
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferSize) Flush(where);
+}
+
+void OutputFile::WriteLine(std::string_view line, Where where) {
+  Write(line, where);
+  Write("\r\n", where);
+}
+
+void OutputFile::Close(Where where) {
+  Flush(where);
+  CheckBreak();
+  if (!handle_) return;
+  if (mode_ == Mode::kReplaceWhole) {
+    int error = handle_->Sync();
+    if (error != 0) Fail(error, path_, where);
+  }
+  int error = handle_->Close();
+  handle_.reset();
+  if (error != 0) Fail(error, path_, where);
+  if (mode_ == Mode::kReplaceWhole) {
+    // The entry may have turned read-only while the file was being written.
+    CheckReplaceable(path_, where);
+    error = TheDisk().Rename(temporary_path_, path_);
+    if (error != 0) Fail(error, path_, where);
+    temporary_path_.clear();
+  }
+}
+
+void DeleteFile(std::string_view dos_path, Where where) {
+  CheckBreak();
+  std::string path = FindEntry(dos_path);
+  EntryInfo info;
+  int error = TheDisk().Stat(path, &info);
+  if (error != 0) Fail(error, path, where);
+  if (info.is_directory || !info.writable) RuntimeFailure(kAccessDenied, where);
+  error = TheDisk().Remove(path);
+  if (error != 0) Fail(error, path, where);
+}
+
+}  // namespace zent

@@ -1,0 +1,114 @@
+// The programs' file operations, each checked at once: a failure ends the run
+// with the run-time failure report (failure.h), so every call that returns
+// has succeeded. Names are DOS names (dos_names.h). Every operation polls the
+// keyboard break.
+//
+// Text files read: a line ends at a carriage return, and a line feed directly
+// after it is skipped with it; a lone line feed is part of the line. A file
+// that holds no carriage return at all (made on Unix) has its lines ended by
+// line feeds instead. Ctrl-Z (0x1A) or the physical end ends the file; a last
+// line without a line end is still read. Text files written end every line
+// with CR LF and get no Ctrl-Z.
+#ifndef ZENT_COMMON_FILES_H_
+#define ZENT_COMMON_FILES_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+#include "platform/disk.h"
+
+namespace zent {
+
+// A file read from the start, through a buffer.
+class InputFile {
+ public:
+  InputFile(std::string_view dos_path, Where where);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // The next byte without taking it; -1 at the physical end.
+  int Peek(Where where);
+  int Get(Where where);
+  void Close(Where where);
+  const std::string& path() const { return path_; }
+
+ private:
+  void Fill(Where where);
+  std::string path_;
+  std::unique_ptr<ReadHandle> handle_;
+  std::string buffer_;
+  std::size_t position_ = 0;
+  bool at_end_ = false;
+};
+
+class TextReader {
+ public:
+  explicit TextReader(std::string_view dos_path, Where where = Where::current());
+  // True at the physical end or before a Ctrl-Z.
+  bool AtEnd(Where where = Where::current());
+  // The next line, cut to `max_length` characters; the rest of it is skipped.
+  // At the end of the file: the empty text.
+  std::string ReadLine(std::size_t max_length, Where where = Where::current());
+  void Close(Where where = Where::current());
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  bool unix_lines_ = false;
+};
+
+// A file of fixed-size records, read from the start.
+class RecordReader {
+ public:
+  RecordReader(std::string_view dos_path, std::size_t record_size,
+               Where where = Where::current());
+  bool AtEnd(Where where = Where::current());
+  // The next record; a short last record is run-time error 100.
+  std::string Read(Where where = Where::current());
+  void Close(Where where = Where::current());
+
+ private:
+  InputFile file_;
+  std::size_t record_size_;
+};
+
+// A file written from the start. kTruncate creates or empties the file at
+// once. kReplaceWhole writes into a temporary file beside it and puts it in
+// place of the file only at Close, so that a run that ends early leaves an
+// earlier file exactly as it was and no temporary file behind. Either way an
+// existing entry that may not be replaced (read-only, a directory) fails at
+// construction with error 5, and a missing directory with error 3.
+class OutputFile {
+ public:
+  enum class Mode { kTruncate, kReplaceWhole };
+
+  OutputFile(std::string_view dos_path, Mode mode, Where where = Where::current());
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void Write(std::string_view bytes, Where where = Where::current());
+  // `line` followed by CR LF.
+  void WriteLine(std::string_view line, Where where = Where::current());
+  void Close(Where where = Where::current());
+  // Host path of the file as it is named once complete.
+  const std::string& path() const { return path_; }
+
+ private:
+  void Flush(Where where);
+  Mode mode_;
+  std::string path_;
+  std::string temporary_path_;
+  std::unique_ptr<WriteHandle> handle_;
+  std::string buffer_;
+};
+
+// Deletes a file; a read-only one is error 5.
+void DeleteFile(std::string_view dos_path, Where where = Where::current());
+
+}  // namespace zent
+
+#endif  // ZENT_COMMON_FILES_H_

@@ -1,0 +1,75 @@
+#include "common/menu_record.h"
+
+#include <algorithm>
+
+#include "common/files.h"
+
+namespace zent {
+namespace {
+
+void PutString(std::string& bytes, std::size_t offset, std::string_view text) {
+  bytes[offset] = static_cast<char>(text.size());
+  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<long>(offset) + 1);
+}
+
+std::string GetString(std::string_view bytes, std::size_t offset, std::size_t capacity) {
+  std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(bytes[offset]), capacity);
+  return std::string(bytes.substr(offset + 1, length));
+}
+
+std::uint8_t Byte(std::string_view bytes, std::size_t offset) {
+  return static_cast<std::uint8_t>(bytes[offset]);
+}
+
+}  // namespace
+
+std::string EncodeMenuRecord(const MenuRecord& record) {
+  std::string bytes(kMenuRecordSize, '\0');
+  auto sec = static_cast<std::uint16_t>(record.Sec);
+  bytes[kTypeOffset] = static_cast<char>(record.Type);
+  bytes[kSecOffset] = static_cast<char>(sec & 0xFF);
+  bytes[kSecOffset + 1] = static_cast<char>(sec >> 8);
+  for (std::size_t i = 0; i < record.Flags.size(); ++i) {
+    bytes[kFlagsOffset + i] = static_cast<char>(record.Flags[i]);
+  }
+  PutString(bytes, kTextOffset, record.Text);
+  bytes[kKeyOffset] = record.Key;
+  PutString(bytes, kDataOffset, record.Data);
+  bytes[kFgOffset] = static_cast<char>(record.Fg);
+  bytes[kBgOffset] = static_cast<char>(record.Bg);
+  return bytes;
+}
+
+MenuRecord DecodeMenuRecord(std::string_view bytes) {
+  MenuRecord record;
+  record.Type = Byte(bytes, kTypeOffset);
+  record.Sec = static_cast<std::int16_t>(Byte(bytes, kSecOffset) | (Byte(bytes, kSecOffset + 1) << 8));
+  for (std::size_t i = 0; i < record.Flags.size(); ++i) {
+    record.Flags[i] = Byte(bytes, kFlagsOffset + i);
+  }
+  record.Text = GetString(bytes, kTextOffset, kMaxTextLength);
+  record.Key = bytes[kKeyOffset];
+  record.Data = GetString(bytes, kDataOffset, kMaxDataLength);
+  record.Fg = Byte(bytes, kFgOffset);
+  record.Bg = Byte(bytes, kBgOffset);
+  return record;
+}
+
+BbsConfig DecodeBbsConfig(std::string_view record) {
+  BbsConfig config;
+  config.MenuPath = GetString(record, kMenuPathOffset, kMaxText);
+  return config;
+}
+
+BbsConfig ReadBbsConfig(Where where) {
+  RecordReader file("CONFIG.BBS", kBbsConfigSize, where);
+  std::string record = file.Read(where);
+  file.Close(where);
+  return DecodeBbsConfig(record);
+}
+
+std::string MenuFilePath(std::string_view menu_path, std::string_view file_name) {
+  return std::string(menu_path) + std::string(file_name);
+}
+
+}  // namespace zent

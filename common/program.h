@@ -1,0 +1,22 @@
+// The frame of a run of either program: the host console and disk, the
+// keyboard break, and the one place where an early end (ProgramEnd) is
+// caught and turned into the exit code.
+#ifndef ZENT_COMMON_PROGRAM_H_
+#define ZENT_COMMON_PROGRAM_H_
+
+#include <functional>
+
+namespace zent {
+
+// Runs `body` on the host's console and disk and returns the exit code: 0
+// when it returns, the code of the ProgramEnd that ended it otherwise. A
+// storage request that fails anywhere is run-time error 203.
+int RunProgram(const std::function<void()>& body);
+
+// Runs `body` on the console and disk already installed (tests use this with
+// a HostScope) and returns the exit code as RunProgram does.
+int RunInstalled(const std::function<void()>& body);
+
+}  // namespace zent
+
+#endif  // ZENT_COMMON_PROGRAM_H_

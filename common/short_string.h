@@ -1,0 +1,59 @@
+// ShortString: a length-prefixed text of at most N single-byte characters, as
+// the menu language and the record formats use them. Assigning a longer value
+// keeps its first N characters; nothing else is ever cut. Characters are bytes
+// (code page 437 on the console); no conversion takes place.
+#ifndef ZENT_COMMON_SHORT_STRING_H_
+#define ZENT_COMMON_SHORT_STRING_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zent {
+
+// The longest text any operation of the programs handles.
+inline constexpr std::size_t kMaxText = 255;
+
+// Returns the first `n` characters of `text` (the whole text when shorter).
+inline std::string CutText(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, n));
+}
+
+template <std::size_t N>
+class ShortString {
+  static_assert(N >= 1 && N <= kMaxText, "a length byte holds at most 255");
+
+ public:
+  static constexpr std::size_t kCapacity = N;
+
+  ShortString() = default;
+  ShortString(std::string_view text) : text_(text.substr(0, N)) {}  // NOLINT: cuts like an assignment
+  ShortString(const std::string& text) : ShortString(std::string_view(text)) {}  // NOLINT
+  ShortString(const char* text) : ShortString(std::string_view(text)) {}  // NOLINT
+  template <std::size_t M>
+  ShortString(const ShortString<M>& other) : ShortString(other.view()) {}  // NOLINT
+
+  ShortString& operator=(std::string_view text) {
+    text_.assign(text.substr(0, N));
+    return *this;
+  }
+  ShortString& operator=(const std::string& text) { return *this = std::string_view(text); }
+  ShortString& operator=(const char* text) { return *this = std::string_view(text); }
+
+  const std::string& str() const { return text_; }
+  std::string_view view() const { return text_; }
+  operator std::string_view() const { return text_; }  // NOLINT
+  std::size_t size() const { return text_.size(); }
+  bool empty() const { return text_.empty(); }
+  char operator[](std::size_t index) const { return text_[index]; }
+
+  friend bool operator==(const ShortString& a, const ShortString& b) = default;
+  friend bool operator==(const ShortString& a, std::string_view b) { return a.text_ == b; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace zent
+
+#endif  // ZENT_COMMON_SHORT_STRING_H_

@@ -1,0 +1,184 @@
+#include "common/text_utils.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "common/short_string.h"
+
+namespace zent {
+namespace {
+
+constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// Marks the characters inside quoted sections. Each call starts outside quotes;
+// a section opened by one quote character closes only at the same character
+// and runs to the end of the text when it never closes. The quote characters
+// themselves stay unmarked: no pass touches them anyway, as none of them is a
+// blank, a letter or a control byte.
+std::vector<bool> ProtectedMask(std::string_view text, bool keep_quoted) {
+  std::vector<bool> mask(text.size(), false);
+  if (!keep_quoted) return mask;
+  char open = '\0';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (open == '\0') {
+      if (c == '\'' || c == '"') open = c;
+    } else if (c == open) {
+      open = '\0';
+    } else {
+      mask[i] = true;
+    }
+  }
+  return mask;
+}
+
+bool IsControlToRemove(char c) { return c == '\0' || (c >= '\n' && c <= '\r'); }
+
+std::string RemoveBlanks(std::string_view text, bool keep_quoted) {
+  const std::vector<bool> mask = ProtectedMask(text, keep_quoted);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (mask[i] || !IsBlank(text[i])) out += text[i];
+  }
+  return out;
+}
+
+std::string TrimLeading(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  return std::string(text.substr(first));
+}
+
+std::string TrimTrailing(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  return std::string(text.substr(0, end));
+}
+
+std::string CompressBlanks(std::string_view text, bool keep_quoted) {
+  const std::vector<bool> mask = ProtectedMask(text, keep_quoted);
+  std::string out;
+  bool in_run = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (mask[i] || !IsBlank(text[i])) {
+      out += text[i];
+      in_run = false;
+    } else if (!in_run) {
+      out += ' ';
+      in_run = true;
+    }
+  }
+  return out;
+}
+
+// Shifts the unprotected letters between `low` and `high` by `shift`.
+std::string ChangeCase(std::string_view text, bool keep_quoted, char low, char high, int shift) {
+  const std::vector<bool> mask = ProtectedMask(text, keep_quoted);
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (!mask[i] && out[i] >= low && out[i] <= high) out[i] = static_cast<char>(out[i] + shift);
+  }
+  return out;
+}
+
+std::string RemoveControls(std::string_view text, bool keep_quoted) {
+  const std::vector<bool> mask = ProtectedMask(text, keep_quoted);
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (mask[i] || !IsControlToRemove(text[i])) out += text[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LeftText(std::string_view text, std::int16_t count) {
+  if (count <= 0) return "";
+  return CutText(text, std::min(static_cast<std::size_t>(count), kMaxText));
+}
+
+std::string TextFrom(std::string_view text, std::int16_t position) {
+  const std::size_t start = position <= 0 ? 1 : static_cast<std::size_t>(position);
+  if (start > text.size()) return "";
+  return CutText(text.substr(start - 1), kMaxText);
+}
+
+std::string MidText(std::string_view text, std::uint16_t position, std::int16_t count) {
+  const std::size_t start = position == 0 ? 1 : position;
+  if (start > text.size() || count <= 0) return "";
+  return CutText(text.substr(start - 1, static_cast<std::size_t>(count)), kMaxText);
+}
+
+std::string TranslateText(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out = CutText(text, kMaxText);
+  for (char& c : out) {
+    const std::size_t k = from.find(c);
+    if (k == std::string_view::npos) continue;
+    c = k < to.size() ? to[k] : ' ';
+  }
+  return out;
+}
+
+std::string PadText(std::string_view text, char fill, std::uint16_t width, std::int16_t mode) {
+  const std::size_t w = std::min(static_cast<std::size_t>(width), kMaxText);
+  const std::size_t length = text.size();
+  if (length > w) {
+    // Too long: keep the end (right), the middle (centre) or the start (left).
+    const std::size_t surplus = length - w;
+    const std::size_t drop = mode == 1 ? surplus : mode == 2 ? surplus / 2 : 0;
+    return std::string(text.substr(drop, w));
+  }
+  const std::size_t surplus = w - length;
+  const std::size_t before = mode == 1 ? surplus : mode == 2 ? surplus / 2 : 0;
+  std::string out(w, fill);
+  out.replace(before, length, text);
+  return out;
+}
+
+std::string CleanText(std::string_view text, std::uint16_t flags) {
+  const bool keep_quoted = (flags & kKeepQuoted) != 0;
+  std::string out(text);
+  if (flags & kRemoveBlanks) out = RemoveBlanks(out, keep_quoted);
+  if (flags & kTrimLeading) out = TrimLeading(out);
+  if (flags & kTrimTrailing) out = TrimTrailing(out);
+  if (flags & kCompressBlanks) out = CompressBlanks(out, keep_quoted);
+  if (flags & kToUpper) out = ChangeCase(out, keep_quoted, 'a', 'z', 'A' - 'a');
+  if (flags & kToLower) out = ChangeCase(out, keep_quoted, 'A', 'Z', 'a' - 'A');
+  if (flags & kRemoveControls) out = RemoveControls(out, keep_quoted);
+  return CutText(out, kMaxText);
+}
+
+std::string NumberToText(std::int32_t value, std::uint16_t kind, std::uint16_t base,
+                         std::uint16_t width) {
+  if (base < 2 || base > 36) return "";
+  std::uint32_t number = static_cast<std::uint32_t>(value);
+  switch (kind) {
+    case 1:
+      number &= 0xFFu;
+      break;
+    case 2:
+      number &= 0xFFFFu;
+      break;
+    case 4:
+      break;
+    default:
+      return "";
+  }
+  std::string digits;
+  do {
+    digits += kDigits[number % base];
+    number /= base;
+  } while (number != 0);
+  std::reverse(digits.begin(), digits.end());
+  if (width >= digits.size() && width <= kMaxText) return PadText(digits, '0', width, 1);
+  return digits;
+}
+
+std::size_t PositionOf(std::string_view needle, std::string_view text) {
+  if (needle.empty()) return 0;
+  const std::size_t found = text.find(needle);
+  return found == std::string_view::npos ? 0 : found + 1;
+}
+
+}  // namespace zent

@@ -1,0 +1,16 @@
+// The compiler `zent`: banner, CONFIG.BBS, then its four phases in order,
+// each to completion. Every early end leaves the run through ProgramEnd.
+#ifndef ZENT_COMPILER_DRIVER_H_
+#define ZENT_COMPILER_DRIVER_H_
+
+namespace zent {
+
+// The whole run of the compiler in the current directory.
+void RunCompiler();
+
+// The banner, in its colours.
+void ShowCompilerBanner();
+
+}  // namespace zent
+
+#endif  // ZENT_COMPILER_DRIVER_H_

@@ -1,0 +1,4 @@
+#include "common/program.h"
+#include "compiler/driver.h"
+
+int main() { return zent::RunProgram(zent::RunCompiler); }

@@ -1,0 +1,47 @@
+// The one layout in which the compiler reports an error in its source files,
+// after which the run ends with exit code 1:
+//   light red  "«-ERROR in line N of FILE-»" and the message lines,
+//   red        the offending line as it was read (for most messages),
+//   green      one empty line; the colour is left green.
+#ifndef ZENT_COMPILER_REPORT_ERROR_H_
+#define ZENT_COMPILER_REPORT_ERROR_H_
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+namespace zent {
+
+enum class SourceFile { kDefaults, kMacros, kMenus };
+
+// "DEFAULTS.ZNT", "MACROS.ZNT" or "MENUS.ZNT".
+std::string_view SourceFileName(SourceFile file);
+
+// The number of lines read so far from the source file being read, shown in
+// every report. Each reader sets it to 0 when it opens its file and raises it
+// before it examines a line.
+extern std::int32_t LineNumber;
+
+// Writes the report and ends the run; never returns.
+[[noreturn]] void ReportError(SourceFile file, std::initializer_list<std::string_view> message,
+                              std::optional<std::string_view> offending_line);
+
+// The message lines of the reports, exactly as shown.
+namespace messages {
+inline constexpr std::string_view kNoKeyword1 = "**The following line does not contain a Menu";
+inline constexpr std::string_view kNoKeyword2 = " *Ostrin keyword:";
+inline constexpr std::string_view kFlagSetA = "**Flag Set A is invalid in the following line:";
+inline constexpr std::string_view kFlagSetB = "**Flag Set B is invalid in the following line:";
+inline constexpr std::string_view kFlagSetC = "  Flag Set C is invalid in the following line:";
+inline constexpr std::string_view kFlagSetD = "**Flag Set D is invalid in the following line:";
+inline constexpr std::string_view kNestedMacro = "**Attempt to define a macro within a macro.";
+inline constexpr std::string_view kNestedMenu = "**Attempt to define a menu within a menu.";
+inline constexpr std::string_view kStrayEnd = "**Attempt to end a menu without starting one.";
+inline constexpr std::string_view kUndefinedMacro = "**Undefined macron in the following line:";
+inline constexpr std::string_view kBadCall = "**Error in call to macro in following line:";
+}  // namespace messages
+
+}  // namespace zent
+
+#endif  // ZENT_COMPILER_REPORT_ERROR_H_

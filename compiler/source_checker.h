@@ -1,0 +1,27 @@
+// The check that every line of MENUS.ZNT passes as it is read: keywords,
+// MENU:/ENDMENU nesting and calls of defined macros. It accepts the line by
+// returning; anything else ends the run with a report naming MENUS.ZNT.
+#ifndef ZENT_COMPILER_SOURCE_CHECKER_H_
+#define ZENT_COMPILER_SOURCE_CHECKER_H_
+
+#include <string>
+#include <string_view>
+
+namespace zent {
+
+// True between a MENU: line and its ENDMENU line.
+extern bool InMenu;
+
+void CheckSourceLine(std::string_view line);
+
+// True when `line` is a macro call: it holds "@" and no "@@".
+bool IsMacroCall(std::string_view line);
+
+// The macro name of a call: the text between the first "@" and the first
+// ":", upper-cased (empty when the ":" is missing or stands before the "@").
+// Not cut.
+std::string MacroCallName(std::string_view line);
+
+}  // namespace zent
+
+#endif  // ZENT_COMPILER_SOURCE_CHECKER_H_

@@ -1,0 +1,126 @@
+// The text console of both programs, modelled on the DOS colour console.
+//
+// Texts handed to the console are code page 437 bytes. The console keeps a
+// model of the screen it has written (cells holding a character and its
+// foreground colour, the cursor, the current colour), counted from column 1,
+// row 1 at the top left of the program's output, so that the programs can read
+// and move the cursor on any host without asking the terminal.
+//
+// What reaches the host depends on the output mode:
+//  - kTerminal: UTF-8 text as it is written, ANSI SGR foreground colours and
+//    relative cursor moves; Finish() restores the terminal's default colour.
+//  - kTerminalNoColor: the same without colours (NO_COLOR, TERM=dumb).
+//  - kPipe: nothing while the program runs; Finish() writes the screen as it
+//    stands at the end, one line per row, trailing blanks removed.
+//  - kModelOnly: nothing at all; tests read the model.
+//
+// Bytes below 32 and 127 are shown as their code page 437 glyphs and never
+// reach the host as control codes; the tab is a blank that advances to the
+// next multiple of eight columns (the columns 9, 17, ...).
+#ifndef ZENT_PLATFORM_CONSOLE_H_
+#define ZENT_PLATFORM_CONSOLE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zent {
+
+// DOS colour numbers (foreground), as the programs use them.
+enum Color : int {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15,
+};
+
+struct Cell {
+  unsigned char character = ' ';
+  int color = kLightGrey;
+};
+
+class Console {
+ public:
+  enum class Mode { kModelOnly, kPipe, kTerminal, kTerminalNoColor };
+
+  // `width` is the column at which a line wraps (0: rows never wrap). The wrap
+  // is deferred as on terminals: after the last column the cursor stands at
+  // column width + 1 until the next character moves it to the next row.
+  // `out_fd` receives the host output (ignored for kModelOnly).
+  explicit Console(Mode mode = Mode::kModelOnly, int width = 0, int out_fd = 1);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Writes code page 437 text at the cursor, in the current colour.
+  void Write(std::string_view text);
+  // Ends the current line: the cursor goes to column 1 of the next row.
+  void EndLine();
+  // Write(text) followed by EndLine().
+  void WriteLine(std::string_view text = {});
+  void SetColor(int color);
+  // Values below 1 count as 1; with a width, columns past it as the width.
+  void MoveTo(int column, int row);
+
+  int color() const { return color_; }
+  int column() const { return column_; }
+  int row() const { return row_; }
+
+  // The screen model: rows counted from 1; a row or cell never written reads
+  // as blanks in light grey.
+  int RowCount() const { return static_cast<int>(cells_.size()); }
+  Cell CellAt(int column, int row) const;
+  // The characters of a row (code page 437), trailing blanks removed.
+  std::string RowText(int row) const;
+  // Every row, each followed by "\n", trailing blanks removed.
+  std::string ScreenText() const;
+
+  // Ends the output: writes the screen for kPipe, restores the terminal's
+  // default colour for kTerminal. Safe to call more than once.
+  void Finish();
+
+ private:
+  void PutCell(unsigned char c);
+  void Emit(std::string_view bytes);
+  void Flush();
+
+  Mode mode_;
+  int width_;
+  int out_fd_;
+  int color_ = kLightGrey;
+  int column_ = 1;
+  int row_ = 1;
+  // The host terminal's cursor and colour as last emitted (kTerminal modes).
+  int host_column_ = 1;
+  int host_row_ = 1;
+  int host_color_ = -1;
+  // The lowest row the host cursor has reached: rows below it do not exist
+  // on the terminal yet and are reached with line feeds.
+  int host_max_row_ = 1;
+  bool finished_ = false;
+  std::vector<std::vector<Cell>> cells_;
+  std::string pending_;
+};
+
+// UTF-8 form of one code page 437 byte, with the glyphs for 0..31 and 127.
+std::string_view Cp437ToUtf8(unsigned char c);
+
+// The ANSI SGR parameter (30..37, 90..97) of a DOS foreground colour.
+int AnsiForeground(int dos_color);
+
+}  // namespace zent
+
+#endif  // ZENT_PLATFORM_CONSOLE_H_

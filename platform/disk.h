@@ -1,0 +1,64 @@
+// The file system as the programs need it, behind one small interface so that
+// tests can run every file operation against an in-memory disk.
+//
+// Paths are host paths ('/' separated; a path without a directory lies in the
+// current directory). Every operation returns the host error number (an errno
+// value), 0 on success; turning it into the programs' own error numbers is
+// done in one place (host_error.h).
+#ifndef ZENT_PLATFORM_DISK_H_
+#define ZENT_PLATFORM_DISK_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zent {
+
+class ReadHandle {
+ public:
+  virtual ~ReadHandle() = default;
+  // Reads up to `size` bytes; `*got` is 0 at the end of the file.
+  virtual int Read(char* buffer, std::size_t size, std::size_t* got) = 0;
+  virtual int Close() = 0;
+};
+
+class WriteHandle {
+ public:
+  virtual ~WriteHandle() = default;
+  // Writes all `size` bytes or fails.
+  virtual int Write(const char* data, std::size_t size) = 0;
+  // Makes what was written durable before the file is renamed into place.
+  virtual int Sync() = 0;
+  virtual int Close() = 0;
+};
+
+struct EntryInfo {
+  bool is_directory = false;
+  // False when no write permission bit is set: the host's form of the DOS
+  // read-only attribute (judged by the mode bits, so it holds for root too).
+  bool writable = true;
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  virtual int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) = 0;
+  // Creates or truncates `path`; with `exclusive` an existing entry is EEXIST.
+  virtual int Create(const std::string& path, bool exclusive,
+                     std::unique_ptr<WriteHandle>* out) = 0;
+  virtual int Remove(const std::string& path) = 0;
+  // Replaces `to` by `from` in one step.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // ENOENT when there is no such entry.
+  virtual int Stat(const std::string& path, EntryInfo* info) = 0;
+  // The names of the entries of `directory` ("" is the current directory).
+  virtual int List(const std::string& directory, std::vector<std::string>* names) = 0;
+};
+
+// The host's own file system.
+Disk& HostDisk();
+
+}  // namespace zent
+
+#endif  // ZENT_PLATFORM_DISK_H_

@@ -1,0 +1,162 @@
+#include "platform/memory_disk.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace zent {
+namespace {
+
+std::string Normalize(std::string path) {
+  while (path.rfind("./", 0) == 0) path.erase(0, 2);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path == "." ? "" : path;
+}
+
+std::string Parent(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+class MemoryReadHandle : public ReadHandle {
+ public:
+  explicit MemoryReadHandle(std::string bytes) : bytes_(std::move(bytes)) {}
+  int Read(char* buffer, std::size_t size, std::size_t* got) override {
+    *got = std::min(size, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, *got);
+    position_ += *got;
+    return 0;
+  }
+  int Close() override { return 0; }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+class MemoryWriteHandle : public WriteHandle {
+ public:
+  MemoryWriteHandle(MemoryDisk* disk, std::string path) : disk_(disk), path_(std::move(path)) {}
+  int Write(const char* data, std::size_t size) override {
+    return disk_->Append(path_, data, size);
+  }
+  int Sync() override { return 0; }
+  int Close() override { return 0; }
+
+ private:
+  MemoryDisk* disk_;
+  std::string path_;
+};
+
+}  // namespace
+
+void MemoryDisk::AddFile(const std::string& path, std::string bytes, bool writable) {
+  files_[Normalize(path)] = File{std::move(bytes), writable};
+}
+
+void MemoryDisk::AddDirectory(const std::string& path) {
+  std::string p = Normalize(path);
+  while (!p.empty()) {
+    directories_.insert(p);
+    p = Parent(p);
+  }
+}
+
+bool MemoryDisk::HasFile(const std::string& path) const {
+  return files_.count(Normalize(path)) != 0;
+}
+
+std::string MemoryDisk::Bytes(const std::string& path) const {
+  auto it = files_.find(Normalize(path));
+  return it == files_.end() ? std::string() : it->second.bytes;
+}
+
+std::set<std::string> MemoryDisk::FilePaths() const {
+  std::set<std::string> paths;
+  for (const auto& [path, file] : files_) paths.insert(path);
+  return paths;
+}
+
+bool MemoryDisk::DirectoryExists(const std::string& path) const {
+  std::string p = Normalize(path);
+  return p.empty() || directories_.count(p) != 0;
+}
+
+int MemoryDisk::OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) {
+  std::string p = Normalize(path);
+  if (DirectoryExists(p)) return EISDIR;
+  auto it = files_.find(p);
+  if (it == files_.end()) return DirectoryExists(Parent(p)) ? ENOENT : ENOENT;
+  *out = std::make_unique<MemoryReadHandle>(it->second.bytes);
+  return 0;
+}
+
+int MemoryDisk::Create(const std::string& path, bool exclusive,
+                       std::unique_ptr<WriteHandle>* out) {
+  std::string p = Normalize(path);
+  if (!DirectoryExists(Parent(p))) return ENOENT;
+  if (DirectoryExists(p)) return EISDIR;
+  auto it = files_.find(p);
+  if (it != files_.end() && exclusive) return EEXIST;
+  files_[p].bytes.clear();
+  *out = std::make_unique<MemoryWriteHandle>(this, p);
+  return 0;
+}
+
+int MemoryDisk::Remove(const std::string& path) {
+  return files_.erase(Normalize(path)) != 0 ? 0 : ENOENT;
+}
+
+int MemoryDisk::Rename(const std::string& from, const std::string& to) {
+  auto it = files_.find(Normalize(from));
+  if (it == files_.end()) return ENOENT;
+  std::string target = Normalize(to);
+  if (!DirectoryExists(Parent(target))) return ENOENT;
+  if (DirectoryExists(target)) return EISDIR;
+  File file = std::move(it->second);
+  files_.erase(it);
+  files_[target] = std::move(file);
+  return 0;
+}
+
+int MemoryDisk::Stat(const std::string& path, EntryInfo* info) {
+  std::string p = Normalize(path);
+  if (DirectoryExists(p)) {
+    *info = EntryInfo{true, true};
+    return 0;
+  }
+  auto it = files_.find(p);
+  if (it == files_.end()) return ENOENT;
+  *info = EntryInfo{false, it->second.writable};
+  return 0;
+}
+
+int MemoryDisk::List(const std::string& directory, std::vector<std::string>* names) {
+  std::string d = Normalize(directory);
+  if (!DirectoryExists(d)) return ENOENT;
+  names->clear();
+  auto add_child = [&](const std::string& p) {
+    if (!p.empty() && Parent(p) == d) {
+      names->push_back(d.empty() ? p : p.substr(d.size() + 1));
+    }
+  };
+  for (const auto& [p, file] : files_) add_child(p);
+  for (const std::string& p : directories_) add_child(p);
+  return 0;
+}
+
+int MemoryDisk::Append(const std::string& path, const char* data, std::size_t size) {
+  if (write_budget_ >= 0) {
+    if (static_cast<long>(size) > write_budget_) {
+      write_budget_ = 0;
+      return ENOSPC;
+    }
+    write_budget_ -= static_cast<long>(size);
+  }
+  auto it = files_.find(path);
+  if (it == files_.end()) return ENOENT;
+  it->second.bytes.append(data, size);
+  return 0;
+}
+
+}  // namespace zent

@@ -1,0 +1,129 @@
+// The host file system through POSIX calls.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/disk.h"
+
+namespace zent {
+namespace {
+
+class PosixReadHandle : public ReadHandle {
+ public:
+  explicit PosixReadHandle(int fd) : fd_(fd) {}
+  ~PosixReadHandle() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Read(char* buffer, std::size_t size, std::size_t* got) override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) {
+        *got = static_cast<std::size_t>(n);
+        return 0;
+      }
+      if (errno != EINTR) return errno;
+    }
+  }
+  int Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+class PosixWriteHandle : public WriteHandle {
+ public:
+  explicit PosixWriteHandle(int fd) : fd_(fd) {}
+  ~PosixWriteHandle() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int Write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t n = ::write(fd_, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      if (n == 0) return ENOSPC;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+  int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
+  int Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string OrCurrent(const std::string& path) { return path.empty() ? "." : path; }
+
+class PosixDisk : public Disk {
+ public:
+  int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return EISDIR;
+    }
+    *out = std::make_unique<PosixReadHandle>(fd);
+    return 0;
+  }
+  int Create(const std::string& path, bool exclusive,
+             std::unique_ptr<WriteHandle>* out) override {
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0);
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return errno;
+    *out = std::make_unique<PosixWriteHandle>(fd);
+    return 0;
+  }
+  int Remove(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  }
+  int Stat(const std::string& path, EntryInfo* info) override {
+    struct stat st;
+    if (::stat(OrCurrent(path).c_str(), &st) != 0) return errno;
+    info->is_directory = S_ISDIR(st.st_mode);
+    info->writable = (st.st_mode & 0222) != 0;
+    return 0;
+  }
+  int List(const std::string& directory, std::vector<std::string>* names) override {
+    DIR* dir = ::opendir(OrCurrent(directory).c_str());
+    if (dir == nullptr) return errno;
+    names->clear();
+    errno = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names->push_back(std::move(name));
+    }
+    int error = errno;
+    ::closedir(dir);
+    return error;
+  }
+};
+
+}  // namespace
+
+Disk& HostDisk() {
+  static PosixDisk disk;
+  return disk;
+}
+
+}  // namespace zent

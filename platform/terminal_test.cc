@@ -1,0 +1,110 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace zent {
+namespace {
+
+// Sets an environment variable (or removes it for nullopt) for the lifetime of
+// the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// The terminal side of a pseudo-terminal pair.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const char* name = ::ptsname(master_);
+    if (name != nullptr) slave_ = ::open(name, O_RDWR | O_NOCTTY);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int fd() const { return slave_; }
+  void SetColumns(unsigned short columns) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = columns;
+    ASSERT_EQ(::ioctl(slave_, TIOCSWINSZ, &size), 0);
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST(DetectConsoleModeTest, PipeIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  int width = -1;
+  EXPECT_EQ(DetectConsoleMode(fds[1], &width), Console::Mode::kPipe);
+  EXPECT_EQ(width, 0);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+TEST(DetectConsoleModeTest, TerminalModeAndWidthFollowTheEnvironment) {
+  PseudoTerminal terminal;
+  if (terminal.fd() < 0) GTEST_SKIP() << "no pseudo-terminal available";
+  const struct {
+    std::optional<std::string> no_color;
+    std::optional<std::string> term;
+    unsigned short columns;
+    Console::Mode mode;
+    int width;
+  } cases[] = {
+      {std::nullopt, "xterm", 132, Console::Mode::kTerminal, 132},
+      {"", "xterm", 100, Console::Mode::kTerminal, 100},
+      {"1", "xterm", 100, Console::Mode::kTerminalNoColor, 100},
+      {std::nullopt, "dumb", 90, Console::Mode::kTerminalNoColor, 90},
+      {std::nullopt, std::nullopt, 0, Console::Mode::kTerminal, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("NO_COLOR=" + c.no_color.value_or("(unset)") +
+                 " TERM=" + c.term.value_or("(unset)") + " columns=" + std::to_string(c.columns));
+    ScopedEnv no_color("NO_COLOR", c.no_color);
+    ScopedEnv term("TERM", c.term);
+    terminal.SetColumns(c.columns);
+    int width = -1;
+    EXPECT_EQ(DetectConsoleMode(terminal.fd(), &width), c.mode);
+    EXPECT_EQ(width, c.width);
+  }
+}
+
+}  // namespace
+}  // namespace zent

@@ -1,0 +1,125 @@
+#include "tests/support/scratch.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zent::testing {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (fs::temp_directory_path() / "zent-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  // Read-only files and directories left by a test must not stop the clean-up.
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(path_, ignored);
+}
+
+std::string ScratchDir::PathOf(std::string_view relative) const {
+  return (fs::path(path_) / fs::path(std::string(relative))).string();
+}
+
+void ScratchDir::Write(std::string_view relative, std::string_view bytes) const {
+  fs::path p = PathOf(relative);
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+std::string ScratchDir::Read(std::string_view relative) const {
+  std::ifstream in(PathOf(relative), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool ScratchDir::Exists(std::string_view relative) const {
+  return fs::exists(fs::symlink_status(PathOf(relative)));
+}
+
+void ScratchDir::MakeDirectory(std::string_view relative) const {
+  fs::create_directories(PathOf(relative));
+}
+
+std::vector<std::string> ScratchDir::List(std::string_view relative) const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(PathOf(relative))) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void ScratchDir::WriteConfig(std::string_view menu_path, std::size_t size) const {
+  std::string record(9711, '\0');
+  record[355] = static_cast<char>(menu_path.size());
+  record.replace(356, menu_path.size(), menu_path);
+  record.resize(size, '\0');
+  Write("CONFIG.BBS", record);
+}
+
+std::string ProgramPath(const std::string& name) {
+  const char* bin = std::getenv("ZENT_BIN");
+  return (fs::path(bin != nullptr ? bin : "build") / name).string();
+}
+
+RunResult RunProgramIn(const std::string& name, const std::string& directory,
+                       const std::map<std::string, std::string>& extra_env) {
+  std::string program = ProgramPath(name);
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::close(out[0]);
+    ::close(out[1]);
+    int null_in = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_in, 0);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    for (const auto& [key, value] : extra_env) ::setenv(key.c_str(), value.c_str(), 1);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  RunResult result;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace zent::testing

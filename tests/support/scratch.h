@@ -1,0 +1,58 @@
+// Whole-program test support: scratch directories, files in them, and runs
+// of the built programs as separate processes.
+#ifndef ZENT_TESTS_SUPPORT_SCRATCH_H_
+#define ZENT_TESTS_SUPPORT_SCRATCH_H_
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zent::testing {
+
+// A fresh directory below the system's temporary directory, removed with
+// everything in it when the object goes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // `relative` below the directory; parent directories are created.
+  std::string PathOf(std::string_view relative) const;
+  void Write(std::string_view relative, std::string_view bytes) const;
+  std::string Read(std::string_view relative) const;
+  bool Exists(std::string_view relative) const;
+  void MakeDirectory(std::string_view relative) const;
+  // The names of the entries of a subdirectory ("" for the directory itself),
+  // sorted.
+  std::vector<std::string> List(std::string_view relative = "") const;
+  // Writes CONFIG.BBS: a 9711-byte record (or `size` bytes) whose MenuPath is
+  // `menu_path`.
+  void WriteConfig(std::string_view menu_path, std::size_t size = 9711) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exit_code = -1;
+  std::string output;  // standard output (a pipe), as UTF-8
+};
+
+// Runs the built program `name` ("zent" or "unzent") in `directory`, with
+// standard output and error into a pipe and no standard input.
+RunResult RunProgramIn(const std::string& name, const std::string& directory,
+                       const std::map<std::string, std::string>& extra_env = {});
+
+// The path of a built program (from ZENT_BIN, set by the test runner).
+std::string ProgramPath(const std::string& name);
+
+// Lines joined with CR LF, each line ended: the form of the programs' text files.
+std::string DosLines(const std::vector<std::string>& lines);
+
+}  // namespace zent::testing
+
+#endif  // ZENT_TESTS_SUPPORT_SCRATCH_H_
