@@ -47,7 +47,6 @@ class ShortString {
   bool empty() const { return text_.empty(); }
   char operator[](std::size_t index) const { return text_[index]; }
 
-  friend bool operator==(const ShortString& a, const ShortString& b) = default;
   friend bool operator==(const ShortString& a, std::string_view b) { return a.text_ == b; }
 
  private:

@@ -51,7 +51,9 @@ class MemoryWriteHandle : public WriteHandle {
 }  // namespace
 
 void MemoryDisk::AddFile(const std::string& path, std::string bytes, bool writable) {
-  files_[Normalize(path)] = File{std::move(bytes), writable};
+  std::string p = Normalize(path);
+  AddDirectory(Parent(p));
+  files_[p] = File{std::move(bytes), writable};
 }
 
 void MemoryDisk::AddDirectory(const std::string& path) {

@@ -78,7 +78,7 @@ void ScratchDir::WriteConfig(std::string_view menu_path, std::size_t size) const
 
 std::string ProgramPath(const std::string& name) {
   const char* bin = std::getenv("ZENT_BIN");
-  return (fs::path(bin != nullptr ? bin : "build") / name).string();
+  return fs::absolute(fs::path(bin != nullptr ? bin : "build") / name).string();
 }
 
 RunResult RunProgramIn(const std::string& name, const std::string& directory,
