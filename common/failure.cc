@@ -26,7 +26,7 @@ std::uint16_t FileNameChecksum(std::string_view file_name) {
 std::string FailureLocation(const Where& where) {
   char text[16];
   std::snprintf(text, sizeof text, "%04X:%04X", FileNameChecksum(where.file_name()),
-                static_cast<unsigned>(where.line() & 0xFFFF));
+                static_cast<unsigned>(where.line_number() & 0xFFFF));
   return text;
 }
 

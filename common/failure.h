@@ -11,13 +11,24 @@
 #define ZENT_COMMON_FAILURE_H_
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 namespace zent {
 
-using Where = std::source_location;
+// A place in the program: the call site of the operation that takes it as a
+// defaulted argument (Where where = Where::current()).
+struct Where {
+  const char* file;
+  unsigned line;
+
+  static constexpr Where current(const char* file = __builtin_FILE(),
+                                 unsigned line = __builtin_LINE()) {
+    return Where{file, line};
+  }
+  constexpr const char* file_name() const { return file; }
+  constexpr unsigned line_number() const { return line; }
+};
 
 // Exit codes besides the DOS error numbers.
 inline constexpr int kExitSuccess = 0;

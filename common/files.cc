@@ -89,7 +89,7 @@ bool TextReader::AtEnd(Where where) {
 }
 
 std::string TextReader::ReadLine(std::size_t max_length, Where where) {
-  const int end_of_line = unix_lines_ ? '\n' : '\r';
+  const int end_of_line = unix_lines_ ? 10 : 13;  // LF or CR
   std::string line;
   for (;;) {
     int c = file_->Peek(where);

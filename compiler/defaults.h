@@ -1,6 +1,14 @@
 // Phase 1 of the compiler: DEFAULTS.ZNT into `Defaults`, the field values
 // from which every record of every menu starts. Also the readers of numbers
 // and flag-set lines that the later phases share.
+//
+// A line of DEFAULTS.ZNT carries one setting: TEXT= and DATA= count at the
+// start of the line, then SEC=, FG=, BG=, A= and KEY= anywhere in it, in that
+// order of precedence, letter case ignored. A= reads all four flag sets
+// (ParseFlagSets); every other value is the text after the line's first "=",
+// wherever the keyword stands. KEY= with nothing after it sets a blank. A
+// line that is neither blank, a comment, nor one of these ends the run with a
+// report naming DEFAULTS.ZNT.
 #ifndef ZENT_COMPILER_DEFAULTS_H_
 #define ZENT_COMPILER_DEFAULTS_H_
 
@@ -16,9 +24,9 @@ namespace zent {
 struct DefaultValues {
   std::int16_t Sec = 10;
   std::array<std::uint8_t, 4> Flags = {0, 0, 0, 0};
-  ShortString<75> Text;
+  ShortString<75> Text{};
   char Key = '?';
-  ShortString<80> Data;
+  ShortString<80> Data{};
   std::uint8_t Fg = 7;
   std::uint8_t Bg = 0;
 };
@@ -31,12 +39,15 @@ extern std::array<std::uint8_t, 4> ParsedFlags;
 // Reads DEFAULTS.ZNT from the current directory into Defaults.
 void ReadDefaults();
 
-// Reads the four flag sets after "A=", "B=", "C=", "D=" of `line` into
-// ParsedFlags; an invalid one is reported naming `file`, showing `line`.
+// Reads the four flag sets after the first "A=", "B=", "C=", "D=" of `line`
+// (letter case significant) into ParsedFlags. A set that is missing, invalid
+// or cut short by the end of the line ends the run with a report naming
+// `file` and showing `line`.
 void ParseFlagSets(std::string_view line, SourceFile file);
 
-// A number written in decimal or as "$" and hexadecimal digits, after
-// optional leading spaces and a sign; anything else is 0.
+// A number written in decimal (magnitude at most 2147483647) or as "$" and
+// hexadecimal digits (at most 32 bits), after optional leading spaces (not
+// tabs) and a sign, and running to the end of the text; anything else is 0.
 std::int32_t TextToNumber(std::string_view text);
 
 }  // namespace zent

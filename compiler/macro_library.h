@@ -1,5 +1,9 @@
 // Phase 2 of the compiler: the macros of MACROS.ZNT, stored once and found by
-// name. The tables grow as the file needs; nothing wraps around at a count.
+// name. A macro is a header line naming it (conventionally "MACRO:NAME"),
+// its body lines, and a closing ENDMAC line. The tables grow as the file
+// needs; nothing wraps around at a count. Entries are only ever appended (or
+// all cleared): a second definition of a name adds an entry that shadows the
+// earlier one, and FindMacro answers with the latest.
 #ifndef ZENT_COMPILER_MACRO_LIBRARY_H_
 #define ZENT_COMPILER_MACRO_LIBRARY_H_
 
@@ -13,12 +17,13 @@
 namespace zent {
 
 struct MacroEntry {
-  ShortString<10> Name;       // upper-cased; blanks are part of it
+  ShortString<10> Name;         // upper-cased; blanks are part of it
   std::uint32_t FirstLine = 0;  // 1-based index into MacroLines
   std::uint32_t LineCount = 0;
 };
 
 // Entry k (1-based) is MacroTable[k - 1]; MacroCount is MacroTable.size().
+// Change it only by appending or through ClearMacroLibrary.
 extern std::vector<MacroEntry> MacroTable;
 // Line k (1-based) is MacroLines[k - 1]; stored exactly as read.
 extern std::vector<ShortString<90>> MacroLines;
@@ -26,10 +31,14 @@ extern std::vector<ShortString<90>> MacroLines;
 // Empties both tables (the state before MACROS.ZNT is read).
 void ClearMacroLibrary();
 
-// Reads MACROS.ZNT from the current directory.
+// Reads MACROS.ZNT from the current directory. Ends the run with a report
+// naming MACROS.ZNT on a header line inside a body and on a file that ends
+// inside a body.
 void ReadMacroLibrary();
 
-// The number (1-based) of the latest macro named exactly `name`; 0 when none.
+// The number (1-based) of the latest macro named exactly `name` (whole text,
+// letter case and blanks significant); 0 when none. Callers upper-case the
+// name; a name of more than 10 characters never matches.
 std::size_t FindMacro(std::string_view name);
 
 // The body lines of entry `k` (1-based, not 0).
@@ -38,6 +47,10 @@ struct MacroBody {
   std::size_t count;
 };
 MacroBody BodyOf(std::size_t k);
+
+namespace messages {
+inline constexpr std::string_view kMacroNotEnded = "**Macro definition not ended with ENDMAC.";
+}  // namespace messages
 
 }  // namespace zent
 

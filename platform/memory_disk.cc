@@ -88,7 +88,7 @@ int MemoryDisk::OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* o
   std::string p = Normalize(path);
   if (DirectoryExists(p)) return EISDIR;
   auto it = files_.find(p);
-  if (it == files_.end()) return DirectoryExists(Parent(p)) ? ENOENT : ENOENT;
+  if (it == files_.end()) return ENOENT;
   *out = std::make_unique<MemoryReadHandle>(it->second.bytes);
   return 0;
 }

@@ -1,0 +1,122 @@
+#include "compiler/defaults.h"
+
+#include <string>
+
+#include "common/files.h"
+#include "common/flag_set.h"
+#include "common/host.h"
+#include "common/text_utils.h"
+
+namespace zent {
+
+DefaultValues Defaults;
+std::array<std::uint8_t, 4> ParsedFlags = {0, 0, 0, 0};
+
+namespace {
+
+constexpr std::size_t kLineLength = 90;
+
+// The text after the first "=" of `line`. Only called for lines that hold one.
+std::string ValueAfterEquals(std::string_view line) {
+  return TextFrom(line, static_cast<std::int16_t>(PositionOf("=", line) + 1));
+}
+
+// The value of a hexadecimal or decimal digit, -1 for any other character.
+int DigitValue(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// One line of DEFAULTS.ZNT. A line carries one setting, whose value is always
+// taken after the line's first "=", wherever the keyword stands.
+void ApplyDefaultsLine(const std::string& line) {
+  if (CleanText(line, kTrimLeading).starts_with(';')) return;
+  const std::string head = CleanText(LeftText(line, 5), kToUpper);
+  if (head == "TEXT=") {
+    Defaults.Text = ValueAfterEquals(line);
+    return;
+  }
+  if (head == "DATA=") {
+    Defaults.Data = ValueAfterEquals(line);
+    return;
+  }
+  const std::string upper = CleanText(line, kToUpper);
+  if (Contains(upper, "SEC=")) {
+    Defaults.Sec = static_cast<std::int16_t>(TextToNumber(ValueAfterEquals(line)));
+  } else if (Contains(upper, "FG=")) {
+    Defaults.Fg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
+  } else if (Contains(upper, "BG=")) {
+    Defaults.Bg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
+  } else if (Contains(upper, "A=")) {
+    ParseFlagSets(line, SourceFile::kDefaults);
+    Defaults.Flags = ParsedFlags;
+  } else if (Contains(upper, "KEY=")) {
+    // Nothing after the "=" leaves no character to take: the key is a blank.
+    const std::string value = ValueAfterEquals(line);
+    Defaults.Key = value.empty() ? ' ' : value[0];
+  } else if (!CleanText(line, kRemoveBlanks).empty()) {
+    ReportError(SourceFile::kDefaults, {messages::kNoKeyword1, messages::kNoKeyword2}, line);
+  }
+}
+
+}  // namespace
+
+void ReadDefaults() {
+  Defaults = DefaultValues{};
+  Console& console = TheConsole();
+  console.SetColor(kGreen);
+  console.WriteLine("Reading  DEFAULTS.ZNT");
+  TextReader reader("DEFAULTS.ZNT");
+  LineNumber = 0;
+  while (!reader.AtEnd()) {
+    const std::string line = reader.ReadLine(kLineLength);
+    ++LineNumber;
+    ApplyDefaultsLine(line);
+  }
+  reader.Close();
+}
+
+void ParseFlagSets(std::string_view line, SourceFile file) {
+  static constexpr std::array<std::string_view, 4> kKeywords = {"A=", "B=", "C=", "D="};
+  static constexpr std::array<std::string_view, 4> kMessages = {
+      messages::kFlagSetA, messages::kFlagSetB, messages::kFlagSetC, messages::kFlagSetD};
+  for (std::size_t set = 0; set < kKeywords.size(); ++set) {
+    // A set that is not written is looked for at position 2, where it never
+    // stands in a line that sets the others: so every set must be given.
+    const std::size_t position = PositionOf(kKeywords[set], line) + 2;
+    const std::string text = MidText(line, static_cast<std::uint16_t>(position),
+                                     static_cast<std::int16_t>(kFlagSetLength));
+    if (!FlagSetValid(text)) ReportError(file, {kMessages[set]}, line);
+    ParsedFlags[set] = FlagSetToByte(text);
+  }
+}
+
+std::int32_t TextToNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  // Hexadecimal digits give the 32-bit pattern, decimal ones a magnitude; no
+  // digits at all give 0 as well.
+  const std::uint64_t limit = hex ? 0xFFFFFFFFu : 2147483647u;
+  const unsigned base = hex ? 16u : 10u;
+  std::uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = DigitValue(text[i], hex);
+    if (digit < 0) return 0;
+    magnitude = magnitude * base + static_cast<unsigned>(digit);
+    if (magnitude > limit) return 0;
+  }
+  std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
+  if (negative) bits = 0u - bits;
+  return static_cast<std::int32_t>(bits);
+}
+
+}  // namespace zent

@@ -1,0 +1,239 @@
+#include "compiler/defaults.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/host.h"
+#include "common/program.h"
+#include "platform/memory_disk.h"
+
+namespace zent {
+namespace {
+
+// The lines, each ended by CR LF as a DOS editor writes them.
+std::string DosText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+struct Sandbox {
+  Console console;
+  MemoryDisk disk;
+  HostScope host{console, disk};
+};
+
+struct Report {
+  int line;
+  std::vector<std::string_view> message;
+  std::optional<std::string> shown;
+};
+
+// The rows from `first_row` on are exactly the report, in its colours.
+void ExpectReport(const Console& console, int first_row, std::string_view file,
+                  const Report& report) {
+  std::vector<std::pair<std::string, int>> rows = {
+      {"\xAE-ERROR in line " + std::to_string(report.line) + " of " + std::string(file) + "-\xAF",
+       kLightRed}};
+  for (std::string_view line : report.message) rows.push_back({std::string(line), kLightRed});
+  if (report.shown) rows.push_back({*report.shown, kRed});
+  rows.push_back({"", kGreen});
+  ASSERT_EQ(console.RowCount(), first_row + static_cast<int>(rows.size()) - 1)
+      << console.ScreenText();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = first_row + static_cast<int>(i);
+    EXPECT_EQ(console.RowText(row), rows[i].first) << "row " << row;
+    for (int col = 1; col <= static_cast<int>(rows[i].first.size()); ++col) {
+      EXPECT_EQ(console.CellAt(col, row).color, rows[i].second) << "row " << row << " col " << col;
+    }
+  }
+  EXPECT_EQ(console.color(), kGreen);
+}
+
+// The report texts, as the users see them.
+const std::vector<std::string_view> kNoKeyword = {"**The following line does not contain a Menu",
+                                                  " *Ostrin keyword:"};
+constexpr std::string_view kFlagSetA = "**Flag Set A is invalid in the following line:";
+constexpr std::string_view kFlagSetB = "**Flag Set B is invalid in the following line:";
+constexpr std::string_view kFlagSetC = "  Flag Set C is invalid in the following line:";
+constexpr std::string_view kFlagSetD = "**Flag Set D is invalid in the following line:";
+
+void ExpectDefaults(const DefaultValues& actual, const DefaultValues& expected) {
+  EXPECT_EQ(actual.Sec, expected.Sec);
+  EXPECT_EQ(actual.Flags, expected.Flags);
+  EXPECT_EQ(actual.Text.str(), expected.Text.str());
+  EXPECT_EQ(actual.Key, expected.Key);
+  EXPECT_EQ(actual.Data.str(), expected.Data.str());
+  EXPECT_EQ(actual.Fg, expected.Fg);
+  EXPECT_EQ(actual.Bg, expected.Bg);
+}
+
+TEST(ReadDefaultsTest, EmptyFileGivesTheStartingValuesWhateverWasThereBefore) {
+  Sandbox box;
+  box.disk.AddFile("DEFAULTS.ZNT", "");
+  Defaults = {
+      .Sec = 99, .Flags = {1, 2, 3, 4}, .Text = "t", .Key = 'k', .Data = "d", .Fg = 1, .Bg = 2};
+  EXPECT_EQ(RunInstalled(ReadDefaults), 0);
+  ExpectDefaults(
+      Defaults,
+      {.Sec = 10, .Flags = {0, 0, 0, 0}, .Text = "", .Key = '?', .Data = "", .Fg = 7, .Bg = 0});
+  ASSERT_EQ(box.console.RowCount(), 1);
+  EXPECT_EQ(box.console.RowText(1), "Reading  DEFAULTS.ZNT");
+  EXPECT_EQ(box.console.CellAt(1, 1).color, kGreen);
+  EXPECT_EQ(box.console.color(), kGreen);
+}
+
+TEST(ReadDefaultsTest, SettingsFromTheLines) {
+  const std::string blanks90(90, ' ');
+  struct Case {
+    std::vector<std::string> lines;
+    DefaultValues expected;
+  } const cases[] = {
+      {{"; comment", "   ; indented", "", " \t "}, {}},
+      {{"text=Hello"}, {.Text = "Hello"}},
+      {{"key=q"}, {.Key = 'q'}},
+      {{"KEY=Qx"}, {.Key = 'Q'}},
+      {{"KEY=x", "KEY="}, {.Key = ' '}},
+      {{"TEXT= Main=1"}, {.Text = " Main=1"}},
+      {{"TEXT=" + std::string(85, 't')}, {.Text = std::string(75, 't')}},
+      {{"DATA=menu x=1"}, {.Data = "menu x=1"}},
+      {{"Data=" + std::string(85, 'd')}, {.Data = std::string(80, 'd')}},
+      {{"SEC= 25"}, {.Sec = 25}},
+      {{"SEC=\t25"}, {.Sec = 0}},
+      {{"SEC=25 "}, {.Sec = 0}},
+      {{"SEC=abc"}, {.Sec = 0}},
+      {{"SEC=-1"}, {.Sec = -1}},
+      {{"sec=40000"}, {.Sec = 40000 - 65536}},
+      {{"SEC=5", "SEC=6"}, {.Sec = 6}},
+      {{"FG=$0E"}, {.Fg = 14}},
+      {{"FG=300"}, {.Fg = 44}},
+      {{"bg=-1"}, {.Bg = 255}},
+      {{"BG=5", "FG=1 BG=4"}, {.Fg = 0, .Bg = 5}},
+      {{"SEC=3 FG=4"}, {.Sec = 0}},
+      {{"A=X------- B=-X------ C=--X----- D=-------X"}, {.Flags = {1, 2, 4, 128}}},
+      {{"x a=X------- A=XXXXXXXX B=-------- C=-------- D=--------"}, {.Flags = {255, 0, 0, 0}}},
+      // Cut to 90 characters, the line is blank.
+      {{blanks90 + "KEY=z"}, {.Key = '?'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(DosText(c.lines));
+    Sandbox box;
+    box.disk.AddFile("DEFAULTS.ZNT", DosText(c.lines));
+    EXPECT_EQ(RunInstalled(ReadDefaults), 0) << box.console.ScreenText();
+    ExpectDefaults(Defaults, c.expected);
+  }
+}
+
+TEST(ReadDefaultsTest, BadLinesAreReportedNamingDefaultsZnt) {
+  struct Case {
+    std::vector<std::string> lines;
+    Report report;
+  } const cases[] = {
+      {{"; comment", "", "hello"}, {3, kNoKeyword, "hello"}},
+      {{" TEXT=Hello"}, {1, kNoKeyword, " TEXT=Hello"}},
+      {{"TYPE=1"}, {1, kNoKeyword, "TYPE=1"}},
+      {{"; " + std::string(200, 'c'), "bad"}, {2, kNoKeyword, "bad"}},
+      {{"A=XXXXXXXX"}, {1, {kFlagSetB}, "A=XXXXXXXX"}},
+      {{"a=XXXXXXXX B=-------- C=-------- D=--------"},
+       {1, {kFlagSetA}, "a=XXXXXXXX B=-------- C=-------- D=--------"}},
+      {{"A=-------- B=-------- C=-------x D=--------"},
+       {1, {kFlagSetC}, "A=-------- B=-------- C=-------x D=--------"}},
+      {{"A=-------- B=-------- C=-------- D=-------"},
+       {1, {kFlagSetD}, "A=-------- B=-------- C=-------- D=-------"}},
+      {{"SEC=1", "A=-------- B=-------- C=-------- D="},
+       {2, {kFlagSetD}, "A=-------- B=-------- C=-------- D="}},
+      {{" DATA=x"}, {1, {kFlagSetA}, " DATA=x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(DosText(c.lines));
+    Sandbox box;
+    box.disk.AddFile("DEFAULTS.ZNT", DosText(c.lines));
+    EXPECT_EQ(RunInstalled(ReadDefaults), 1);
+    EXPECT_EQ(box.console.RowText(1), "Reading  DEFAULTS.ZNT");
+    ExpectReport(box.console, 2, "DEFAULTS.ZNT", c.report);
+  }
+}
+
+TEST(ReadDefaultsTest, MissingFileIsRuntimeError2AfterTheReadingLine) {
+  Sandbox box;
+  EXPECT_EQ(RunInstalled(ReadDefaults), 2);
+  EXPECT_EQ(box.console.RowText(1), "Reading  DEFAULTS.ZNT");
+  EXPECT_EQ(box.console.RowText(2).substr(0, 21), "Runtime error 002 at ");
+}
+
+TEST(ParseFlagSetsTest, ReadsEachSetAfterItsFirstKeyword) {
+  struct Case {
+    std::string line;
+    std::array<std::uint8_t, 4> flags;
+  } const cases[] = {
+      {"A=X------- B=-X------ C=--X----- D=XXXXXXXX", {1, 2, 4, 255}},
+      {"D=-------X C=------X- B=-----X-- A=----X---", {16, 32, 64, 128}},
+      {"A=-------- B=-------- C=-------- D=-------- A=XXXXXXXX", {0, 0, 0, 0}},
+      {"A=X-------Z B=--------zz C=-------- D=--------", {1, 0, 0, 0}},
+      // Without "A=" the set is read from position 2.
+      {"-XXXXXXXX B=-------- C=-------- D=--------", {255, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Sandbox box;
+    EXPECT_EQ(RunInstalled([&] { ParseFlagSets(c.line, SourceFile::kMenus); }), 0);
+    EXPECT_EQ(ParsedFlags, c.flags);
+  }
+}
+
+TEST(ParseFlagSetsTest, ReportNamesTheFileTheCallerChose) {
+  for (SourceFile file : {SourceFile::kDefaults, SourceFile::kMenus}) {
+    SCOPED_TRACE(std::string(SourceFileName(file)));
+    Sandbox box;
+    LineNumber = 7;
+    EXPECT_EQ(RunInstalled([&] { ParseFlagSets("A=x------- B=", file); }), 1);
+    ExpectReport(box.console, 1, SourceFileName(file), {7, {kFlagSetA}, "A=x------- B="});
+  }
+}
+
+TEST(TextToNumberTest, Values) {
+  struct Case {
+    std::string text;
+    std::int32_t value;
+  } const cases[] = {
+      {"25", 25},
+      {"   25", 25},
+      {"+7", 7},
+      {"-1", -1},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483647", -2147483647},
+      {"$0E", 14},
+      {"$0e", 14},
+      {"  -$ff", -255},
+      {"$FFFFFFFF", -1},
+      {"$7FFFFFFF", 2147483647},
+      // Invalid, so 0.
+      {"", 0},
+      {"   ", 0},
+      {"\t25", 0},
+      {"25 ", 0},
+      {"2 5", 0},
+      {"abc", 0},
+      {"12a", 0},
+      {"+", 0},
+      {"-", 0},
+      {"- 5", 0},
+      {"+-1", 0},
+      {"$", 0},
+      {"$G", 0},
+      {"0x1F", 0},
+      {"2147483648", 0},
+      {"99999999999", 0},
+      {"$100000000", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextToNumber(c.text), c.value) << "text \"" << c.text << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace zent

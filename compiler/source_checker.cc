@@ -1,0 +1,62 @@
+#include "compiler/source_checker.h"
+
+#include <optional>
+
+#include "common/text_utils.h"
+#include "compiler/defaults.h"
+#include "compiler/macro_library.h"
+#include "compiler/report_error.h"
+
+namespace zent {
+
+bool InMenu = false;
+
+bool IsMacroCall(std::string_view line) { return Contains(line, "@") && !Contains(line, "@@"); }
+
+std::string MacroCallName(std::string_view line) {
+  const auto at = static_cast<std::int32_t>(PositionOf("@", line));
+  const auto colon = static_cast<std::int32_t>(PositionOf(":", line));
+  return CleanText(
+      MidText(line, static_cast<std::uint16_t>(at + 1), static_cast<std::int16_t>(colon - at - 1)),
+      kToUpper);
+}
+
+void CheckSourceLine(std::string_view line) {
+  if (CleanText(line, kTrimLeading).starts_with(';')) return;
+  if (CleanText(line, kRemoveBlanks).empty()) return;
+
+  // Keywords that count only at the very start of the line.
+  const std::string head = CleanText(LeftText(line, 5), kToUpper);
+  if (head == "TEXT=" || head == "DATA=") return;
+  if (head == "MENU:") {
+    if (InMenu) ReportError(SourceFile::kMenus, {messages::kNestedMenu}, std::nullopt);
+    InMenu = true;
+    return;
+  }
+  if (CleanText(LeftText(line, 7), kToUpper) == "ENDMENU") {
+    if (!InMenu) ReportError(SourceFile::kMenus, {messages::kStrayEnd}, std::nullopt);
+    InMenu = false;
+    return;
+  }
+
+  if (IsMacroCall(line)) {
+    if (FindMacro(MacroCallName(line)) == 0) {
+      ReportError(SourceFile::kMenus, {messages::kUndefinedMacro}, line);
+    }
+    return;
+  }
+
+  // Keywords anywhere in the line; the first found decides.
+  const std::string upper = CleanText(line, kToUpper);
+  for (std::string_view keyword : {"TYPE=", "SEC=", "HIF=", "HIB=", "FG=", "BG="}) {
+    if (Contains(upper, keyword)) return;
+  }
+  if (Contains(upper, "A=")) {
+    ParseFlagSets(line, SourceFile::kMenus);
+    return;
+  }
+  if (Contains(upper, "KEY=")) return;
+  ReportError(SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2}, line);
+}
+
+}  // namespace zent

@@ -1,0 +1,161 @@
+#include "compiler/source_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/host.h"
+#include "common/program.h"
+#include "compiler/macro_library.h"
+#include "compiler/report_error.h"
+#include "platform/memory_disk.h"
+
+namespace zent {
+namespace {
+
+struct Sandbox {
+  Console console;
+  MemoryDisk disk;
+  HostScope host{console, disk};
+};
+
+// The macros of the checker's tests; an empty name only where a case asks.
+void DefineMacros(bool with_empty_name) {
+  ClearMacroLibrary();
+  for (const char* name : {"HDR", "ITEM", "VERYLONGNA", "TWO WORDS"}) {
+    MacroTable.push_back({name, 1, 0});
+  }
+  if (with_empty_name) MacroTable.push_back({"", 1, 0});
+}
+
+TEST(CheckSourceLineTest, AcceptedLines) {
+  struct Case {
+    std::string line;
+    bool in_menu;
+    bool in_menu_after;
+    bool empty_macro_name = false;
+  } const cases[] = {
+      {"   ; a comment", false, false},
+      {"\t; @NOPE:", true, true},
+      {"", true, true},
+      {" \t \t", false, false},
+      {"text=Welcome", true, true},
+      {"TEXT=mail me@home", true, true},
+      {"DATA=@NOPE:", true, true},
+      {"MENU:MAIN", false, true},
+      {"menu:", false, true},
+      {"ENDMENU", true, false},
+      {"endmenus", true, false},
+      {"EndMenu ; the end", true, false},
+      {"@hdr:(x)", true, true},
+      {"x @Item: y", false, false},
+      {"@two words:", true, true},
+      {"@HDR", true, true, true},
+      {"Key=@@", true, true},
+      {"Sec=10", true, true},
+      {"TYPE=1 A=bad", true, true},
+      {"  type=1", true, true},
+      {"HIF=14", true, true},
+      {"hib=1", true, true},
+      {"FG=7", true, true},
+      {"xbg=0", true, true},
+      {"A=-------- B=-------- C=-------- D=--------", true, true},
+      {"  data=x A=XXXXXXXX B=-------- C=-------- D=--------", true, true},
+      {"KEY=Q", true, true},
+      {"a@@b key=", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
+    Sandbox box;
+    DefineMacros(c.empty_macro_name);
+    InMenu = c.in_menu;
+    EXPECT_EQ(RunInstalled([&] { CheckSourceLine(c.line); }), 0) << box.console.ScreenText();
+    EXPECT_EQ(InMenu, c.in_menu_after);
+    EXPECT_EQ(box.console.RowCount(), 0);
+  }
+}
+
+TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
+  const std::vector<std::string> no_keyword = {"**The following line does not contain a Menu",
+                                               " *Ostrin keyword:"};
+  const std::vector<std::string> nested = {"**Attempt to define a menu within a menu."};
+  const std::vector<std::string> stray = {"**Attempt to end a menu without starting one."};
+  const std::vector<std::string> undefined = {"**Undefined macron in the following line:"};
+  const std::vector<std::string> flag_a = {"**Flag Set A is invalid in the following line:"};
+  const std::vector<std::string> flag_d = {"**Flag Set D is invalid in the following line:"};
+  struct Case {
+    std::string line;
+    bool in_menu;
+    std::vector<std::string> message;
+    bool shown;
+  } const cases[] = {
+      {"  TEXT=Welcome", true, no_keyword, true},
+      {"END MENU", true, no_keyword, true},
+      {"SEC = 10", true, no_keyword, true},
+      {"just words", false, no_keyword, true},
+      {"MENU:SECOND", true, nested, false},
+      {"Menu:x", true, nested, false},
+      {"ENDMENU", false, stray, false},
+      {"@HDR", true, undefined, true},
+      {"x:@HDR", true, undefined, true},
+      {"@nope:(1)", true, undefined, true},
+      {"@VeryLongNam:", true, undefined, true},
+      {"@ HDR:", true, undefined, true},
+      {"A=bad", true, flag_a, true},
+      {"  DATA=x", true, flag_a, true},
+      {"A=-------- B=-------- C=-------- D=---", true, flag_d, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
+    Sandbox box;
+    DefineMacros(false);
+    InMenu = c.in_menu;
+    LineNumber = 7;
+    EXPECT_EQ(RunInstalled([&] { CheckSourceLine(c.line); }), 1);
+    std::vector<std::pair<std::string, int>> rows = {
+        {"\xAE-ERROR in line 7 of MENUS.ZNT-\xAF", kLightRed}};
+    for (const std::string& m : c.message) rows.push_back({m, kLightRed});
+    if (c.shown) rows.push_back({c.line, kRed});
+    rows.push_back({"", kGreen});
+    ASSERT_EQ(box.console.RowCount(), static_cast<int>(rows.size())) << box.console.ScreenText();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      EXPECT_EQ(box.console.RowText(row), rows[i].first) << "row " << row;
+      for (int col = 1; col <= static_cast<int>(rows[i].first.size()); ++col) {
+        EXPECT_EQ(box.console.CellAt(col, row).color, rows[i].second) << row << ":" << col;
+      }
+    }
+    EXPECT_EQ(box.console.color(), kGreen);
+  }
+}
+
+TEST(MacroCallTest, CallsAndTheirNames) {
+  struct Case {
+    std::string line;
+    bool call;
+    std::string name;
+  } const cases[] = {
+      {"@hdr:(x)", true, "HDR"},
+      {"@HDR", true, ""},
+      {"x:@y", true, ""},
+      {"@:x", true, ""},
+      {"a@b c:d@e:f", true, "B C"},
+      {"@Very Long Name Indeed:", true, "VERY LONG NAME INDEED"},
+      {"TEXT=mail me@home", true, ""},
+      {"Key=@@", false, ""},
+      {"a@@b@c:", false, ""},
+      {"no at", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
+    EXPECT_EQ(IsMacroCall(c.line), c.call);
+    if (c.call) {
+      EXPECT_EQ(MacroCallName(c.line), c.name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zent
