@@ -15,6 +15,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
 
 [[noreturn]] void Fail(int host_error, const std::string& path, Where where) {
+  CheckBreak();  // an operation cut short by a keyboard break is no failure
   RuntimeFailure(DosErrorForPath(host_error, path), where);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/disk.h"
+#include "platform/keyboard_break.h"
 
 namespace zent {
 namespace {
@@ -25,7 +26,8 @@ class PosixReadHandle : public ReadHandle {
         *got = static_cast<std::size_t>(n);
         return 0;
       }
-      if (errno != EINTR) return errno;
+      // A keyboard break interrupts a read that waits (a pipe, a device).
+      if (errno != EINTR || BreakPending()) return errno;
     }
   }
   int Close() override {
@@ -48,7 +50,7 @@ class PosixWriteHandle : public WriteHandle {
     while (size > 0) {
       ssize_t n = ::write(fd_, data, size);
       if (n < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR && !BreakPending()) continue;
         return errno;
       }
       if (n == 0) return ENOSPC;
@@ -73,7 +75,10 @@ std::string OrCurrent(const std::string& path) { return path.empty() ? "." : pat
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR && !BreakPending());
     if (fd < 0) return errno;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

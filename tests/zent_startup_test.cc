@@ -1,5 +1,12 @@
 // zent as a user starts it: banner, CONFIG.BBS, and what a pipe receives.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/support/scratch.h"
 
@@ -65,6 +72,39 @@ TEST(ZentStartupTest, ConfigFoundInAnyLetterCase) {
   dir.WriteConfig("");
   std::rename(dir.PathOf("CONFIG.BBS").c_str(), dir.PathOf("config.bbs").c_str());
   EXPECT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+}
+
+TEST(ZentStartupTest, KeyboardBreakShowsCaretCAndEndsWith255) {
+  ScratchDir dir;
+  dir.WriteConfig("");
+  // A DEFAULTS.ZNT that nobody writes keeps zent waiting at its open.
+  ASSERT_EQ(::mkfifo(dir.PathOf("DEFAULTS.ZNT").c_str(), 0600), 0);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  std::string program = ProgramPath("zent");
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ::kill(pid, SIGINT);
+  std::string output;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(output, kBanner + "Reading  DEFAULTS.ZNT\n^C\n");
 }
 
 }  // namespace
