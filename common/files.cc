@@ -147,6 +147,10 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
 }
 
 OutputFile::~OutputFile() {
+  // A file written in place keeps everything written before the run ended.
+  if (handle_ && mode_ == Mode::kTruncate && !buffer_.empty()) {
+    handle_->Write(buffer_.data(), buffer_.size());
+  }
   if (handle_) handle_->Close();
   if (!temporary_path_.empty()) TheDisk().Remove(temporary_path_);
 }

@@ -2,6 +2,10 @@
 
 #include "common/host.h"
 #include "common/menu_record.h"
+#include "compiler/defaults.h"
+#include "compiler/macro_expander.h"
+#include "compiler/macro_library.h"
+#include "compiler/menu_builder.h"
 
 namespace zent {
 
@@ -21,9 +25,15 @@ void ShowCompilerBanner() {
 }
 
 void RunCompiler() {
+  // The tables start empty in every run, also when one process runs several.
+  ClearMacroLibrary();
+  ResetExpander();
   ShowCompilerBanner();
-  BbsConfig config = ReadBbsConfig();
-  (void)config;
+  const BbsConfig config = ReadBbsConfig();
+  ReadDefaults();
+  ReadMacroLibrary();
+  ExpandSource();
+  BuildMenuFiles(config);
   TheConsole().SetColor(kLightGrey);
 }
 

@@ -78,7 +78,7 @@ void ScratchDir::WriteConfig(std::string_view menu_path, std::size_t size) const
 
 std::string ProgramPath(const std::string& name) {
   const char* bin = std::getenv("ZENT_BIN");
-  return fs::absolute(fs::path(bin != nullptr ? bin : "build") / name).string();
+  return fs::absolute(fs::path(bin != nullptr ? bin : ZENT_BIN_DIR) / name).string();
 }
 
 RunResult RunProgramIn(const std::string& name, const std::string& directory,
@@ -114,6 +114,10 @@ RunResult RunProgramIn(const std::string& name, const std::string& directory,
   ::waitpid(pid, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::string SourcePath(std::string_view relative) {
+  return (fs::path(ZENT_SOURCE_DIR) / fs::path(std::string(relative))).string();
 }
 
 std::string DosLines(const std::vector<std::string>& lines) {

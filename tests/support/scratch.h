@@ -47,8 +47,12 @@ struct RunResult {
 RunResult RunProgramIn(const std::string& name, const std::string& directory,
                        const std::map<std::string, std::string>& extra_env = {});
 
-// The path of a built program (from ZENT_BIN, set by the test runner).
+// The path of a built program: in the build directory, or in $ZENT_BIN when
+// that is set.
 std::string ProgramPath(const std::string& name);
+
+// A path in the source tree (the example board, for instance).
+std::string SourcePath(std::string_view relative);
 
 // Lines joined with CR LF, each line ended: the form of the programs' text files.
 std::string DosLines(const std::vector<std::string>& lines);

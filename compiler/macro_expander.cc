@@ -1,0 +1,223 @@
+#include "compiler/macro_expander.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/host.h"
+#include "common/text_utils.h"
+#include "compiler/macro_library.h"
+#include "compiler/report_error.h"
+#include "compiler/source_checker.h"
+
+namespace zent {
+
+LineBuffer ExpandBufferA;
+LineBuffer ExpandBufferB;
+std::size_t ChunkCount = 0;
+std::uint8_t PassDirection = 2;
+std::array<ShortString<kArgumentLength>, kArgumentCount> ArgList;
+std::vector<OriginRun> MenusDatOrigins;
+
+namespace {
+
+constexpr std::size_t kNameLength = 10;
+
+void RecordOrigin(std::uint32_t lines_given) {
+  if (!MenusDatOrigins.empty() && MenusDatOrigins.back().lines_each == lines_given) {
+    ++MenusDatOrigins.back().source_lines;
+    return;
+  }
+  MenusDatOrigins.push_back({1, lines_given});
+}
+
+// Records how many lines of the expanded chunk each of its `source_lines`
+// lines gave. The result holds the lines of each source line together and in
+// order, so counting them is enough.
+void RecordChunkOrigins(const LineBuffer& result, std::size_t source_lines) {
+  std::array<std::uint32_t, kChunkLines> given{};
+  for (std::size_t k = 1; k <= ChunkCount; ++k) ++given[TagAt(result, k) & kTagChunkLineMask];
+  for (std::size_t i = 0; i < source_lines; ++i) RecordOrigin(given[i]);
+}
+
+// `line` with its first "@@" turned into "@".
+std::string UndoubleAt(std::string_view line) {
+  std::string result(line);
+  const std::size_t at = result.find("@@");
+  if (at != std::string::npos) result.erase(at, 1);
+  return result;
+}
+
+// One pass over the first ChunkCount lines of `from` into `to`, the
+// `pass`-th of the chunk. Returns true when a macro body produced a call.
+bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
+  ClearLines(to);
+  bool produced_call = false;
+  const std::size_t count = std::min(ChunkCount, LineCountOf(from));
+  for (std::size_t k = 1; k <= count; ++k) {
+    const std::string_view line = LineAt(from, k);
+    const std::uint8_t chunk_line = TagAt(from, k) & kTagChunkLineMask;
+    if (!IsMacroCall(line)) {
+      AppendLine(to, UndoubleAt(line), chunk_line);
+      continue;
+    }
+    const std::size_t macro = FindMacro(CutText(MacroCallName(line), kNameLength));
+    if (macro == 0) {
+      // Only lines from MENUS.ZNT reach the checker; a call that a body made
+      // up is the one place where a misspelt name could vanish unnoticed.
+      if ((TagAt(from, k) & kTagFromBody) != 0) {
+        ReportError(SourceFile::kMenus, {messages::kUndefinedMacro}, line);
+      }
+      AppendLine(to, line, chunk_line);
+      continue;
+    }
+    if (Contains(line, "(")) ParseMacroArgs(line);
+    const MacroBody body = BodyOf(macro);
+    if (pass > kMaxExpansionPasses) {
+      ReportError(SourceFile::kMenus, {messages::kExpansionTooDeep}, line);
+    }
+    if (LineCountOf(to) + body.count > kMaxChunkLines) {
+      ReportError(SourceFile::kMenus, {messages::kExpansionTooLarge}, line);
+    }
+    for (std::size_t i = 0; i < body.count; ++i) {
+      AppendLine(to, SubstituteArgs(body.first[i].view()), chunk_line | kTagFromBody);
+      if (IsMacroCall(LineAt(to, LineCountOf(to)))) produced_call = true;
+    }
+  }
+  return produced_call;
+}
+
+}  // namespace
+
+void ClearLines(LineBuffer& buffer) {
+  buffer.text.clear();
+  buffer.ends.clear();
+  buffer.tags.clear();
+}
+
+void AppendLine(LineBuffer& buffer, std::string_view line, std::uint8_t tag) {
+  buffer.text.append(line.substr(0, kExpandLineLength));
+  buffer.ends.push_back(static_cast<std::uint32_t>(buffer.text.size()));
+  buffer.tags.push_back(tag);
+}
+
+std::size_t LineCountOf(const LineBuffer& buffer) { return buffer.ends.size(); }
+
+std::string_view LineAt(const LineBuffer& buffer, std::size_t k) {
+  const std::size_t begin = k == 1 ? 0 : buffer.ends[k - 2];
+  return std::string_view(buffer.text).substr(begin, buffer.ends[k - 1] - begin);
+}
+
+std::uint8_t TagAt(const LineBuffer& buffer, std::size_t k) { return buffer.tags[k - 1]; }
+
+std::int32_t NextLineOrigin(OriginCursor& cursor) {
+  while (cursor.run < MenusDatOrigins.size()) {
+    const OriginRun& run = MenusDatOrigins[cursor.run];
+    if (cursor.line_in_run < run.source_lines && cursor.given < run.lines_each) {
+      const std::int32_t origin = cursor.first_line + static_cast<std::int32_t>(cursor.line_in_run);
+      if (++cursor.given == run.lines_each) {
+        cursor.given = 0;
+        ++cursor.line_in_run;
+      }
+      return origin;
+    }
+    cursor.first_line += static_cast<std::int32_t>(run.source_lines);
+    ++cursor.run;
+    cursor.line_in_run = 0;
+    cursor.given = 0;
+  }
+  return 0;
+}
+
+void ResetExpander() {
+  ClearLines(ExpandBufferA);
+  ClearLines(ExpandBufferB);
+  ChunkCount = 0;
+  PassDirection = 2;
+  for (auto& argument : ArgList) argument = "";
+  MenusDatOrigins.clear();
+}
+
+void ExpandSource() {
+  TheConsole().WriteLine("Creating MENUS.DAT");
+  TextReader menus("MENUS.ZNT");
+  OutputFile dat("MENUS.DAT", OutputFile::Mode::kTruncate);
+  LineNumber = 0;
+  InMenu = false;
+  MenusDatOrigins.clear();
+  while (!menus.AtEnd()) {
+    ReadChunk(menus);
+    const std::size_t source_lines = ChunkCount;
+    ExpandChunk();
+    const LineBuffer& result = ExpansionResult();
+    for (std::size_t k = 1; k <= ChunkCount; ++k) dat.WriteLine(LineAt(result, k));
+    RecordChunkOrigins(result, source_lines);
+  }
+  menus.Close();
+  dat.Close();
+}
+
+void ReadChunk(TextReader& menus) {
+  ClearLines(ExpandBufferA);
+  std::size_t k = 1;
+  while (k <= kChunkLines && !menus.AtEnd()) {
+    const std::string line = menus.ReadLine(kExpandLineLength);
+    ++LineNumber;
+    CheckSourceLine(line);
+    AppendLine(ExpandBufferA, line, static_cast<std::uint8_t>(k - 1));
+    ++k;
+  }
+  ChunkCount = k - 1;
+}
+
+void ExpandChunk() {
+  PassDirection = 2;
+  for (std::size_t pass = 1;; ++pass) {
+    const bool forward = PassDirection == 2;
+    const bool more = ExpandPass(forward ? ExpandBufferA : ExpandBufferB,
+                                 forward ? ExpandBufferB : ExpandBufferA, pass);
+    ChunkCount = LineCountOf(forward ? ExpandBufferB : ExpandBufferA);
+    if (!more) return;
+    PassDirection = forward ? 1 : 2;
+  }
+}
+
+const LineBuffer& ExpansionResult() { return PassDirection == 1 ? ExpandBufferA : ExpandBufferB; }
+
+void ParseMacroArgs(std::string_view call_line) {
+  const std::string_view line = call_line.substr(0, kMaxText);
+  const std::size_t open = PositionOf("(", line);
+  const std::size_t close = PositionOf(")", line);
+  if (close == 0) ReportError(SourceFile::kMenus, {messages::kBadCall}, line);
+  for (auto& argument : ArgList) argument = "";
+
+  // Argument k lies between boundary k and boundary k + 1: the "(", then
+  // every comma of the line, then the ")". Arguments past $9 are dropped.
+  std::size_t k = 0;
+  std::size_t boundary = open;
+  auto take_up_to = [&](std::size_t next) {
+    if (k < kArgumentCount) {
+      const long count = static_cast<long>(next) - static_cast<long>(boundary) - 1;
+      ArgList[k] =
+          MidText(line, static_cast<std::uint16_t>(boundary + 1), static_cast<std::int16_t>(count));
+    }
+    ++k;
+    boundary = next;
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ',') take_up_to(i + 1);
+  }
+  take_up_to(close);
+}
+
+std::string SubstituteArgs(std::string_view body_line) {
+  std::string text = CutText(body_line, kMaxText);
+  for (std::size_t k = 0; k < kArgumentCount; ++k) {
+    const char parameter[] = {'$', static_cast<char>('0' + k), '\0'};
+    const std::size_t at = text.find(parameter);
+    if (at == std::string::npos) continue;
+    text = CutText(text.substr(0, at) + ArgList[k].str() + text.substr(at + 2), kMaxText);
+  }
+  return text;
+}
+
+}  // namespace zent

@@ -1,0 +1,378 @@
+#include "compiler/macro_expander.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/host.h"
+#include "common/program.h"
+#include "compiler/macro_library.h"
+#include "compiler/report_error.h"
+#include "compiler/source_checker.h"
+#include "platform/memory_disk.h"
+
+namespace zent {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Join(const Lines& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class ExpanderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearMacroLibrary();
+    ResetExpander();
+    LineNumber = 0;
+    InMenu = false;
+  }
+
+  void Define(std::string_view name, const Lines& body) {
+    MacroEntry entry;
+    entry.Name = name;
+    entry.FirstLine = static_cast<std::uint32_t>(MacroLines.size() + 1);
+    entry.LineCount = static_cast<std::uint32_t>(body.size());
+    for (const std::string& line : body) MacroLines.emplace_back(line);
+    MacroTable.push_back(entry);
+  }
+
+  // Expands `lines` as one chunk and returns the result.
+  Lines Expand(const Lines& lines) {
+    ClearLines(ExpandBufferA);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      AppendLine(ExpandBufferA, lines[i], static_cast<std::uint8_t>(i));
+    }
+    ChunkCount = lines.size();
+    ExpandChunk();
+    Lines result;
+    for (std::size_t k = 1; k <= ChunkCount; ++k) {
+      result.emplace_back(LineAt(ExpansionResult(), k));
+    }
+    return result;
+  }
+
+  // Runs `body` expecting a report; returns the rows the report wrote.
+  Lines ReportOf(const std::function<void()>& body) {
+    EXPECT_EQ(RunInstalled(body), kExitSourceError);
+    Lines rows;
+    for (int row = 1; row <= console.RowCount(); ++row) rows.push_back(console.RowText(row));
+    return rows;
+  }
+
+  void DefineItemAndBack() {
+    Define("ITEM", {"TYPE=$0", "TEXT=$1", "DATA=$2"});
+    Define("BACK", {"@ITEM:(1,Back,$0)"});
+  }
+
+  Console console;
+  MemoryDisk disk;
+  HostScope host{console, disk};
+};
+
+TEST_F(ExpanderTest, OneCallIsReplacedInOnePassIntoBufferB) {
+  DefineItemAndBack();
+  EXPECT_EQ(Expand({"MENU:MAIN", "@ITEM:(1,Go on,NEXT)", "ENDMENU"}),
+            (Lines{"MENU:MAIN", "TYPE=1", "TEXT=Go on", "DATA=NEXT", "ENDMENU"}));
+  EXPECT_EQ(PassDirection, 2);
+  EXPECT_EQ(&ExpansionResult(), &ExpandBufferB);
+}
+
+TEST_F(ExpanderTest, NestedCallTakesASecondPassIntoBufferA) {
+  DefineItemAndBack();
+  EXPECT_EQ(Expand({"@BACK:(TOP)"}), (Lines{"TYPE=1", "TEXT=Back", "DATA=TOP"}));
+  EXPECT_EQ(PassDirection, 1);
+  EXPECT_EQ(&ExpansionResult(), &ExpandBufferA);
+}
+
+TEST_F(ExpanderTest, CallLines) {
+  Define("HDR", {"; header", "TEXT=$0"});
+  Define("NONE", {});
+  struct Case {
+    Lines chunk;
+    Lines expected;
+  } const cases[] = {
+      // The name is upper-cased and taken between the first "@" and ":".
+      {{"@hdr:(x)"}, {"; header", "TEXT=x"}},
+      // Comments are not skipped.
+      {{"; see @HDR:"}, {"; header", "TEXT=x"}},
+      // A macro without body lines removes the call line.
+      {{"TYPE=1", "@NONE:", "TYPE=2"}, {"TYPE=1", "TYPE=2"}},
+      // A call of a name that no macro has, straight from MENUS.ZNT: copied.
+      {{"TEXT=mail me@home", "@NOPE:(1)"}, {"TEXT=mail me@home", "@NOPE:(1)"}},
+      // A name is cut to 10 characters, so a longer one can find a macro.
+      {{"@HDR:", "@ABCDEFGHIJKL:(q)"}, {"; header", "TEXT=x", "LONG q"}},
+  };
+  Define("ABCDEFGHIJ", {"LONG $0"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chunk.front());
+    EXPECT_EQ(Expand(c.chunk), c.expected);
+  }
+}
+
+TEST_F(ExpanderTest, TenLineChunkWithEmptyMacroCallWritesNineLines) {
+  Define("NONE", {});
+  Lines chunk(10, "TEXT=x");
+  chunk[4] = "@NONE:";
+  EXPECT_EQ(Expand(chunk).size(), 9u);
+}
+
+TEST_F(ExpanderTest, DoubledAtSignLosesOneDoublingPerPass) {
+  Define("AT", {"KEY=@@", "TEXT=$0"});
+  Define("NEST", {"@AT:(n)"});
+  Define("MIX", {"KEY=@@", "@AT:(m)"});
+  struct Case {
+    Lines chunk;
+    Lines expected;
+  } const cases[] = {
+      // One pass: each source line loses its first "@@", body lines keep all.
+      {{"Key=@@", "TEXT=a@@b@@c", "@AT:(x)"}, {"Key=@", "TEXT=a@b@@c", "KEY=@@", "TEXT=x"}},
+      // "@@" makes a line no call, whatever follows.
+      {{"@AT:(x@@y)"}, {"@AT:(x@y)"}},
+      // Two passes: copied lines lose a second "@@", a body line of the first
+      // pass loses its first. The line that is left with one "@" and no known
+      // macro is copied unchanged.
+      {{"TEXT=a@@b@@c", "@NEST:", "TEXT=1@@2"}, {"TEXT=a@b@c", "KEY=@@", "TEXT=n", "TEXT=1@2"}},
+      // A body line is copied in the pass after the one that produced it.
+      {{"@MIX:"}, {"KEY=@", "KEY=@@", "TEXT=m"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chunk.front());
+    EXPECT_EQ(Expand(c.chunk), c.expected);
+  }
+}
+
+TEST_F(ExpanderTest, LineWhoseDoublingWasUndoneBecomesACallOfAKnownMacro) {
+  Define("HDR", {"TEXT=hdr"});
+  Define("NEST", {"@HDR:"});
+  // Pass 1 makes "@HDR:" of "@@HDR:" and expands NEST; pass 2 calls HDR.
+  EXPECT_EQ(Expand({"@@HDR:", "@NEST:"}), (Lines{"TEXT=hdr", "TEXT=hdr"}));
+}
+
+TEST_F(ExpanderTest, ArgumentsWithoutParenthesesAreThoseOfTheLatestCall) {
+  Define("ITEM", {"TEXT=$0 $1"});
+  EXPECT_EQ(Expand({"@ITEM:", "@ITEM:(a,b)", "@ITEM:"}), (Lines{"TEXT= ", "TEXT=a b", "TEXT=a b"}));
+  // Kept from one chunk to the next.
+  EXPECT_EQ(Expand({"@ITEM:"}), (Lines{"TEXT=a b"}));
+}
+
+TEST_F(ExpanderTest, BodyLinesAreCutTo90Characters) {
+  Define("LONG", {"TEXT=" + std::string(50, 'x') + "$0"});
+  const Lines result = Expand({"@LONG:(" + std::string(40, 'a') + ")"});
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0], "TEXT=" + std::string(50, 'x') + std::string(35, 'a'));
+}
+
+TEST_F(ExpanderTest, ChunkGrowsToThousandsOfLines) {
+  Lines body;
+  for (int i = 1; i <= 400; ++i) body.push_back("; $0 line " + std::to_string(i));
+  Define("BIG", body);
+  Define("HUGE", {"@BIG:(a)", "@BIG:(b)", "@BIG:(c)", "@BIG:(d)", "@BIG:(e)"});
+  Lines chunk;
+  for (int i = 0; i < 10; ++i)
+    chunk.push_back(i % 2 == 0 ? "@BIG:(x" + std::to_string(i) + ")" : "@HUGE:");
+  const Lines result = Expand(chunk);
+  ASSERT_EQ(result.size(), 5u * 400 + 5u * 5 * 400);
+  EXPECT_EQ(result[0], "; x0 line 1");
+  EXPECT_EQ(result[399], "; x0 line 400");
+  EXPECT_EQ(result[400], "; a line 1");
+  EXPECT_EQ(result[400 + 5 * 400 - 1], "; e line 400");
+  EXPECT_EQ(result.back(), "; e line 400");
+}
+
+TEST_F(ExpanderTest, CallOfUnknownMacroMadeByABodyIsReported) {
+  Define("OUTER", {"TEXT=ok", "@INNR:(1)"});
+  LineNumber = 7;
+  const Lines rows = ReportOf([&] { Expand({"MENU:A", "@OUTER:"}); });
+  EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 7 of MENUS.ZNT-\xAF",
+                         std::string(messages::kUndefinedMacro), "@INNR:(1)", ""}));
+}
+
+TEST_F(ExpanderTest, CallWithoutClosingParenthesisShowsTheLineAsItStands) {
+  Define("ITEM", {"TEXT=$0"});
+  Define("BAD", {"@ITEM:($0"});
+  LineNumber = 10;
+  const Lines rows = ReportOf([&] { Expand({"@BAD:(x)"}); });
+  EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 10 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
+                         "@ITEM:(x", ""}));
+}
+
+TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, Lines>> macros;
+    std::string_view message;
+    std::string shown;
+  } const cases[] = {
+      {"one line calling itself",
+       {{"LOOP", {"TEXT=x", "@LOOP:"}}},
+       messages::kExpansionTooDeep,
+       "@LOOP:"},
+      {"two macros calling each other",
+       {{"PING", {"@PONG:(1)"}}, {"PONG", {"@PING:($0)"}}},
+       messages::kExpansionTooDeep,
+       "@PING:(1)"},
+      {"doubling at every pass",
+       {{"TWICE", {"@TWICE:", "@TWICE:"}}},
+       messages::kExpansionTooLarge,
+       "@TWICE:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Console fresh;
+    HostScope scope(fresh, disk);
+    for (const auto& [name, body] : c.macros) Define(name, body);
+    LineNumber = 3;
+    const std::string call = "@" + c.macros.front().first + ":";
+    EXPECT_EQ(RunInstalled([&] { Expand({"MENU:A", call, "ENDMENU"}); }), kExitSourceError);
+    EXPECT_EQ(fresh.RowText(1), "\xAE-ERROR in line 3 of MENUS.ZNT-\xAF");
+    EXPECT_EQ(fresh.RowText(2), c.message);
+    EXPECT_EQ(fresh.RowText(3), c.shown);
+  }
+}
+
+TEST_F(ExpanderTest, ParseMacroArgs) {
+  struct Case {
+    std::string line;
+    Lines expected;  // $0, $1, ... ; the rest must be empty
+  } const cases[] = {
+      {"@ITEM:()", {}},
+      {"@ITEM:(1,Go on,NEXT)", {"1", "Go on", "NEXT"}},
+      {"@ITEM:(a,,c)", {"a", "", "c"}},
+      {"@ITEM:(a, b)", {"a", " b"}},
+      // Commas count over the whole line, after the ")" and before the "(".
+      {"@X:(a,b),c", {"a", "b)", ""}},
+      {"@X,Y:(a)", {"", "Y:(a"}},
+      // Ten or more commas: $0 to $9, the rest dropped.
+      {"@X:(0,1,2,3,4,5,6,7,8,9,10,11)", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+      {"@X:(" + std::string(100, 'z') + ")", {std::string(80, 'z')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (auto& argument : ArgList) argument = "old";
+    ParseMacroArgs(c.line);
+    for (std::size_t k = 0; k < kArgumentCount; ++k) {
+      EXPECT_EQ(ArgList[k].str(), k < c.expected.size() ? c.expected[k] : "") << "$" << k;
+    }
+  }
+}
+
+TEST_F(ExpanderTest, ParseMacroArgsWithoutClosingParenthesisIsReported) {
+  LineNumber = 4;
+  ArgList[0] = "kept";
+  const Lines rows = ReportOf([] { ParseMacroArgs("@ITEM:(1,Go on"); });
+  EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 4 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
+                         "@ITEM:(1,Go on", ""}));
+  EXPECT_EQ(ArgList[0].str(), "kept");
+}
+
+TEST_F(ExpanderTest, SubstituteArgs) {
+  struct Case {
+    Lines arguments;
+    std::string body;
+    std::string expected;
+  } const cases[] = {
+      {{"a", "b"}, "TEXT=$1 ($0)", "TEXT=b (a)"},
+      {{"x"}, "TEXT=$0 $0", "TEXT=x $0"},
+      {{"p", "q"}, "$10", "q0"},
+      {{}, "TEXT=$0$9", "TEXT="},
+      {{"1"}, "TEXT=$", "TEXT=$"},
+      // Each step works on the text the one before left.
+      {{"$1", "z"}, "A=$0", "A=z"},
+      {{"$0"}, "$0", "$0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    for (std::size_t k = 0; k < kArgumentCount; ++k) {
+      ArgList[k] = k < c.arguments.size() ? c.arguments[k] : "";
+    }
+    EXPECT_EQ(SubstituteArgs(c.body), c.expected);
+  }
+}
+
+TEST_F(ExpanderTest, SubstituteArgsCutsAt255Characters) {
+  for (auto& argument : ArgList) argument = std::string(80, 'w');
+  const std::string result = SubstituteArgs("$0$1$2$3$4$5$6$7$8$9");
+  EXPECT_EQ(result, std::string(255, 'w'));
+}
+
+TEST_F(ExpanderTest, ExpandSourceWritesEachChunkAndKeepsLineOrigins) {
+  Define("ITEM", {"TYPE=$0", "TEXT=$1"});
+  Define("NONE", {});
+  Define("BACK", {"@ITEM:(1,Back)", "@NONE:", "DATA=TOP"});
+  Lines source = {"MENU:A", "@ITEM:(1,x)", "@NONE:", "TEXT=t"};  // lines 1-4
+  for (int i = 5; i <= 9; ++i) source.push_back("; " + std::to_string(i));
+  source.push_back("@BACK:");  // line 10: last of the first chunk
+  source.push_back("@NONE:");  // 11
+  source.push_back("@ITEM:(2,y)");
+  source.push_back("ENDMENU");  // 13
+  disk.AddFile("MENUS.ZNT", Join(source));
+  console.SetColor(kGreen);
+  ASSERT_EQ(RunInstalled(ExpandSource), 0) << console.ScreenText();
+  EXPECT_EQ(console.RowText(1), "Creating MENUS.DAT");
+  EXPECT_EQ(console.CellAt(1, 1).color, kGreen);
+
+  const Lines dat = {"MENU:A",    "TYPE=1",   "TEXT=x", "TEXT=t", "; 5",
+                     "; 6",       "; 7",      "; 8",    "; 9",    "TYPE=1",
+                     "TEXT=Back", "DATA=TOP", "TYPE=2", "TEXT=y", "ENDMENU"};
+  EXPECT_EQ(disk.Bytes("MENUS.DAT"), Join(dat));
+  const std::vector<std::int32_t> origins = {1, 2, 2, 4, 5, 6, 7, 8, 9, 10, 10, 10, 12, 12, 13};
+  OriginCursor cursor;
+  for (std::size_t i = 0; i < origins.size(); ++i) {
+    EXPECT_EQ(NextLineOrigin(cursor), origins[i]) << "MENUS.DAT line " << i + 1;
+  }
+  EXPECT_EQ(NextLineOrigin(cursor), 0);
+  EXPECT_EQ(LineNumber, 13);
+}
+
+TEST_F(ExpanderTest, OriginsTakeOneRunPerStretchOfLinesAlike) {
+  Define("ITEM", {"TYPE=1", "TEXT=$0"});
+  Lines source;
+  for (int i = 0; i < 300; ++i) source.push_back("; plain");
+  for (int i = 0; i < 300; ++i) source.push_back("@ITEM:(x)");
+  disk.AddFile("MENUS.ZNT", Join(source));
+  ASSERT_EQ(RunInstalled(ExpandSource), 0) << console.ScreenText();
+  ASSERT_EQ(MenusDatOrigins.size(), 2u);
+  EXPECT_EQ(MenusDatOrigins[0].source_lines, 300u);
+  EXPECT_EQ(MenusDatOrigins[0].lines_each, 1u);
+  EXPECT_EQ(MenusDatOrigins[1].source_lines, 300u);
+  EXPECT_EQ(MenusDatOrigins[1].lines_each, 2u);
+}
+
+TEST_F(ExpanderTest, EmptyMenusZntGivesEmptyMenusDat) {
+  disk.AddFile("MENUS.ZNT", "");
+  disk.AddFile("MENUS.DAT", "old contents\r\n");
+  ASSERT_EQ(RunInstalled(ExpandSource), 0);
+  EXPECT_TRUE(disk.HasFile("MENUS.DAT"));
+  EXPECT_EQ(disk.Bytes("MENUS.DAT"), "");
+}
+
+TEST_F(ExpanderTest, MissingMenusZntCreatesNoMenusDat) {
+  EXPECT_EQ(RunInstalled(ExpandSource), 2);
+  EXPECT_FALSE(disk.HasFile("MENUS.DAT"));
+  EXPECT_EQ(console.RowText(1), "Creating MENUS.DAT");
+  EXPECT_EQ(console.RowText(2).substr(0, 21), "Runtime error 002 at ");
+}
+
+TEST_F(ExpanderTest, CheckedLineStopsItsChunkBeforeExpansion) {
+  Define("ITEM", {"TYPE=1"});
+  Lines source;
+  for (int i = 1; i <= 10; ++i) source.push_back("@ITEM:");
+  source.push_back("@ITEM:");
+  source.push_back("NO KEYWORD");  // line 12
+  disk.AddFile("MENUS.ZNT", Join(source));
+  EXPECT_EQ(RunInstalled(ExpandSource), kExitSourceError);
+  EXPECT_EQ(console.RowText(2), "\xAE-ERROR in line 12 of MENUS.ZNT-\xAF");
+  // MENUS.DAT stays, holding at most the first chunk, nothing of the second.
+  ASSERT_TRUE(disk.HasFile("MENUS.DAT"));
+  const std::string first_chunk = Join(Lines(10, "TYPE=1"));
+  EXPECT_EQ(first_chunk.substr(0, disk.Bytes("MENUS.DAT").size()), disk.Bytes("MENUS.DAT"));
+}
+
+}  // namespace
+}  // namespace zent

@@ -1,0 +1,154 @@
+#include "compiler/menu_builder.h"
+
+#include <optional>
+
+#include "common/host.h"
+#include "common/text_utils.h"
+#include "compiler/defaults.h"
+#include "compiler/report_error.h"
+
+namespace zent {
+
+std::array<MenuRecord, kRecordSlots> RecordTable;
+std::uint16_t CurrentRecord = 1;
+
+namespace {
+
+constexpr std::string_view kProgressPadding = "       ";
+
+std::string ValueOf(std::string_view line) {
+  return TextFrom(line, static_cast<std::int16_t>(PositionOf("=", line) + 1));
+}
+
+std::uint8_t Low8(std::int32_t number) { return static_cast<std::uint8_t>(number & 0xFF); }
+
+std::int16_t Low16(std::int32_t number) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(number & 0xFFFF));
+}
+
+bool StartsWith(std::string_view line, std::string_view keyword) {
+  return CleanText(LeftText(line, 5), kToUpper) == keyword;
+}
+
+void ShowProgress(const MenuBuild& build, std::string_view file_name) {
+  Console& console = TheConsole();
+  console.SetColor(kCyan);
+  console.MoveTo(build.progress_column, build.progress_row);
+  console.Write("Creating MENU: ");
+  console.SetColor(kLightCyan);
+  console.Write(file_name);
+  console.Write(kProgressPadding);
+}
+
+}  // namespace
+
+std::string ReadMenuLine(MenuBuild& build) {
+  std::string line = build.dat.ReadLine(kDatLineLength);
+  const std::int32_t origin = NextLineOrigin(build.origins);
+  if (origin > 0) LineNumber = origin;
+  return line;
+}
+
+std::string MenuFileNameOf(std::string_view menu_line) {
+  const auto colon = static_cast<std::int16_t>(PositionOf(":", menu_line));
+  const std::string name =
+      CutText(CleanText(TextFrom(menu_line, static_cast<std::int16_t>(colon + 1)), kRemoveBlanks),
+              kMenuFileNameLength);
+  return CleanText(CutText(name + ".MNU", kMenuFileNameLength), kToUpper);
+}
+
+bool MenuFileNameSafe(std::string_view file_name) {
+  for (char c : file_name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || byte < 32 || byte == 127) return false;
+  }
+  return true;
+}
+
+void StartMenuRecords() {
+  MenuRecord start;
+  start.Type = 0;
+  start.Sec = Defaults.Sec;
+  start.Flags = Defaults.Flags;
+  start.Text = Defaults.Text;
+  start.Key = Defaults.Key;
+  start.Data = Defaults.Data;
+  start.Fg = Defaults.Fg;
+  start.Bg = Defaults.Bg;
+  RecordTable.fill(start);
+  CurrentRecord = 1;
+}
+
+void ApplyMenuLine(std::string_view line) {
+  if (CleanText(line, kTrimLeading).starts_with(';')) return;
+  MenuRecord& slot = RecordTable[CurrentRecord - 1];
+  if (StartsWith(line, "TEXT=")) {
+    slot.Text = ValueOf(line);
+    return;
+  }
+  if (StartsWith(line, "DATA=")) {
+    slot.Data = ValueOf(line);
+    return;
+  }
+  const std::string upper = CleanText(line, kToUpper);
+  if (Contains(upper, "HIF=")) {
+    slot.Type = Low8(TextToNumber(ValueOf(line)));
+  } else if (Contains(upper, "HIB=") || Contains(upper, "SEC=")) {
+    slot.Sec = Low16(TextToNumber(ValueOf(line)));
+  } else if (Contains(upper, "FG=")) {
+    slot.Fg = Low8(TextToNumber(ValueOf(line)));
+  } else if (Contains(upper, "BG=")) {
+    slot.Bg = Low8(TextToNumber(ValueOf(line)));
+  } else if (Contains(upper, "A=")) {
+    ParseFlagSets(line, SourceFile::kMenus);
+    slot.Flags = ParsedFlags;
+  } else if (Contains(upper, "KEY=")) {
+    const std::string value = ValueOf(line);
+    slot.Key = value.empty() ? ' ' : value[0];
+  } else if (StartsWith(line, "TYPE=")) {
+    // The menus the format is made for hold at most 100 records.
+    if (CurrentRecord == kRecordSlots) {
+      ReportError(SourceFile::kMenus, {messages::kTooManyItems}, line);
+    }
+    ++CurrentRecord;
+    RecordTable[CurrentRecord - 1].Type = Low8(TextToNumber(ValueOf(line)));
+  }
+}
+
+void BuildMenu(MenuBuild& build, std::string_view menu_line) {
+  const std::string file_name = MenuFileNameOf(menu_line);
+  ShowProgress(build, file_name);
+  if (!MenuFileNameSafe(file_name)) {
+    ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
+  }
+  OutputFile file(MenuFilePath(build.menu_path, file_name), OutputFile::Mode::kReplaceWhole);
+  StartMenuRecords();
+  while (!build.dat.AtEnd()) {
+    const std::string line = ReadMenuLine(build);
+    ApplyMenuLine(line);
+    if (CleanText(line, kRemoveBlanks | kToUpper) == "ENDMENU") break;
+  }
+  for (std::size_t slot = 0; slot < CurrentRecord; ++slot) {
+    file.Write(EncodeMenuRecord(RecordTable[slot]));
+  }
+  file.Close();
+}
+
+void BuildMenuFiles(const BbsConfig& config) {
+  Console& console = TheConsole();
+  TextReader dat("MENUS.DAT");
+  console.WriteLine("Reading  MENUS.DAT");
+  OriginCursor origins;
+  MenuBuild build{dat, origins, config.MenuPath.view(), console.column(), console.row()};
+  console.SetColor(kCyan);
+  while (!dat.AtEnd()) {
+    const std::string line = ReadMenuLine(build);
+    if (StartsWith(line, "MENU:")) BuildMenu(build, line);
+  }
+  console.EndLine();
+  console.WriteLine("Deleting MENUS.DAT");
+  dat.Close();
+  DeleteFile("MENUS.DAT");
+}
+
+}  // namespace zent
