@@ -26,13 +26,13 @@ std::string Join(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-// The existing entry matching `host_path`, or "" when none does.
-std::string Match(const std::string& host_path) {
+// The entry of `directory` named `name`: as given when it exists, otherwise
+// the first in sorted order that equals it ignoring case; "" when none does.
+std::string MatchIn(const std::string& directory, const std::string& name) {
+  std::string given = Join(directory, name);
   EntryInfo info;
-  if (TheDisk().Stat(host_path, &info) == 0) return host_path;
-  std::string name = BaseNameOf(host_path);
-  if (name.empty()) return "";
-  std::string directory = DirectoryOf(host_path);
+  if (TheDisk().Stat(given, &info) == 0) return given;
+  if (name == "." || name == "..") return "";
   std::vector<std::string> names;
   if (TheDisk().List(directory, &names) != 0) return "";
   std::sort(names.begin(), names.end());
@@ -40,6 +40,34 @@ std::string Match(const std::string& host_path) {
     if (SameIgnoringCase(candidate, name)) return Join(directory, candidate);
   }
   return "";
+}
+
+// The existing entry matching `host_path`, each of its parts found as
+// MatchIn finds it; "" when there is none.
+std::string Match(const std::string& host_path) {
+  EntryInfo info;
+  if (TheDisk().Stat(host_path, &info) == 0) return host_path;
+  std::string current = host_path.rfind('/', 0) == 0 ? "/" : "";
+  std::size_t start = 0;
+  while (start <= host_path.size()) {
+    std::size_t slash = host_path.find('/', start);
+    if (slash == std::string::npos) slash = host_path.size();
+    std::string part = host_path.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty()) continue;
+    current = MatchIn(current, part);
+    if (current.empty()) return "";
+  }
+  return current;
+}
+
+// `host_path` with its directory part found as Match finds it (when it
+// exists) and its last part as given.
+std::string WithFoundDirectory(const std::string& host_path, const std::string& name) {
+  std::string directory = DirectoryOf(host_path);
+  if (directory.empty()) return name;
+  std::string found = Match(directory);
+  return Join(found.empty() ? directory : found, name);
 }
 
 }  // namespace
@@ -65,7 +93,7 @@ std::string BaseNameOf(const std::string& host_path) {
 std::string FindEntry(std::string_view dos_path) {
   std::string path = HostPath(dos_path);
   std::string match = Match(path);
-  return match.empty() ? path : match;
+  return match.empty() ? WithFoundDirectory(path, BaseNameOf(path)) : match;
 }
 
 bool EntryExists(std::string_view dos_path) { return !Match(HostPath(dos_path)).empty(); }
@@ -76,8 +104,7 @@ std::string NameForCreate(std::string_view dos_path) {
   if (!match.empty()) return match;
   std::string name = BaseNameOf(path);
   std::transform(name.begin(), name.end(), name.begin(), UpperAscii);
-  std::string directory = DirectoryOf(path);
-  return directory.empty() ? name : Join(directory, name);
+  return WithFoundDirectory(path, name);
 }
 
 int DosErrorForPath(int host_error, const std::string& host_path) {

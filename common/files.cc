@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "common/dos_names.h"
 #include "common/host.h"
@@ -38,18 +40,18 @@ InputFile::~InputFile() = default;
 
 void InputFile::Fill(Where where) {
   CheckBreak();
-  buffer_.resize(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::size_t got = 0;
-  int error = handle_->Read(buffer_.data(), buffer_.size(), &got);
+  int error = handle_->Read(buffer_.get(), kBufferSize, &got);
   if (error != 0) Fail(error, path_, where);
-  buffer_.resize(got);
+  filled_ = got;
   position_ = 0;
   at_end_ = got == 0;
 }
 
 int InputFile::Peek(Where where) {
-  if (position_ >= buffer_.size() && !at_end_) Fill(where);
-  if (position_ >= buffer_.size()) return -1;
+  if (position_ >= filled_ && !at_end_) Fill(where);
+  if (position_ >= filled_) return -1;
   return static_cast<unsigned char>(buffer_[position_]);
 }
 
@@ -57,6 +59,17 @@ int InputFile::Get(Where where) {
   int c = Peek(where);
   if (c >= 0) ++position_;
   return c;
+}
+
+std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
+  std::size_t taken = 0;
+  while (taken < size && Peek(where) >= 0) {
+    std::size_t n = std::min(size - taken, filled_ - position_);
+    std::memcpy(out + taken, buffer_.get() + position_, n);
+    position_ += n;
+    taken += n;
+  }
+  return taken;
 }
 
 void InputFile::Close(Where where) {
@@ -111,12 +124,9 @@ RecordReader::RecordReader(std::string_view dos_path, std::size_t record_size, W
 bool RecordReader::AtEnd(Where where) { return file_.Peek(where) < 0; }
 
 std::string RecordReader::Read(Where where) {
-  std::string record;
-  record.reserve(record_size_);
-  while (record.size() < record_size_) {
-    int c = file_.Get(where);
-    if (c < 0) RuntimeFailure(kReadPastEnd, where);
-    record.push_back(static_cast<char>(c));
+  std::string record(record_size_, '\0');
+  if (file_.Take(record.data(), record_size_, where) < record_size_) {
+    RuntimeFailure(kReadPastEnd, where);
   }
   return record;
 }

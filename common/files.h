@@ -33,6 +33,8 @@ class InputFile {
   // The next byte without taking it; -1 at the physical end.
   int Peek(Where where);
   int Get(Where where);
+  // Takes up to `size` bytes; fewer only at the physical end.
+  std::size_t Take(char* out, std::size_t size, Where where);
   void Close(Where where);
   const std::string& path() const { return path_; }
 
@@ -40,7 +42,8 @@ class InputFile {
   void Fill(Where where);
   std::string path_;
   std::unique_ptr<ReadHandle> handle_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t filled_ = 0;
   std::size_t position_ = 0;
   bool at_end_ = false;
 };

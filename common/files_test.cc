@@ -82,6 +82,21 @@ TEST_F(FilesTest, FileNamesIgnoreLetterCase) {
   EXPECT_EQ(found, "menus/Top.MNU menus/Top.MNU Config.bbs");
 }
 
+TEST_F(FilesTest, DirectoriesAreFoundInAnyLetterCaseToo) {
+  disk_.AddFile("bbs/menus/top.mnu", "t");
+  disk_.AddDirectory("bbs/menus");
+  std::string found;
+  EXPECT_EQ(Run([&] {
+              InputFile menu("BBS\\MENUS\\TOP.MNU", Where::current());
+              found = menu.path();
+              OutputFile created("BBS\\MENUS\\new.mnu", OutputFile::Mode::kReplaceWhole);
+              created.Close();
+            }),
+            0);
+  EXPECT_EQ(found, "bbs/menus/top.mnu");
+  EXPECT_TRUE(disk_.HasFile("bbs/menus/NEW.MNU"));
+}
+
 TEST_F(FilesTest, CreatedFilesGetUpperCaseNamesOrKeepTheReplacedOne) {
   disk_.AddDirectory("m");
   disk_.AddFile("m/old.mnu", "old");

@@ -47,7 +47,10 @@ class ShortString {
   bool empty() const { return text_.empty(); }
   char operator[](std::size_t index) const { return text_[index]; }
 
+  friend bool operator==(const ShortString& a, const ShortString& b) { return a.text_ == b.text_; }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.text_ == b; }
+  friend bool operator==(const ShortString& a, const std::string& b) { return a.text_ == b; }
+  friend bool operator==(const ShortString& a, const char* b) { return a.text_ == b; }
 
  private:
   std::string text_;

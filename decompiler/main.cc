@@ -1,0 +1,4 @@
+#include "common/program.h"
+#include "decompiler/driver.h"
+
+int main() { return zent::RunProgram(zent::RunDecompiler); }

@@ -1,0 +1,79 @@
+#include "decompiler/menu_loader.h"
+
+#include "common/dos_names.h"
+#include "common/files.h"
+#include "common/host.h"
+#include "common/text_utils.h"
+#include "decompiler/driver.h"
+
+namespace zent {
+
+std::vector<MenuRecord> MenuTable;
+int RecordCount = 0;
+
+void ResetMenuTable() {
+  MenuTable.clear();
+  RecordCount = 0;
+}
+
+MenuRecord& MenuSlot(int index) { return MenuTable[static_cast<std::size_t>(index - 1)]; }
+
+std::string MenuFileOf(std::string_view name) {
+  return MenuFilePath(Configuration.MenuPath, std::string(name) + ".MNU");
+}
+
+std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {
+  std::size_t at = PositionOf("@", field);
+  if (at == 0) return std::string(field);
+  auto p = static_cast<std::int16_t>(at);
+  return CutText(LeftText(field, p) + "@" + TextFrom(field, static_cast<std::int16_t>(p + 1)),
+                 capacity);
+}
+
+void LoadMenu(std::string_view name) {
+  RecordReader file(MenuFileOf(name), kMenuRecordSize);
+  RecordCount = 0;
+  while (!file.AtEnd()) {
+    ++RecordCount;
+    if (MenuTable.size() < static_cast<std::size_t>(RecordCount)) MenuTable.emplace_back();
+    MenuRecord& record = MenuSlot(RecordCount);
+    record = DecodeMenuRecord(file.Read());
+    record.Text = EscapeFirstAt(record.Text, kMaxTextLength);
+    record.Data = EscapeFirstAt(record.Data, kMaxDataLength);
+  }
+  file.Close();
+}
+
+bool IsUnsafeMenuName(std::string_view name) {
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || byte < 32 || byte == 127) return true;
+  }
+  return false;
+}
+
+bool FileExists(std::string_view path) { return EntryExists(path); }
+
+void ShowSkipMessage(std::string_view name, std::string_view ending) {
+  Console& console = TheConsole();
+  console.MoveTo(ProgressColumn - 6, ProgressRow + 1);
+  console.SetColor(kLightRed);
+  std::string field = name.size() < 8 ? PadText(name, ' ', 8, 1) : std::string(name);
+  console.Write("Menu " + field + std::string(ending));
+  console.SetColor(kYellow);
+}
+
+bool ShouldSkipMenu(std::string_view name) {
+  bool skip = IsVisited(name);
+  if (IsUnsafeMenuName(name)) {
+    ShowSkipMessage(name, kBadNameEnding);
+    return true;
+  }
+  if (!FileExists(MenuFileOf(name))) {
+    ShowSkipMessage(name, kMissingMenuEnding);
+    skip = true;
+  }
+  return skip;
+}
+
+}  // namespace zent

@@ -1,0 +1,227 @@
+#include "decompiler/menu_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/host.h"
+#include "common/program.h"
+#include "decompiler/driver.h"
+#include "platform/memory_disk.h"
+
+namespace zent {
+namespace {
+
+MenuRecord Record(std::string_view text, std::string_view data = "", std::uint8_t type = 0) {
+  MenuRecord record;
+  record.Type = type;
+  record.Text = text;
+  record.Data = data;
+  return record;
+}
+
+std::string FileOf(const std::vector<MenuRecord>& records) {
+  std::string bytes;
+  for (const MenuRecord& record : records) bytes += EncodeMenuRecord(record);
+  return bytes;
+}
+
+class MenuLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Configuration.MenuPath = "MENUS\\";
+    ResetVisitedMenus();
+    ResetMenuTable();
+    // The label on row 1: the progress field at column 7, messages on row 2.
+    ProgressColumn = 7;
+    ProgressRow = 1;
+    console_.SetColor(kYellow);
+  }
+
+  void AddMenu(const std::string& file, const std::vector<MenuRecord>& records) {
+    disk_.AddFile("MENUS/" + file, FileOf(records));
+  }
+
+  // The row below the label.
+  std::string MessageRow() const { return console_.RowText(2); }
+
+  Console console_;
+  MemoryDisk disk_;
+  HostScope host_{console_, disk_};
+};
+
+TEST(EscapeFirstAtTest, DoublesOnlyTheFirstAt) {
+  struct Case {
+    std::string field;
+    std::size_t capacity;
+    std::string escaped;
+  } const cases[] = {
+      {"@", 75, "@@"},
+      {"a@b@c", 75, "a@@b@c"},
+      {"a@@b", 75, "a@@@b"},
+      {"no at sign", 75, "no at sign"},
+      {"", 75, ""},
+      {"trailing@", 80, "trailing@@"},
+      {std::string(74, 'x') + "@", 75, std::string(74, 'x') + "@"},  // the last "@" is cut off
+      {"@" + std::string(74, 'y'), 75, "@@" + std::string(73, 'y')},
+      {std::string(40, 'd') + "@" + std::string(39, 'e'), 80,
+       std::string(40, 'd') + "@@" + std::string(38, 'e')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(EscapeFirstAt(c.field, c.capacity), c.escaped);
+  }
+}
+
+TEST_F(MenuLoaderTest, LoadReadsEveryRecordInOrderAndEscapesTextAndData) {
+  MenuRecord header = Record("Main @ menu");
+  header.Type = 15;
+  header.Sec = -2;
+  MenuRecord item = Record("a@b@c", "s@ub", 1);
+  item.Key = '@';
+  item.Flags = {1, 2, 4, 128};
+  item.Fg = 3;
+  item.Bg = 255;
+  MenuRecord full = Record(std::string(75, 't').replace(10, 1, "@"), std::string(80, 'd'), 3);
+  full.Data = std::string(79, 'd') + "@";
+  AddMenu("TOP.MNU", {header, item, full});
+
+  ASSERT_EQ(RunInstalled([] { LoadMenu("TOP"); }), 0);
+  ASSERT_EQ(RecordCount, 3);
+  MenuRecord want_header = header;
+  want_header.Text = "Main @@ menu";
+  EXPECT_EQ(EncodeMenuRecord(MenuSlot(1)), EncodeMenuRecord(want_header));
+  MenuRecord want_item = item;
+  want_item.Text = "a@@b@c";
+  want_item.Data = "s@@ub";
+  EXPECT_EQ(EncodeMenuRecord(MenuSlot(2)),
+            EncodeMenuRecord(want_item));  // the key is not escaped: the writer does that
+  EXPECT_EQ(MenuSlot(3).Text, std::string(10, 't') + "@@" + std::string(63, 't'));
+  EXPECT_EQ(MenuSlot(3).Data, std::string(79, 'd') + "@");  // cut back to 80
+}
+
+TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreReadWhole) {
+  std::vector<MenuRecord> records;
+  records.reserve(450);
+  for (int i = 0; i < 450; ++i) records.push_back(Record("item " + std::to_string(i)));
+  AddMenu("BIG.MNU", records);
+  ASSERT_EQ(RunInstalled([] { LoadMenu("BIG"); }), 0);
+  ASSERT_EQ(RecordCount, 450);
+  EXPECT_EQ(MenuSlot(201).Text, "item 200");
+  EXPECT_EQ(MenuSlot(450).Text, "item 449");
+}
+
+TEST_F(MenuLoaderTest, LaterLoadOverwritesFromSlotOneAndKeepsTheSlotsAbove) {
+  AddMenu("LONG.MNU", {Record("L1"), Record("L2"), Record("L3")});
+  AddMenu("SHORT.MNU", {Record("S1")});
+  disk_.AddFile("MENUS/EMPTY.MNU", "");
+  ASSERT_EQ(RunInstalled([] { LoadMenu("LONG"); }), 0);
+  ASSERT_EQ(RunInstalled([] { LoadMenu("SHORT"); }), 0);
+  EXPECT_EQ(RecordCount, 1);
+  EXPECT_EQ(MenuSlot(1).Text, "S1");
+  EXPECT_EQ(MenuSlot(2).Text, "L2");
+  ASSERT_EQ(RunInstalled([] { LoadMenu("EMPTY"); }), 0);
+  EXPECT_EQ(RecordCount, 0);
+  EXPECT_EQ(MenuSlot(1).Text, "S1");
+}
+
+TEST_F(MenuLoaderTest, ShortLastRecordIsError100) {
+  disk_.AddFile("MENUS/TOP.MNU", FileOf({Record("head"), Record("item")}).substr(0, 167 + 100));
+  EXPECT_EQ(RunInstalled([] { LoadMenu("TOP"); }), 100);
+  EXPECT_EQ(console_.RowText(1).substr(0, 21), "Runtime error 100 at ");
+}
+
+TEST_F(MenuLoaderTest, FileNameFoundInAnyLetterCase) {
+  disk_.AddFile("MENUS/top.mnu", FileOf({Record("lower")}));
+  ASSERT_EQ(RunInstalled([] {
+              EXPECT_TRUE(FileExists(MenuFileOf("TOP")));
+              LoadMenu("TOP");
+            }),
+            0);
+  EXPECT_EQ(MenuSlot(1).Text, "lower");
+}
+
+TEST_F(MenuLoaderTest, FileExistsTakesTheWholePathAndEntriesOfAnyKind) {
+  std::string deep = "MENUS/" + std::string(70, 'd') + "/";
+  disk_.AddFile(deep + "TOP.MNU", "");
+  disk_.AddDirectory("MENUS/DIR.MNU");
+  struct Case {
+    std::string path;
+    bool exists;
+  } const cases[] = {
+      {deep + "TOP.MNU", true},  // over 67 characters
+      {deep + "TO", false},      // what a 67-character cut would leave, or near it
+      {"MENUS\\DIR.MNU", true}, {"MENUS\\NONE.MNU", false}, {"NOWHERE\\TOP.MNU", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileExists(c.path), c.exists);
+  }
+}
+
+TEST_F(MenuLoaderTest, SkipTest) {
+  AddMenu("TOP.MNU", {Record("t")});
+  AddMenu("A/B.MNU", {Record("outside")});
+  disk_.AddFile("B.MNU", FileOf({Record("b")}));
+  const std::string kNoMessage;
+  struct Case {
+    std::string name;
+    bool visited;
+    bool skip;
+    std::string message;
+  } const cases[] = {
+      {"TOP", false, false, kNoMessage},
+      {"TOP", true, true, kNoMessage},
+      {"ABC", false, true, "Menu      ABC.MNU does not exist. Skipping."},
+      {"GONE", true, true, "Menu     GONE.MNU does not exist. Skipping."},
+      {"TENLETTERS", false, true, "Menu TENLETTERS.MNU does not exist. Skipping."},
+      {"EIGHTCHR", false, true, "Menu EIGHTCHR.MNU does not exist. Skipping."},
+      {"A/B", false, true, "Menu      A/B.MNU has a bad name. Skipping."},
+      {"..\\B", false, true, "Menu     ..\\B.MNU has a bad name. Skipping."},
+      {"TO\x1bP", false, true, "Menu     TO\x1bP.MNU has a bad name. Skipping."},
+      {"X\x7f", false, true, "Menu       X\x7f.MNU has a bad name. Skipping."},
+      {std::string("N\0L", 3), false, true,
+       std::string("Menu      N\0L.MNU has a bad name. Skipping.", 43)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console console;
+    HostScope host(console, disk_);
+    ResetVisitedMenus();
+    if (c.visited) MarkVisited(c.name);
+    console.SetColor(kYellow);
+    bool skip = true;
+    ASSERT_EQ(RunInstalled([&] { skip = ShouldSkipMenu(c.name); }), 0);
+    EXPECT_EQ(skip, c.skip);
+    if (c.message.empty()) {
+      EXPECT_EQ(console.ScreenText(), "");
+      continue;
+    }
+    EXPECT_EQ(console.RowText(1), "");
+    EXPECT_EQ(console.RowText(2), c.message);
+    for (int column = 1; column <= static_cast<int>(c.message.size()); ++column) {
+      EXPECT_EQ(console.CellAt(column, 2).color, kLightRed) << "column " << column;
+    }
+    EXPECT_EQ(console.color(), kYellow);
+    EXPECT_EQ(console.row(), 2);
+    EXPECT_EQ(console.column(), static_cast<int>(c.message.size()) + 1);
+  }
+}
+
+TEST_F(MenuLoaderTest, EachMessageCoversTheOneBefore) {
+  // All endings are of one length, so for names of up to 8 characters every
+  // message is 43 characters and none leaves a rest of an earlier one.
+  for (std::string_view ending : {kMissingMenuEnding, kEmptyMenuEnding, kBadNameEnding}) {
+    EXPECT_EQ(ending.size(), kMissingMenuEnding.size()) << ending;
+  }
+  ASSERT_EQ(RunInstalled([] {
+              ShowSkipMessage("LONGNAME", kMissingMenuEnding);
+              ShowSkipMessage("A", kEmptyMenuEnding);
+            }),
+            0);
+  EXPECT_EQ(MessageRow(), "Menu        A.MNU has no records. Skipping.");
+}
+
+}  // namespace
+}  // namespace zent
