@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/host.h"
@@ -12,18 +15,40 @@ namespace {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::string Join(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   if (directory.back() == '/') return directory + name;
   return directory + "/" + name;
+}
+
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
+  return upper;
+}
+
+// Directory listings, read once per directory and run: the upper-cased name
+// of each entry, and the entry that it stands for (the first in sorted order
+// when several differ only in case). Looking a name up ignoring case is then
+// one probe, however many menus a directory holds.
+struct Listing {
+  std::unordered_map<std::string, std::string> by_upper_name;
+};
+std::map<std::pair<const Disk*, std::string>, Listing>& Listings() {
+  static std::map<std::pair<const Disk*, std::string>, Listing> listings;
+  return listings;
+}
+
+const Listing& ListingOf(const std::string& directory) {
+  auto [it, fresh] = Listings().try_emplace({&TheDisk(), directory});
+  if (fresh) {
+    std::vector<std::string> names;
+    if (TheDisk().List(directory, &names) != 0) names.clear();
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+      it->second.by_upper_name.try_emplace(UpperName(name), name);
+  }
+  return it->second;
 }
 
 // The entry of `directory` named `name`: as given when it exists, otherwise
@@ -33,13 +58,9 @@ std::string MatchIn(const std::string& directory, const std::string& name) {
   EntryInfo info;
   if (TheDisk().Stat(given, &info) == 0) return given;
   if (name == "." || name == "..") return "";
-  std::vector<std::string> names;
-  if (TheDisk().List(directory, &names) != 0) return "";
-  std::sort(names.begin(), names.end());
-  for (const std::string& candidate : names) {
-    if (SameIgnoringCase(candidate, name)) return Join(directory, candidate);
-  }
-  return "";
+  const Listing& listing = ListingOf(directory);
+  auto it = listing.by_upper_name.find(UpperName(name));
+  return it == listing.by_upper_name.end() ? "" : Join(directory, it->second);
 }
 
 // The existing entry matching `host_path`, each of its parts found as
@@ -102,17 +123,16 @@ std::string NameForCreate(std::string_view dos_path) {
   std::string path = HostPath(dos_path);
   std::string match = Match(path);
   if (!match.empty()) return match;
-  std::string name = BaseNameOf(path);
-  std::transform(name.begin(), name.end(), name.begin(), UpperAscii);
-  return WithFoundDirectory(path, name);
+  return WithFoundDirectory(path, UpperName(BaseNameOf(path)));
 }
+
+void ForgetDirectoryListings() { Listings().clear(); }
 
 int DosErrorForPath(int host_error, const std::string& host_path) {
   if (host_error == ENOENT) {
     std::string directory = DirectoryOf(host_path);
     EntryInfo info;
-    if (!directory.empty() &&
-        (TheDisk().Stat(directory, &info) != 0 || !info.is_directory)) {
+    if (!directory.empty() && (TheDisk().Stat(directory, &info) != 0 || !info.is_directory)) {
       return kPathNotFound;
     }
   }

@@ -36,6 +36,10 @@ bool EntryExists(std::string_view dos_path);
 // The host path under which a file named `dos_path` is to be created.
 std::string NameForCreate(std::string_view dos_path);
 
+// Directories are listed once per run for the lookups that ignore case; this
+// forgets those listings (a new run, or a test that changed the disk).
+void ForgetDirectoryListings();
+
 // The DOS error number for a host error met on `host_path`: a missing file in
 // a missing directory is "path not found".
 int DosErrorForPath(int host_error, const std::string& host_path);

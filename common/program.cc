@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/dos_names.h"
 #include "common/failure.h"
 #include "common/host.h"
 #include "platform/keyboard_break.h"
@@ -11,6 +12,7 @@
 namespace zent {
 
 int RunInstalled(const std::function<void()>& body) {
+  ForgetDirectoryListings();
   try {
     try {
       body();

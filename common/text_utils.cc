@@ -16,9 +16,11 @@ constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // and runs to the end of the text when it never closes. The quote characters
 // themselves stay unmarked: no pass touches them anyway, as none of them is a
 // blank, a letter or a control byte.
+// Without quote tracking the mask is empty and nothing is protected
+// (Protected below), which keeps the common passes free of extra work.
 std::vector<bool> ProtectedMask(std::string_view text, bool keep_quoted) {
+  if (!keep_quoted) return {};
   std::vector<bool> mask(text.size(), false);
-  if (!keep_quoted) return mask;
   char open = '\0';
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -33,13 +35,15 @@ std::vector<bool> ProtectedMask(std::string_view text, bool keep_quoted) {
   return mask;
 }
 
+bool Protected(const std::vector<bool>& mask, std::size_t i) { return !mask.empty() && mask[i]; }
+
 bool IsControlToRemove(char c) { return c == '\0' || (c >= '\n' && c <= '\r'); }
 
 std::string RemoveBlanks(std::string_view text, bool keep_quoted) {
   const std::vector<bool> mask = ProtectedMask(text, keep_quoted);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (mask[i] || !IsBlank(text[i])) out += text[i];
+    if (Protected(mask, i) || !IsBlank(text[i])) out += text[i];
   }
   return out;
 }
@@ -61,7 +65,7 @@ std::string CompressBlanks(std::string_view text, bool keep_quoted) {
   std::string out;
   bool in_run = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (mask[i] || !IsBlank(text[i])) {
+    if (Protected(mask, i) || !IsBlank(text[i])) {
       out += text[i];
       in_run = false;
     } else if (!in_run) {
@@ -77,7 +81,7 @@ std::string ChangeCase(std::string_view text, bool keep_quoted, char low, char h
   const std::vector<bool> mask = ProtectedMask(text, keep_quoted);
   std::string out(text);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!mask[i] && out[i] >= low && out[i] <= high) out[i] = static_cast<char>(out[i] + shift);
+    if (!Protected(mask, i) && out[i] >= low && out[i] <= high) out[i] = static_cast<char>(out[i] + shift);
   }
   return out;
 }
@@ -86,7 +90,7 @@ std::string RemoveControls(std::string_view text, bool keep_quoted) {
   const std::vector<bool> mask = ProtectedMask(text, keep_quoted);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (mask[i] || !IsControlToRemove(text[i])) out += text[i];
+    if (Protected(mask, i) || !IsControlToRemove(text[i])) out += text[i];
   }
   return out;
 }
@@ -138,7 +142,7 @@ std::string PadText(std::string_view text, char fill, std::uint16_t width, std::
 
 std::string CleanText(std::string_view text, std::uint16_t flags) {
   const bool keep_quoted = (flags & kKeepQuoted) != 0;
-  std::string out(text);
+  std::string out(text.substr(0, kMaxText));
   if (flags & kRemoveBlanks) out = RemoveBlanks(out, keep_quoted);
   if (flags & kTrimLeading) out = TrimLeading(out);
   if (flags & kTrimTrailing) out = TrimTrailing(out);

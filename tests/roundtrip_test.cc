@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -51,8 +52,7 @@ std::vector<std::string> MenuFilesIn(const ScratchDir& dir, const std::string& h
 std::vector<std::string> SourceLines(std::string_view text) {
   std::vector<std::string> lines;
   std::string line;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] != '\x1A'; ++i) {
+  for (std::size_t i = 0; i < text.size() && text[i] != '\x1A'; ++i) {
     if (text[i] != '\r') {
       line += text[i];
       continue;
@@ -1076,6 +1076,21 @@ TEST(RoundTripLimitTest, MenuNameHoldingAt) {
   EXPECT_EQ(doubled_compiled.List("MENUS"), (std::vector<std::string>{"A@B.MNU", "TOP.MNU"}));
   EXPECT_EQ(DecodeMenuFile(doubled_compiled.Read("MENUS/A@B.MNU")),
             std::vector<FileRecord>{AfterRoundTrip(doubled.Menus[1].Records[0], true, {})});
+}
+
+// The compiler cuts the file name NAME.MNU to 12 characters, so the menu of
+// a name longer than 8 characters comes back in a file of another name.
+TEST(RoundTripLimitTest, MenuNameLongerThanEightCharacters) {
+  MenuTree tree;
+  tree.Menus = {
+      {"TOP", {Header("Main"), Item(1, "Nine", "NINECHARS"), Item(1, "Ten", "TENCHARS10")}},
+      {"NINECHARS", {Header("nine")}},
+      {"TENCHARS10", {Header("ten")}}};
+  ScratchDir compiled;
+  Compile compile;
+  ASSERT_EQ(RunRoundTrip(tree, compiled, &compile), "");
+  EXPECT_EQ(compiled.List("MENUS"),
+            (std::vector<std::string>{"NINECHARS.MN", "TENCHARS10.M", "TOP.MNU"}));
 }
 
 // ---------------------------------------------------------------------------

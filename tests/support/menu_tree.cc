@@ -241,9 +241,10 @@ namespace {
 
 // Menu names: 1 to 8 characters from A-Z, 0-9 and a few symbols that DOS
 // allows in file names. Kept away from:
-// - more than 8 characters: the decompiler records only the first 8 of a name
-//   as written, so a longer name is never recognised as written again and a
-//   cycle through it would not end;
+// - more than 8 characters: the compiler cuts NAME.MNU to 12 characters, so
+//   a longer name loses the end of ".MNU" and its menu comes back in a file
+//   of another name (and the decompiler's list of written menus need only
+//   tell names apart by their first 8 characters);
 // - blanks: the compiler removes them from the MENU: line's name;
 // - "@": the decompiler looks a menu up under its escaped name, with the
 //   first "@" doubled (a limit of its own, tested separately);
