@@ -60,7 +60,11 @@ std::string MatchIn(const std::string& directory, const std::string& name) {
   if (name == "." || name == "..") return "";
   const Listing& listing = ListingOf(directory);
   auto it = listing.by_upper_name.find(UpperName(name));
-  return it == listing.by_upper_name.end() ? "" : Join(directory, it->second);
+  if (it == listing.by_upper_name.end()) return "";
+  // The listing may be older than the entry: only an entry that is still
+  // there counts.
+  std::string found = Join(directory, it->second);
+  return TheDisk().Stat(found, &info) == 0 ? found : "";
 }
 
 // The existing entry matching `host_path`, each of its parts found as

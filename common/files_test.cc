@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dos_names.h"
 #include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
@@ -95,6 +96,24 @@ TEST_F(FilesTest, DirectoriesAreFoundInAnyLetterCaseToo) {
             0);
   EXPECT_EQ(found, "bbs/menus/top.mnu");
   EXPECT_TRUE(disk_.HasFile("bbs/menus/NEW.MNU"));
+}
+
+TEST_F(FilesTest, EntryRemovedDuringTheRunIsNoLongerFound) {
+  // The directory is listed by the first lookup in another case; a file
+  // removed after that must not be found through the listing.
+  disk_.AddFile("menus/top.mnu", "t");
+  disk_.AddFile("menus/sub.mnu", "s");
+  bool before = false;
+  bool after = true;
+  int exit_code = Run([&] {
+    before = EntryExists("MENUS\\TOP.MNU") && EntryExists("MENUS\\SUB.MNU");
+    disk_.Remove("menus/sub.mnu");
+    after = EntryExists("MENUS\\SUB.MNU");
+    InputFile gone("MENUS\\SUB.MNU", Where::current());
+  });
+  EXPECT_TRUE(before);
+  EXPECT_FALSE(after);
+  EXPECT_EQ(exit_code, 2);
 }
 
 TEST_F(FilesTest, CreatedFilesGetUpperCaseNamesOrKeepTheReplacedOne) {
