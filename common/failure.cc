@@ -33,8 +33,8 @@ std::string FailureLocation(const Where& where) {
 void RuntimeFailure(int dos_error, Where where) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", dos_error % 1000);
-  TheConsole().WriteLine(std::string("Runtime error ") + number + " at " +
-                         FailureLocation(where) + ".");
+  TheConsole().WriteLine(std::string("Runtime error ") + number + " at " + FailureLocation(where) +
+                         ".");
   EndProgram(dos_error);
 }
 

@@ -9,6 +9,7 @@
 #include "common/dos_names.h"
 #include "common/host.h"
 #include "platform/host_error.h"
+#include "platform/keyboard_break.h"
 
 namespace zent {
 namespace {
@@ -143,8 +144,8 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
     return;
   }
   std::string directory = DirectoryOf(path_);
-  std::string prefix = (directory.empty() ? "" : directory + "/") + "." +
-                       BaseNameOf(path_) + "." + std::to_string(::getpid()) + ".";
+  std::string prefix = (directory.empty() ? "" : directory + "/") + "." + BaseNameOf(path_) + "." +
+                       std::to_string(::getpid()) + ".";
   for (int attempt = 0;; ++attempt) {
     temporary_path_ = prefix + std::to_string(attempt) + ".tmp";
     int error = TheDisk().Create(temporary_path_, true, &handle_);
@@ -154,6 +155,10 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
       Fail(error, path_, where);
     }
   }
+  if (&TheDisk() == &HostDisk()) break_slot_ = RegisterTemporaryFile(temporary_path_);
+  // The new file keeps the permissions of the one it replaces.
+  EntryInfo info;
+  if (TheDisk().Stat(path_, &info) == 0) handle_->SetMode(info.mode);
 }
 
 OutputFile::~OutputFile() {
@@ -163,6 +168,7 @@ OutputFile::~OutputFile() {
   }
   if (handle_) handle_->Close();
   if (!temporary_path_.empty()) TheDisk().Remove(temporary_path_);
+  ForgetTemporaryFile(break_slot_);
 }
 
 void OutputFile::Flush(Where where) {
@@ -200,6 +206,8 @@ void OutputFile::Close(Where where) {
     error = TheDisk().Rename(temporary_path_, path_);
     if (error != 0) Fail(error, path_, where);
     temporary_path_.clear();
+    ForgetTemporaryFile(break_slot_);
+    break_slot_ = -1;
   }
 }
 

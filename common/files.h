@@ -66,8 +66,7 @@ class TextReader {
 // A file of fixed-size records, read from the start.
 class RecordReader {
  public:
-  RecordReader(std::string_view dos_path, std::size_t record_size,
-               Where where = Where::current());
+  RecordReader(std::string_view dos_path, std::size_t record_size, Where where = Where::current());
   bool AtEnd(Where where = Where::current());
   // The next record; a short last record is run-time error 100.
   std::string Read(Where where = Where::current());
@@ -105,6 +104,7 @@ class OutputFile {
   Mode mode_;
   std::string path_;
   std::string temporary_path_;
+  int break_slot_ = -1;  // where a second keyboard break finds the temporary file
   std::unique_ptr<WriteHandle> handle_;
   std::string buffer_;
 };

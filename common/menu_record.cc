@@ -43,7 +43,8 @@ std::string EncodeMenuRecord(const MenuRecord& record) {
 MenuRecord DecodeMenuRecord(std::string_view bytes) {
   MenuRecord record;
   record.Type = Byte(bytes, kTypeOffset);
-  record.Sec = static_cast<std::int16_t>(Byte(bytes, kSecOffset) | (Byte(bytes, kSecOffset + 1) << 8));
+  record.Sec =
+      static_cast<std::int16_t>(Byte(bytes, kSecOffset) | (Byte(bytes, kSecOffset + 1) << 8));
   for (std::size_t i = 0; i < record.Flags.size(); ++i) {
     record.Flags[i] = Byte(bytes, kFlagsOffset + i);
   }

@@ -52,7 +52,7 @@ TEST(MenuRecordTest, RoundTripsFullFieldsAndIgnoresBytesBeyondTheLength) {
   b[7] = 2;
   b[8] = 'h';
   b[9] = 'i';
-  b[10] = 'x';  // beyond the length: not part of Text
+  b[10] = 'x';                     // beyond the length: not part of Text
   b[84] = static_cast<char>(200);  // a length past the capacity is taken as 80
   MenuRecord d = DecodeMenuRecord(b);
   EXPECT_EQ(d.Text, "hi");
@@ -64,8 +64,8 @@ TEST(BbsConfigTest, ReadsMenuPathFromTheFirstRecord) {
     const char* name;
     std::size_t size;
     int exit_code;
-  } const cases[] = {{"exact", 9711, 0}, {"longer", 20000, 0}, {"short", 9710, 100},
-                     {"empty", 0, 100}};
+  } const cases[] = {
+      {"exact", 9711, 0}, {"longer", 20000, 0}, {"short", 9710, 100}, {"empty", 0, 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string record(c.size, '\0');

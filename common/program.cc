@@ -5,9 +5,9 @@
 #include "common/dos_names.h"
 #include "common/failure.h"
 #include "common/host.h"
+#include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 #include "platform/terminal.h"
-#include "platform/host_error.h"
 
 namespace zent {
 

@@ -27,9 +27,10 @@ class ShortString {
   static constexpr std::size_t kCapacity = N;
 
   ShortString() = default;
-  ShortString(std::string_view text) : text_(text.substr(0, N)) {}  // NOLINT: cuts like an assignment
+  ShortString(std::string_view text)
+      : text_(text.substr(0, N)) {}  // NOLINT: cuts like an assignment
   ShortString(const std::string& text) : ShortString(std::string_view(text)) {}  // NOLINT
-  ShortString(const char* text) : ShortString(std::string_view(text)) {}  // NOLINT
+  ShortString(const char* text) : ShortString(std::string_view(text)) {}         // NOLINT
   template <std::size_t M>
   ShortString(const ShortString<M>& other) : ShortString(other.view()) {}  // NOLINT
 

@@ -81,7 +81,8 @@ std::string ChangeCase(std::string_view text, bool keep_quoted, char low, char h
   const std::vector<bool> mask = ProtectedMask(text, keep_quoted);
   std::string out(text);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (!Protected(mask, i) && out[i] >= low && out[i] <= high) out[i] = static_cast<char>(out[i] + shift);
+    if (!Protected(mask, i) && out[i] >= low && out[i] <= high)
+      out[i] = static_cast<char>(out[i] + shift);
   }
   return out;
 }

@@ -30,6 +30,8 @@ class WriteHandle {
   virtual int Write(const char* data, std::size_t size) = 0;
   // Makes what was written durable before the file is renamed into place.
   virtual int Sync() = 0;
+  // Sets the permission bits (those of the file that this one replaces).
+  virtual int SetMode(unsigned mode) = 0;
   virtual int Close() = 0;
 };
 
@@ -38,6 +40,7 @@ struct EntryInfo {
   // False when no write permission bit is set: the host's form of the DOS
   // read-only attribute (judged by the mode bits, so it holds for root too).
   bool writable = true;
+  unsigned mode = 0644;  // permission bits
 };
 
 class Disk {

@@ -12,9 +12,9 @@ TEST(HostErrorTest, MapsHostErrorsToDosNumbers) {
     int host;
     int dos;
   } const cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},
-      {EISDIR, 5}, {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101}, {EROFS, 150}, {EIO, 162},
-      {ENXIO, 162}, {ENOMEM, 203},
+      {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},   {ENFILE, 4},   {EACCES, 5},
+      {EPERM, 5},   {EISDIR, 5},  {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101},
+      {EROFS, 150}, {EIO, 162},   {ENXIO, 162},  {ENOMEM, 203},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosErrorFromErrno(c.host), c.dos) << "errno " << c.host;

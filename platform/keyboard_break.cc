@@ -2,16 +2,29 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
+#include <cstring>
 
 namespace zent {
 namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 
+// Temporary files that a second break must not leave behind. Fixed storage,
+// so that the handler needs nothing but unlink(2).
+constexpr std::size_t kSlots = 8;
+constexpr std::size_t kPathSize = 4096;
+std::array<std::array<char, kPathSize>, kSlots> temporary_paths = {};
+std::array<volatile std::sig_atomic_t, kSlots> slot_used = {};
+
 void OnBreak(int) {
   if (break_pending) {
-    // A second break while the first is still being handled: end at once.
+    // A second break while the first is still waiting to be handled: end at
+    // once, removing the temporary files.
+    for (std::size_t i = 0; i < kSlots; ++i) {
+      if (slot_used[i]) ::unlink(temporary_paths[i].data());
+    }
     const char text[] = "^C\n";
     (void)!::write(1, text, sizeof text - 1);
     ::_exit(255);
@@ -26,10 +39,30 @@ void InstallBreakHandler() {
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  // A reader of the output that has gone away must not end a run that is
+  // replacing files; the console drops what it cannot write.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool BreakPending() { return break_pending != 0; }
 
 void SetBreakPending(bool pending) { break_pending = pending ? 1 : 0; }
+
+int RegisterTemporaryFile(const std::string& path) {
+  if (path.size() >= kPathSize) return -1;
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    if (!slot_used[i]) {
+      std::memcpy(temporary_paths[i].data(), path.c_str(), path.size() + 1);
+      slot_used[i] = 1;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void ForgetTemporaryFile(int slot) {
+  if (slot >= 0 && static_cast<std::size_t>(slot) < kSlots)
+    slot_used[static_cast<std::size_t>(slot)] = 0;
+}
 
 }  // namespace zent

@@ -4,12 +4,20 @@
 #ifndef ZENT_PLATFORM_KEYBOARD_BREAK_H_
 #define ZENT_PLATFORM_KEYBOARD_BREAK_H_
 
+#include <string>
+
 namespace zent {
 
 void InstallBreakHandler();
 bool BreakPending();
 // For tests: raises or clears the pending break.
 void SetBreakPending(bool pending);
+
+// A temporary file that a second break, which ends the run at once, removes.
+// Returns a slot for ForgetTemporaryFile (-1 when none is free: the file is
+// then only removed by the first break's orderly end).
+int RegisterTemporaryFile(const std::string& path);
+void ForgetTemporaryFile(int slot);
 
 }  // namespace zent
 

@@ -41,6 +41,7 @@ class MemoryWriteHandle : public WriteHandle {
     return disk_->Append(path_, data, size);
   }
   int Sync() override { return 0; }
+  int SetMode(unsigned) override { return 0; }
   int Close() override { return 0; }
 
  private:
@@ -93,8 +94,7 @@ int MemoryDisk::OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* o
   return 0;
 }
 
-int MemoryDisk::Create(const std::string& path, bool exclusive,
-                       std::unique_ptr<WriteHandle>* out) {
+int MemoryDisk::Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) {
   std::string p = Normalize(path);
   if (!DirectoryExists(Parent(p))) return ENOENT;
   if (DirectoryExists(p)) return EISDIR;

@@ -33,8 +33,7 @@ class MemoryDisk : public Disk {
   void FailWritesAfter(long bytes) { write_budget_ = bytes; }
 
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override;
-  int Create(const std::string& path, bool exclusive,
-             std::unique_ptr<WriteHandle>* out) override;
+  int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Stat(const std::string& path, EntryInfo* info) override;

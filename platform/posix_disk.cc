@@ -60,6 +60,9 @@ class PosixWriteHandle : public WriteHandle {
     return 0;
   }
   int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
+  int SetMode(unsigned mode) override {
+    return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+  }
   int Close() override {
     int fd = fd_;
     fd_ = -1;
@@ -88,17 +91,14 @@ class PosixDisk : public Disk {
     *out = std::make_unique<PosixReadHandle>(fd);
     return 0;
   }
-  int Create(const std::string& path, bool exclusive,
-             std::unique_ptr<WriteHandle>* out) override {
+  int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;
     *out = std::make_unique<PosixWriteHandle>(fd);
     return 0;
   }
-  int Remove(const std::string& path) override {
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
-  }
+  int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
   int Rename(const std::string& from, const std::string& to) override {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
@@ -107,6 +107,7 @@ class PosixDisk : public Disk {
     if (::stat(OrCurrent(path).c_str(), &st) != 0) return errno;
     info->is_directory = S_ISDIR(st.st_mode);
     info->writable = (st.st_mode & 0222) != 0;
+    info->mode = st.st_mode & 07777;
     return 0;
   }
   int List(const std::string& directory, std::vector<std::string>* names) override {

@@ -74,6 +74,21 @@ TEST(ZentStartupTest, ConfigFoundInAnyLetterCase) {
   EXPECT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
 }
 
+TEST(ZentStartupTest, ReplacedMenuFileKeepsItsPermissions) {
+  ScratchDir dir;
+  dir.WriteConfig("");
+  dir.Write("DEFAULTS.ZNT", "");
+  dir.Write("MACROS.ZNT", "");
+  dir.Write("MENUS.ZNT", DosLines({"MENU: TOP", "ENDMENU"}));
+  dir.Write("TOP.MNU", "old");
+  ASSERT_EQ(::chmod(dir.PathOf("TOP.MNU").c_str(), 0640), 0);
+  EXPECT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+  struct stat st;
+  ASSERT_EQ(::stat(dir.PathOf("TOP.MNU").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 167);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST(ZentStartupTest, KeyboardBreakShowsCaretCAndEndsWith255) {
   ScratchDir dir;
   dir.WriteConfig("");
