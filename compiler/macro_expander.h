@@ -45,7 +45,9 @@ inline constexpr std::size_t kExpandLineLength = 90;
 inline constexpr std::size_t kArgumentCount = 10;
 inline constexpr std::size_t kArgumentLength = 80;
 inline constexpr std::size_t kMaxExpansionPasses = 100;
-inline constexpr std::size_t kMaxChunkLines = 100000;
+// Twenty thousand lines from ten source lines is far past any real menu
+// source, and keeps a runaway expansion within a few MB.
+inline constexpr std::size_t kMaxChunkLines = 20000;
 
 namespace messages {
 inline constexpr std::string_view kExpansionTooDeep =

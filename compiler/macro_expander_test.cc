@@ -236,6 +236,21 @@ TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
   }
 }
 
+// A runaway expansion of full-length lines is stopped before its buffers
+// take more than a few MB.
+TEST_F(ExpanderTest, SelfCallingMacroOfLongLinesStopsWithinAFewMegabytes) {
+  const std::string call = "@TWICE:" + std::string(kExpandLineLength - 7, 'x');
+  Define("TWICE", {call, call});
+  EXPECT_EQ(RunInstalled([&] { Expand({"@TWICE:"}); }), kExitSourceError);
+  EXPECT_EQ(console.RowText(2), messages::kExpansionTooLarge);
+  std::size_t held = 0;
+  for (const LineBuffer* buffer : {&ExpandBufferA, &ExpandBufferB}) {
+    held += buffer->text.capacity() + buffer->ends.capacity() * sizeof(std::uint32_t) +
+            buffer->tags.capacity();
+  }
+  EXPECT_LT(held, std::size_t{8} << 20);
+}
+
 TEST_F(ExpanderTest, ParseMacroArgs) {
   struct Case {
     std::string line;
