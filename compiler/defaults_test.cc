@@ -2,64 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "common/program.h"
-#include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
-// The lines, each ended by CR LF as a DOS editor writes them.
-std::string DosText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-struct Sandbox {
-  Console console;
-  MemoryDisk disk;
-  HostScope host{console, disk};
-};
-
-struct Report {
-  int line;
-  std::vector<std::string_view> message;
-  std::optional<std::string> shown;
-};
-
-// The rows from `first_row` on are exactly the report, in its colours.
-void ExpectReport(const Console& console, int first_row, std::string_view file,
-                  const Report& report) {
-  std::vector<std::pair<std::string, int>> rows = {
-      {"\xAE-ERROR in line " + std::to_string(report.line) + " of " + std::string(file) + "-\xAF",
-       kLightRed}};
-  for (std::string_view line : report.message) rows.push_back({std::string(line), kLightRed});
-  if (report.shown) rows.push_back({*report.shown, kRed});
-  rows.push_back({"", kGreen});
-  ASSERT_EQ(console.RowCount(), first_row + static_cast<int>(rows.size()) - 1)
-      << console.ScreenText();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int row = first_row + static_cast<int>(i);
-    EXPECT_EQ(console.RowText(row), rows[i].first) << "row " << row;
-    for (int col = 1; col <= static_cast<int>(rows[i].first.size()); ++col) {
-      EXPECT_EQ(console.CellAt(col, row).color, rows[i].second) << "row " << row << " col " << col;
-    }
-  }
-  EXPECT_EQ(console.color(), kGreen);
-}
+using testing::DosLines;
+using testing::ExpectReport;
+using testing::Report;
+using testing::Sandbox;
 
 // The report texts, as the users see them.
-const std::vector<std::string_view> kNoKeyword = {"**The following line does not contain a Menu",
-                                                  " *Ostrin keyword:"};
-constexpr std::string_view kFlagSetA = "**Flag Set A is invalid in the following line:";
-constexpr std::string_view kFlagSetB = "**Flag Set B is invalid in the following line:";
-constexpr std::string_view kFlagSetC = "  Flag Set C is invalid in the following line:";
-constexpr std::string_view kFlagSetD = "**Flag Set D is invalid in the following line:";
+const std::vector<std::string> kNoKeyword = {"**The following line does not contain a Menu",
+                                             " *Ostrin keyword:"};
+const std::string kFlagSetA = "**Flag Set A is invalid in the following line:";
+const std::string kFlagSetB = "**Flag Set B is invalid in the following line:";
+const std::string kFlagSetC = "  Flag Set C is invalid in the following line:";
+const std::string kFlagSetD = "**Flag Set D is invalid in the following line:";
 
 void ExpectDefaults(const DefaultValues& actual, const DefaultValues& expected) {
   EXPECT_EQ(actual.Sec, expected.Sec);
@@ -119,9 +82,9 @@ TEST(ReadDefaultsTest, SettingsFromTheLines) {
       {{blanks90 + "KEY=z"}, {.Key = '?'}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(DosText(c.lines));
+    SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
-    box.disk.AddFile("DEFAULTS.ZNT", DosText(c.lines));
+    box.disk.AddFile("DEFAULTS.ZNT", DosLines(c.lines));
     EXPECT_EQ(RunInstalled(ReadDefaults), 0) << box.console.ScreenText();
     ExpectDefaults(Defaults, c.expected);
   }
@@ -148,9 +111,9 @@ TEST(ReadDefaultsTest, BadLinesAreReportedNamingDefaultsZnt) {
       {{" DATA=x"}, {1, {kFlagSetA}, " DATA=x"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(DosText(c.lines));
+    SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
-    box.disk.AddFile("DEFAULTS.ZNT", DosText(c.lines));
+    box.disk.AddFile("DEFAULTS.ZNT", DosLines(c.lines));
     EXPECT_EQ(RunInstalled(ReadDefaults), 1);
     EXPECT_EQ(box.console.RowText(1), "Reading  DEFAULTS.ZNT");
     ExpectReport(box.console, 2, "DEFAULTS.ZNT", c.report);

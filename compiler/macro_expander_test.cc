@@ -5,25 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 #include "compiler/source_checker.h"
-#include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Join(const Lines& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using testing::DosLines;
+using testing::RowTexts;
+using testing::Sandbox;
 
-class ExpanderTest : public ::testing::Test {
+class ExpanderTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
     ClearMacroLibrary();
@@ -59,19 +56,13 @@ class ExpanderTest : public ::testing::Test {
   // Runs `body` expecting a report; returns the rows the report wrote.
   Lines ReportOf(const std::function<void()>& body) {
     EXPECT_EQ(RunInstalled(body), kExitSourceError);
-    Lines rows;
-    for (int row = 1; row <= console.RowCount(); ++row) rows.push_back(console.RowText(row));
-    return rows;
+    return RowTexts(console);
   }
 
   void DefineItemAndBack() {
     Define("ITEM", {"TYPE=$0", "TEXT=$1", "DATA=$2"});
     Define("BACK", {"@ITEM:(1,Back,$0)"});
   }
-
-  Console console;
-  MemoryDisk disk;
-  HostScope host{console, disk};
 };
 
 TEST_F(ExpanderTest, OneCallIsReplacedInOnePassIntoBufferB) {
@@ -326,7 +317,7 @@ TEST_F(ExpanderTest, ExpandSourceWritesEachChunkAndKeepsLineOrigins) {
   source.push_back("@NONE:");  // 11
   source.push_back("@ITEM:(2,y)");
   source.push_back("ENDMENU");  // 13
-  disk.AddFile("MENUS.ZNT", Join(source));
+  disk.AddFile("MENUS.ZNT", DosLines(source));
   console.SetColor(kGreen);
   ASSERT_EQ(RunInstalled(ExpandSource), 0) << console.ScreenText();
   EXPECT_EQ(console.RowText(1), "Creating MENUS.DAT");
@@ -335,7 +326,7 @@ TEST_F(ExpanderTest, ExpandSourceWritesEachChunkAndKeepsLineOrigins) {
   const Lines dat = {"MENU:A",    "TYPE=1",   "TEXT=x", "TEXT=t", "; 5",
                      "; 6",       "; 7",      "; 8",    "; 9",    "TYPE=1",
                      "TEXT=Back", "DATA=TOP", "TYPE=2", "TEXT=y", "ENDMENU"};
-  EXPECT_EQ(disk.Bytes("MENUS.DAT"), Join(dat));
+  EXPECT_EQ(disk.Bytes("MENUS.DAT"), DosLines(dat));
   const std::vector<std::int32_t> origins = {1, 2, 2, 4, 5, 6, 7, 8, 9, 10, 10, 10, 12, 12, 13};
   OriginCursor cursor;
   for (std::size_t i = 0; i < origins.size(); ++i) {
@@ -350,7 +341,7 @@ TEST_F(ExpanderTest, OriginsTakeOneRunPerStretchOfLinesAlike) {
   Lines source;
   for (int i = 0; i < 300; ++i) source.push_back("; plain");
   for (int i = 0; i < 300; ++i) source.push_back("@ITEM:(x)");
-  disk.AddFile("MENUS.ZNT", Join(source));
+  disk.AddFile("MENUS.ZNT", DosLines(source));
   ASSERT_EQ(RunInstalled(ExpandSource), 0) << console.ScreenText();
   ASSERT_EQ(MenusDatOrigins.size(), 2u);
   EXPECT_EQ(MenusDatOrigins[0].source_lines, 300u);
@@ -380,12 +371,12 @@ TEST_F(ExpanderTest, CheckedLineStopsItsChunkBeforeExpansion) {
   for (int i = 1; i <= 10; ++i) source.push_back("@ITEM:");
   source.push_back("@ITEM:");
   source.push_back("NO KEYWORD");  // line 12
-  disk.AddFile("MENUS.ZNT", Join(source));
+  disk.AddFile("MENUS.ZNT", DosLines(source));
   EXPECT_EQ(RunInstalled(ExpandSource), kExitSourceError);
   EXPECT_EQ(console.RowText(2), "\xAE-ERROR in line 12 of MENUS.ZNT-\xAF");
   // MENUS.DAT stays, holding at most the first chunk, nothing of the second.
   ASSERT_TRUE(disk.HasFile("MENUS.DAT"));
-  const std::string first_chunk = Join(Lines(10, "TYPE=1"));
+  const std::string first_chunk = DosLines(Lines(10, "TYPE=1"));
   EXPECT_EQ(first_chunk.substr(0, disk.Bytes("MENUS.DAT").size()), disk.Bytes("MENUS.DAT"));
 }
 

@@ -6,25 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "compiler/report_error.h"
-#include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
-std::string DosText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-struct Sandbox {
-  Console console;
-  MemoryDisk disk;
-  HostScope host{console, disk};
-};
+using testing::DosLines;
+using testing::ExpectReport;
+using testing::Sandbox;
 
 // Reads `file` as MACROS.ZNT into empty tables; returns the exit code.
 int ReadLibrary(Sandbox& box, const std::string& file) {
@@ -91,9 +82,9 @@ TEST(ReadMacroLibraryTest, EntriesAndBodies) {
         "x"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(DosText(c.lines));
+    SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
-    ASSERT_EQ(ReadLibrary(box, DosText(c.lines)), 0) << box.console.ScreenText();
+    ASSERT_EQ(ReadLibrary(box, DosLines(c.lines)), 0) << box.console.ScreenText();
     ExpectEntries(c.entries);
     EXPECT_EQ(AllLines(), c.body_lines);
   }
@@ -102,7 +93,7 @@ TEST(ReadMacroLibraryTest, EntriesAndBodies) {
 TEST(ReadMacroLibraryTest, ShowsItsLineInTheColourLeftBefore) {
   Sandbox box;
   box.console.SetColor(kCyan);
-  ASSERT_EQ(ReadLibrary(box, DosText({"MACRO:A", "ENDMAC"})), 0);
+  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:A", "ENDMAC"})), 0);
   ASSERT_EQ(box.console.RowCount(), 1);
   EXPECT_EQ(box.console.RowText(1), "Reading  MACROS.ZNT");
   EXPECT_EQ(box.console.CellAt(1, 1).color, kCyan);
@@ -117,22 +108,19 @@ TEST(ReadMacroLibraryTest, ReportsNamingMacrosZntWithoutTheLine) {
     int line;
     std::string message;
   } const cases[] = {
-      {DosText({"MACRO:A", "TYPE=1", "Macro:X", "ENDMAC"}), 3, nested},
-      {DosText({";c", "", "MACRO:A", "MACRO:X", "ENDMAC"}), 4, nested},
-      {DosText({"MACRO:A", "TYPE=1"}), 2, not_ended},
-      {DosText({"MACRO:A", "ENDMAC", "", "MACRO:B"}), 4, not_ended},
-      {DosText({"MACRO:A", "x"}) + "\x1A" + DosText({"ENDMAC"}), 2, not_ended},
+      {DosLines({"MACRO:A", "TYPE=1", "Macro:X", "ENDMAC"}), 3, nested},
+      {DosLines({";c", "", "MACRO:A", "MACRO:X", "ENDMAC"}), 4, nested},
+      {DosLines({"MACRO:A", "TYPE=1"}), 2, not_ended},
+      {DosLines({"MACRO:A", "ENDMAC", "", "MACRO:B"}), 4, not_ended},
+      {DosLines({"MACRO:A", "x"}) + "\x1A" + DosLines({"ENDMAC"}), 2, not_ended},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Sandbox box;
     box.console.SetColor(kGreen);
     EXPECT_EQ(ReadLibrary(box, c.file), 1);
-    EXPECT_EQ(box.console.ScreenText(), "Reading  MACROS.ZNT\n\xAE-ERROR in line " +
-                                            std::to_string(c.line) + " of MACROS.ZNT-\xAF\n" +
-                                            c.message + "\n\n");
-    for (int row = 2; row <= 3; ++row) EXPECT_EQ(box.console.CellAt(1, row).color, kLightRed);
-    EXPECT_EQ(box.console.color(), kGreen);
+    EXPECT_EQ(box.console.RowText(1), "Reading  MACROS.ZNT");
+    ExpectReport(box.console, 2, "MACROS.ZNT", {c.line, {c.message}, std::nullopt});
   }
 }
 
@@ -145,9 +133,9 @@ TEST(ReadMacroLibraryTest, MissingFileIsRuntimeError2) {
 
 TEST(FindMacroTest, LatestExactMatchWins) {
   Sandbox box;
-  ASSERT_EQ(ReadLibrary(box, DosText({"MACRO:A", "1", "ENDMAC", "MACRO:B", "2", "ENDMAC", "MACRO:a",
-                                      "3", "ENDMAC", "MACRO:B", "ENDMAC", "MACRO: C", "ENDMAC",
-                                      "MACRO:VeryLongName", "ENDMAC"})),
+  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:A", "1", "ENDMAC", "MACRO:B", "2", "ENDMAC",
+                                       "MACRO:a", "3", "ENDMAC", "MACRO:B", "ENDMAC", "MACRO: C",
+                                       "ENDMAC", "MACRO:VeryLongName", "ENDMAC"})),
             0);
   struct Case {
     std::string name;
@@ -164,15 +152,15 @@ TEST(FindMacroTest, LatestExactMatchWins) {
 
 TEST(FindMacroTest, EmptyNameIsAName) {
   Sandbox box;
-  ASSERT_EQ(ReadLibrary(box, DosText({"MACRO:X", "ENDMAC", "MACRO:", "ENDMAC"})), 0);
+  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:X", "ENDMAC", "MACRO:", "ENDMAC"})), 0);
   EXPECT_EQ(FindMacro(""), 2u);
 }
 
 TEST(FindMacroTest, ForgetsTheNamesOfAClearedLibrary) {
   Sandbox box;
-  ASSERT_EQ(ReadLibrary(box, DosText({"MACRO:OLD", "ENDMAC", "MACRO:BOTH", "ENDMAC"})), 0);
+  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:OLD", "ENDMAC", "MACRO:BOTH", "ENDMAC"})), 0);
   ASSERT_EQ(FindMacro("BOTH"), 2u);
-  ASSERT_EQ(ReadLibrary(box, DosText({"MACRO:BOTH", "ENDMAC"})), 0);
+  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:BOTH", "ENDMAC"})), 0);
   EXPECT_EQ(FindMacro("OLD"), 0u);
   EXPECT_EQ(FindMacro("BOTH"), 1u);
 }
@@ -191,7 +179,7 @@ TEST(FindMacroTest, ThousandMacrosAndLongBodies) {
   lines.push_back("MACRO:M7");  // shadows entry 8
   lines.push_back("ENDMAC");
   Sandbox box;
-  ASSERT_EQ(ReadLibrary(box, DosText(lines)), 0);
+  ASSERT_EQ(ReadLibrary(box, DosLines(lines)), 0);
   ASSERT_EQ(MacroTable.size(), 1002u);
   for (std::size_t k = 0; k < 1000; ++k) {
     const std::size_t entry = FindMacro("M" + std::to_string(k));

@@ -7,26 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "compiler/defaults.h"
 #include "compiler/report_error.h"
-#include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Join(const Lines& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using testing::DosLines;
+using testing::ReportHeading;
+using testing::RowTexts;
+using testing::Sandbox;
 
-std::string Heading(int line) {
-  return "\xAE-ERROR in line " + std::to_string(line) + " of MENUS.ZNT-\xAF";
-}
+std::string Heading(int line) { return ReportHeading(line, "MENUS.ZNT"); }
 
 // A record as every slot starts with the starting defaults.
 MenuRecord Fresh() {
@@ -39,7 +35,7 @@ MenuRecord Fresh() {
   return record;
 }
 
-class BuilderTest : public ::testing::Test {
+class BuilderTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
     Defaults = DefaultValues{};
@@ -50,21 +46,13 @@ class BuilderTest : public ::testing::Test {
   }
 
   int Build(const Lines& dat, std::string_view menu_path = "MENUS\\") {
-    disk.AddFile("MENUS.DAT", Join(dat));
+    disk.AddFile("MENUS.DAT", DosLines(dat));
     BbsConfig config;
     config.MenuPath = menu_path;
     return RunInstalled([&] { BuildMenuFiles(config); });
   }
 
-  std::vector<std::string> Rows() const {
-    std::vector<std::string> rows;
-    for (int row = 1; row <= console.RowCount(); ++row) rows.push_back(console.RowText(row));
-    return rows;
-  }
-
-  Console console;
-  MemoryDisk disk;
-  HostScope host{console, disk};
+  std::vector<std::string> Rows() const { return RowTexts(console); }
 };
 
 TEST_F(BuilderTest, TopExampleGivesTwoRecordsByteForByte) {
@@ -303,7 +291,7 @@ TEST_F(BuilderTest, RecordsWrittenAndWhereAMenuEnds) {
     MemoryDisk fresh;
     fresh.AddDirectory("MENUS");
     HostScope scope(console, fresh);
-    fresh.AddFile("MENUS.DAT", Join(c.dat));
+    fresh.AddFile("MENUS.DAT", DosLines(c.dat));
     BbsConfig config;
     config.MenuPath = "MENUS/";
     ASSERT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), 0);
@@ -326,7 +314,7 @@ TEST_F(BuilderTest, MenuPathIsUsedWholeAsPrefix) {
     MemoryDisk fresh;
     fresh.AddDirectory("MENUS");
     HostScope scope(console, fresh);
-    fresh.AddFile("MENUS.DAT", Join({"MENU:TOP", "ENDMENU"}));
+    fresh.AddFile("MENUS.DAT", DosLines({"MENU:TOP", "ENDMENU"}));
     BbsConfig config;
     config.MenuPath = c.menu_path;
     ASSERT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), 0);
@@ -358,7 +346,7 @@ TEST_F(BuilderTest, FailedMenuLeavesTheEarlierFileAsItWas) {
     MemoryDisk fresh;
     fresh.AddDirectory("MENUS");
     fresh.AddFile("MENUS/A.MNU", "earlier menu");
-    fresh.AddFile("MENUS.DAT", Join(c.dat));
+    fresh.AddFile("MENUS.DAT", DosLines(c.dat));
     Console screen;
     HostScope scope(screen, fresh);
     fresh.FailWritesAfter(c.write_budget);
@@ -380,7 +368,7 @@ TEST_F(BuilderTest, MenuFileThatCannotBeCreatedIsARuntimeError) {
 
   MemoryDisk no_directory;
   HostScope scope(console, no_directory);
-  no_directory.AddFile("MENUS.DAT", Join({"MENU:A", "ENDMENU"}));
+  no_directory.AddFile("MENUS.DAT", DosLines({"MENU:A", "ENDMENU"}));
   BbsConfig config;
   config.MenuPath = "NOSUCH\\";
   EXPECT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), 3);
@@ -394,7 +382,7 @@ TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
     SCOPED_TRACE(line);
     MemoryDisk fresh;
     fresh.AddDirectory("MENUS");
-    fresh.AddFile("MENUS.DAT", Join({"MENU:OK", "ENDMENU", line, "TYPE=1", "ENDMENU"}));
+    fresh.AddFile("MENUS.DAT", DosLines({"MENU:OK", "ENDMENU", line, "TYPE=1", "ENDMENU"}));
     Console screen;
     HostScope scope(screen, fresh);
     MenusDatOrigins = {{5, 1}};

@@ -2,42 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include "common/host.h"
 #include "common/program.h"
-#include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
-// Every row written, with the one colour the row is written in.
-void ExpectRows(const Console& console, const std::vector<std::pair<std::string, int>>& rows) {
-  ASSERT_EQ(console.RowCount(), static_cast<int>(rows.size())) << console.ScreenText();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    int row = static_cast<int>(i) + 1;
-    EXPECT_EQ(console.RowText(row), rows[i].first) << "row " << row;
-    for (int col = 1; col <= static_cast<int>(rows[i].first.size()); ++col) {
-      EXPECT_EQ(console.CellAt(col, row).color, rows[i].second) << "row " << row << " col " << col;
-    }
-  }
-}
+using testing::ExpectRows;
+using testing::Sandbox;
 
 TEST(ReportErrorTest, ShowsHeadingMessagesAndOffendingLine) {
-  Console console;
-  MemoryDisk disk;
-  HostScope host(console, disk);
+  Sandbox box;
   LineNumber = 12;
   int rc = RunInstalled([] {
     ReportError(SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2},
                 "  TEXT=Welcome");
   });
   EXPECT_EQ(rc, 1);
-  ExpectRows(console, {{"\xAE-ERROR in line 12 of MENUS.ZNT-\xAF", kLightRed},
-                       {"**The following line does not contain a Menu", kLightRed},
-                       {" *Ostrin keyword:", kLightRed},
-                       {"  TEXT=Welcome", kRed},
-                       {"", kLightGrey}});
-  EXPECT_EQ(console.color(), kGreen);
-  EXPECT_EQ(console.row(), 6);
+  ExpectRows(box.console, 1,
+             {{"\xAE-ERROR in line 12 of MENUS.ZNT-\xAF", kLightRed},
+              {"**The following line does not contain a Menu", kLightRed},
+              {" *Ostrin keyword:", kLightRed},
+              {"  TEXT=Welcome", kRed},
+              {"", kLightGrey}});
+  EXPECT_EQ(box.console.color(), kGreen);
+  EXPECT_EQ(box.console.row(), 6);
 }
 
 TEST(ReportErrorTest, ReportsWithoutOffendingLineGoStraightToTheEmptyLine) {
@@ -53,14 +42,12 @@ TEST(ReportErrorTest, ReportsWithoutOffendingLineGoStraightToTheEmptyLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.message));
-    Console console;
-    MemoryDisk disk;
-    HostScope host(console, disk);
+    Sandbox box;
     LineNumber = 3;
     EXPECT_EQ(RunInstalled([&] { ReportError(c.file, {c.message}, std::nullopt); }), 1);
-    ExpectRows(console,
+    ExpectRows(box.console, 1,
                {{c.heading, kLightRed}, {std::string(c.message), kLightRed}, {"", kLightGrey}});
-    EXPECT_EQ(console.color(), kGreen);
+    EXPECT_EQ(box.console.color(), kGreen);
   }
 }
 

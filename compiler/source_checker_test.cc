@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
-#include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
-struct Sandbox {
-  Console console;
-  MemoryDisk disk;
-  HostScope host{console, disk};
-};
+using testing::ExpectReport;
+using testing::Sandbox;
 
 // The macros of the checker's tests; an empty name only where a case asks.
 void DefineMacros(bool with_empty_name) {
@@ -114,20 +110,8 @@ TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
     InMenu = c.in_menu;
     LineNumber = 7;
     EXPECT_EQ(RunInstalled([&] { CheckSourceLine(c.line); }), 1);
-    std::vector<std::pair<std::string, int>> rows = {
-        {"\xAE-ERROR in line 7 of MENUS.ZNT-\xAF", kLightRed}};
-    for (const std::string& m : c.message) rows.push_back({m, kLightRed});
-    if (c.shown) rows.push_back({c.line, kRed});
-    rows.push_back({"", kGreen});
-    ASSERT_EQ(box.console.RowCount(), static_cast<int>(rows.size())) << box.console.ScreenText();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const int row = static_cast<int>(i) + 1;
-      EXPECT_EQ(box.console.RowText(row), rows[i].first) << "row " << row;
-      for (int col = 1; col <= static_cast<int>(rows[i].first.size()); ++col) {
-        EXPECT_EQ(box.console.CellAt(col, row).color, rows[i].second) << row << ":" << col;
-      }
-    }
-    EXPECT_EQ(box.console.color(), kGreen);
+    ExpectReport(box.console, 1, "MENUS.ZNT",
+                 {7, c.message, c.shown ? std::optional(c.line) : std::nullopt});
   }
 }
 

@@ -7,15 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
 #include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+using testing::ConfigRecord;
+using testing::MenuFile;
+using testing::Record;
+using testing::Sandbox;
 
 TEST(VisitedMenusTest, WholeNamesInWritingOrderWithoutLimit) {
   ResetVisitedMenus();
@@ -48,45 +53,20 @@ TEST(VisitedMenusTest, WholeNamesInWritingOrderWithoutLimit) {
   EXPECT_TRUE(VisitedMenus().empty());
 }
 
-std::string ConfigRecord(const std::string& menu_path) {
-  std::string record(9711, '\0');
-  record[355] = static_cast<char>(menu_path.size());
-  record.replace(356, menu_path.size(), menu_path);
-  return record;
-}
-
-std::string MenuFile(const std::vector<MenuRecord>& records) {
-  std::string bytes;
-  for (const MenuRecord& record : records) bytes += EncodeMenuRecord(record);
-  return bytes;
-}
-
-MenuRecord Record(std::uint8_t type, std::string_view text, std::string_view data = "") {
-  MenuRecord record;
-  record.Type = type;
-  record.Text = text;
-  record.Data = data;
-  return record;
-}
-
-class DecompilerDriverTest : public ::testing::Test {
+class DecompilerDriverTest : public ::testing::Test, protected Sandbox {
  protected:
   void TearDown() override { SetBreakPending(false); }
 
   int Run() { return RunInstalled(RunDecompiler); }
 
   void AddConfig(const std::string& menu_path = "MENUS\\") {
-    disk_.AddFile("CONFIG.BBS", ConfigRecord(menu_path));
+    disk.AddFile("CONFIG.BBS", ConfigRecord(menu_path));
   }
-
-  Console console_;
-  MemoryDisk disk_;
-  HostScope host_{console_, disk_};
 };
 
 TEST_F(DecompilerDriverTest, BannerPiecesAndColours) {
   AddConfig();
-  disk_.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
   ASSERT_EQ(Run(), 0);
   struct Row {
     int row;
@@ -103,43 +83,43 @@ TEST_F(DecompilerDriverTest, BannerPiecesAndColours) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.row);
-    EXPECT_EQ(console_.RowText(r.row), r.text);
+    EXPECT_EQ(console.RowText(r.row), r.text);
     for (int column = 1; column <= static_cast<int>(r.text.size()); ++column) {
-      EXPECT_EQ(console_.CellAt(column, r.row).color, r.color) << "column " << column;
+      EXPECT_EQ(console.CellAt(column, r.row).color, r.color) << "column " << column;
     }
   }
-  EXPECT_EQ(console_.RowText(4).size(), 30u);
-  EXPECT_EQ(console_.RowText(8), "");  // the message row stays empty
+  EXPECT_EQ(console.RowText(4).size(), 30u);
+  EXPECT_EQ(console.RowText(8), "");  // the message row stays empty
   EXPECT_EQ(ProgressColumn, 7);
   EXPECT_EQ(ProgressRow, 7);
   // The end: a line end after the progress field, colour left at yellow.
-  EXPECT_EQ(console_.column(), 1);
-  EXPECT_EQ(console_.row(), 8);
-  EXPECT_EQ(console_.color(), kYellow);
+  EXPECT_EQ(console.column(), 1);
+  EXPECT_EQ(console.row(), 8);
+  EXPECT_EQ(console.color(), kYellow);
 }
 
 TEST_F(DecompilerDriverTest, LabelAfterEarlierOutput) {
-  console_.WriteLine("earlier");
-  console_.WriteLine("output");
+  console.WriteLine("earlier");
+  console.WriteLine("output");
   ShowProgressLabel();
-  EXPECT_EQ(console_.RowText(3), "MENU:");
-  EXPECT_EQ(console_.CellAt(6, 3).color, kYellow);  // the blank of the label
+  EXPECT_EQ(console.RowText(3), "MENU:");
+  EXPECT_EQ(console.CellAt(6, 3).color, kYellow);  // the blank of the label
   EXPECT_EQ(ProgressColumn, 7);
   EXPECT_EQ(ProgressRow, 3);
-  EXPECT_EQ(console_.row(), 4);
-  EXPECT_EQ(console_.color(), kYellow);
+  EXPECT_EQ(console.row(), 4);
+  EXPECT_EQ(console.color(), kYellow);
 }
 
 TEST_F(DecompilerDriverTest, CompleteRunReplacesMenusZnt) {
   AddConfig();
-  disk_.AddFile("MENUS.ZNT", "old source\r\n");
-  disk_.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main"), Record(1, "Go", "gone")}));
+  disk.AddFile("MENUS.ZNT", "old source\r\n");
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main"), Record(1, "Go", "gone")}));
   ASSERT_EQ(Run(), 0);
-  std::string written = disk_.Bytes("MENUS.ZNT");
+  std::string written = disk.Bytes("MENUS.ZNT");
   EXPECT_EQ(written.substr(0, 11), "MENU: TOP\r\n");
   EXPECT_EQ(written.substr(written.size() - 11), "ENDMENU\r\n\r\n");
-  EXPECT_EQ(console_.RowText(8), "Menu     GONE.MNU does not exist. Skipping.");
-  EXPECT_EQ(disk_.FilePaths(), (std::set<std::string>{"CONFIG.BBS", "MENUS.ZNT", "MENUS/TOP.MNU"}));
+  EXPECT_EQ(console.RowText(8), "Menu     GONE.MNU does not exist. Skipping.");
+  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"CONFIG.BBS", "MENUS.ZNT", "MENUS/TOP.MNU"}));
 }
 
 // A disk on which opening one file raises a keyboard break, as if the user
@@ -178,58 +158,58 @@ TEST_F(DecompilerDriverTest, RunThatEndsEarlyLeavesMenusZntAsItWas) {
   for (const Case& c : cases) {
     for (bool earlier : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (earlier ? ", earlier MENUS.ZNT" : ", none before"));
-      Console console;
-      BreakingDisk disk(c.break_on);
-      HostScope host(console, disk);
-      if (c.config) disk.AddFile("CONFIG.BBS", ConfigRecord("MENUS\\"));
-      disk.AddFile("MENUS/TOP.MNU", c.top);
-      disk.AddFile("MENUS/SUB.MNU", c.sub);
-      if (earlier) disk.AddFile("MENUS.ZNT", kOld);
-      disk.FailWritesAfter(c.write_budget);
-      std::set<std::string> before = disk.FilePaths();
+      Console screen;
+      BreakingDisk breaking(c.break_on);
+      HostScope scope(screen, breaking);
+      if (c.config) breaking.AddFile("CONFIG.BBS", ConfigRecord("MENUS\\"));
+      breaking.AddFile("MENUS/TOP.MNU", c.top);
+      breaking.AddFile("MENUS/SUB.MNU", c.sub);
+      if (earlier) breaking.AddFile("MENUS.ZNT", kOld);
+      breaking.FailWritesAfter(c.write_budget);
+      std::set<std::string> before = breaking.FilePaths();
       EXPECT_EQ(RunInstalled(RunDecompiler), c.exit_code);
       SetBreakPending(false);
-      EXPECT_EQ(disk.FilePaths(), before);  // no temporary file left
-      EXPECT_EQ(disk.HasFile("MENUS.ZNT"), earlier);
-      EXPECT_EQ(disk.Bytes("MENUS.ZNT"), earlier ? kOld : "");
+      EXPECT_EQ(breaking.FilePaths(), before);  // no temporary file left
+      EXPECT_EQ(breaking.HasFile("MENUS.ZNT"), earlier);
+      EXPECT_EQ(breaking.Bytes("MENUS.ZNT"), earlier ? kOld : "");
     }
   }
 }
 
 TEST_F(DecompilerDriverTest, MissingConfigIsReportedBeforeTheBanner) {
   ASSERT_EQ(Run(), 2);
-  EXPECT_EQ(console_.RowText(1).substr(0, 21), "Runtime error 002 at ");
-  EXPECT_EQ(console_.RowCount(), 1);  // the report line alone
+  EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 002 at ");
+  EXPECT_EQ(console.RowCount(), 1);  // the report line alone
 }
 
 TEST_F(DecompilerDriverTest, ReadOnlyMenusZntFailsBeforeConfigIsRead) {
   // No CONFIG.BBS either: MENUS.ZNT is the first file the run touches.
-  disk_.AddFile("MENUS.ZNT", "kept", /*writable=*/false);
+  disk.AddFile("MENUS.ZNT", "kept", /*writable=*/false);
   ASSERT_EQ(Run(), 5);
-  EXPECT_EQ(console_.RowText(1).substr(0, 21), "Runtime error 005 at ");
-  EXPECT_EQ(disk_.Bytes("MENUS.ZNT"), "kept");
-  EXPECT_EQ(disk_.FilePaths(), (std::set<std::string>{"MENUS.ZNT"}));
+  EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 005 at ");
+  EXPECT_EQ(disk.Bytes("MENUS.ZNT"), "kept");
+  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"MENUS.ZNT"}));
 }
 
 TEST_F(DecompilerDriverTest, NoTopMenuWritesAnEmptyMenusZnt) {
   AddConfig();
-  disk_.AddFile("MENUS.ZNT", "old");
+  disk.AddFile("MENUS.ZNT", "old");
   ASSERT_EQ(Run(), 0);
-  EXPECT_TRUE(disk_.HasFile("MENUS.ZNT"));
-  EXPECT_EQ(disk_.Bytes("MENUS.ZNT"), "");
-  EXPECT_EQ(console_.RowText(7), "MENU:");
-  EXPECT_EQ(console_.RowText(8), "Menu      TOP.MNU does not exist. Skipping.");
-  EXPECT_EQ(console_.color(), kYellow);
+  EXPECT_TRUE(disk.HasFile("MENUS.ZNT"));
+  EXPECT_EQ(disk.Bytes("MENUS.ZNT"), "");
+  EXPECT_EQ(console.RowText(7), "MENU:");
+  EXPECT_EQ(console.RowText(8), "Menu      TOP.MNU does not exist. Skipping.");
+  EXPECT_EQ(console.color(), kYellow);
 }
 
 TEST_F(DecompilerDriverTest, VisitedMenusStartEmpty) {
   ResetVisitedMenus();
   MarkVisited("TOP");  // left over from an earlier run in this process
   AddConfig();
-  disk_.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(VisitedMenus(), Lines{"TOP"});
-  EXPECT_NE(disk_.Bytes("MENUS.ZNT"), "");
+  EXPECT_NE(disk.Bytes("MENUS.ZNT"), "");
 }
 
 }  // namespace

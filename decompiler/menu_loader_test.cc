@@ -5,29 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "decompiler/driver.h"
-#include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
-MenuRecord Record(std::string_view text, std::string_view data = "", std::uint8_t type = 0) {
-  MenuRecord record;
-  record.Type = type;
-  record.Text = text;
-  record.Data = data;
-  return record;
-}
+using testing::MenuFile;
+using testing::Record;
+using testing::Sandbox;
 
-std::string FileOf(const std::vector<MenuRecord>& records) {
-  std::string bytes;
-  for (const MenuRecord& record : records) bytes += EncodeMenuRecord(record);
-  return bytes;
-}
-
-class MenuLoaderTest : public ::testing::Test {
+class MenuLoaderTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
     Configuration.MenuPath = "MENUS\\";
@@ -36,19 +25,15 @@ class MenuLoaderTest : public ::testing::Test {
     // The label on row 1: the progress field at column 7, messages on row 2.
     ProgressColumn = 7;
     ProgressRow = 1;
-    console_.SetColor(kYellow);
+    console.SetColor(kYellow);
   }
 
   void AddMenu(const std::string& file, const std::vector<MenuRecord>& records) {
-    disk_.AddFile("MENUS/" + file, FileOf(records));
+    disk.AddFile("MENUS/" + file, MenuFile(records));
   }
 
   // The row below the label.
-  std::string MessageRow() const { return console_.RowText(2); }
-
-  Console console_;
-  MemoryDisk disk_;
-  HostScope host_{console_, disk_};
+  std::string MessageRow() const { return console.RowText(2); }
 };
 
 TEST(EscapeFirstAtTest, DoublesOnlyTheFirstAt) {
@@ -75,15 +60,15 @@ TEST(EscapeFirstAtTest, DoublesOnlyTheFirstAt) {
 }
 
 TEST_F(MenuLoaderTest, LoadReadsEveryRecordInOrderAndEscapesTextAndData) {
-  MenuRecord header = Record("Main @ menu");
+  MenuRecord header = Record(0, "Main @ menu");
   header.Type = 15;
   header.Sec = -2;
-  MenuRecord item = Record("a@b@c", "s@ub", 1);
+  MenuRecord item = Record(1, "a@b@c", "s@ub");
   item.Key = '@';
   item.Flags = {1, 2, 4, 128};
   item.Fg = 3;
   item.Bg = 255;
-  MenuRecord full = Record(std::string(75, 't').replace(10, 1, "@"), std::string(80, 'd'), 3);
+  MenuRecord full = Record(3, std::string(75, 't').replace(10, 1, "@"), std::string(80, 'd'));
   full.Data = std::string(79, 'd') + "@";
   AddMenu("TOP.MNU", {header, item, full});
 
@@ -104,7 +89,7 @@ TEST_F(MenuLoaderTest, LoadReadsEveryRecordInOrderAndEscapesTextAndData) {
 TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreReadWhole) {
   std::vector<MenuRecord> records;
   records.reserve(450);
-  for (int i = 0; i < 450; ++i) records.push_back(Record("item " + std::to_string(i)));
+  for (int i = 0; i < 450; ++i) records.push_back(Record(0, "item " + std::to_string(i)));
   AddMenu("BIG.MNU", records);
   ASSERT_EQ(RunInstalled([] { LoadMenu("BIG"); }), 0);
   ASSERT_EQ(RecordCount, 450);
@@ -113,9 +98,9 @@ TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreReadWhole) {
 }
 
 TEST_F(MenuLoaderTest, LaterLoadOverwritesFromSlotOneAndKeepsTheSlotsAbove) {
-  AddMenu("LONG.MNU", {Record("L1"), Record("L2"), Record("L3")});
-  AddMenu("SHORT.MNU", {Record("S1")});
-  disk_.AddFile("MENUS/EMPTY.MNU", "");
+  AddMenu("LONG.MNU", {Record(0, "L1"), Record(0, "L2"), Record(0, "L3")});
+  AddMenu("SHORT.MNU", {Record(0, "S1")});
+  disk.AddFile("MENUS/EMPTY.MNU", "");
   ASSERT_EQ(RunInstalled([] { LoadMenu("LONG"); }), 0);
   ASSERT_EQ(RunInstalled([] { LoadMenu("SHORT"); }), 0);
   EXPECT_EQ(RecordCount, 1);
@@ -127,13 +112,14 @@ TEST_F(MenuLoaderTest, LaterLoadOverwritesFromSlotOneAndKeepsTheSlotsAbove) {
 }
 
 TEST_F(MenuLoaderTest, ShortLastRecordIsError100) {
-  disk_.AddFile("MENUS/TOP.MNU", FileOf({Record("head"), Record("item")}).substr(0, 167 + 100));
+  disk.AddFile("MENUS/TOP.MNU",
+               MenuFile({Record(0, "head"), Record(0, "item")}).substr(0, 167 + 100));
   EXPECT_EQ(RunInstalled([] { LoadMenu("TOP"); }), 100);
-  EXPECT_EQ(console_.RowText(1).substr(0, 21), "Runtime error 100 at ");
+  EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 100 at ");
 }
 
 TEST_F(MenuLoaderTest, FileNameFoundInAnyLetterCase) {
-  disk_.AddFile("MENUS/top.mnu", FileOf({Record("lower")}));
+  disk.AddFile("MENUS/top.mnu", MenuFile({Record(0, "lower")}));
   ASSERT_EQ(RunInstalled([] {
               EXPECT_TRUE(FileExists(MenuFileOf("TOP")));
               LoadMenu("TOP");
@@ -144,8 +130,8 @@ TEST_F(MenuLoaderTest, FileNameFoundInAnyLetterCase) {
 
 TEST_F(MenuLoaderTest, FileExistsTakesTheWholePathAndEntriesOfAnyKind) {
   std::string deep = "MENUS/" + std::string(70, 'd') + "/";
-  disk_.AddFile(deep + "TOP.MNU", "");
-  disk_.AddDirectory("MENUS/DIR.MNU");
+  disk.AddFile(deep + "TOP.MNU", "");
+  disk.AddDirectory("MENUS/DIR.MNU");
   struct Case {
     std::string path;
     bool exists;
@@ -161,9 +147,9 @@ TEST_F(MenuLoaderTest, FileExistsTakesTheWholePathAndEntriesOfAnyKind) {
 }
 
 TEST_F(MenuLoaderTest, SkipTest) {
-  AddMenu("TOP.MNU", {Record("t")});
-  AddMenu("A/B.MNU", {Record("outside")});
-  disk_.AddFile("B.MNU", FileOf({Record("b")}));
+  AddMenu("TOP.MNU", {Record(0, "t")});
+  AddMenu("A/B.MNU", {Record(0, "outside")});
+  disk.AddFile("B.MNU", MenuFile({Record(0, "b")}));
   const std::string kNoMessage;
   struct Case {
     std::string name;
@@ -186,26 +172,26 @@ TEST_F(MenuLoaderTest, SkipTest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Console console;
-    HostScope host(console, disk_);
+    Console screen;
+    HostScope scope(screen, disk);
     ResetVisitedMenus();
     if (c.visited) MarkVisited(c.name);
-    console.SetColor(kYellow);
+    screen.SetColor(kYellow);
     bool skip = true;
     ASSERT_EQ(RunInstalled([&] { skip = ShouldSkipMenu(c.name); }), 0);
     EXPECT_EQ(skip, c.skip);
     if (c.message.empty()) {
-      EXPECT_EQ(console.ScreenText(), "");
+      EXPECT_EQ(screen.ScreenText(), "");
       continue;
     }
-    EXPECT_EQ(console.RowText(1), "");
-    EXPECT_EQ(console.RowText(2), c.message);
+    EXPECT_EQ(screen.RowText(1), "");
+    EXPECT_EQ(screen.RowText(2), c.message);
     for (int column = 1; column <= static_cast<int>(c.message.size()); ++column) {
-      EXPECT_EQ(console.CellAt(column, 2).color, kLightRed) << "column " << column;
+      EXPECT_EQ(screen.CellAt(column, 2).color, kLightRed) << "column " << column;
     }
-    EXPECT_EQ(console.color(), kYellow);
-    EXPECT_EQ(console.row(), 2);
-    EXPECT_EQ(console.column(), static_cast<int>(c.message.size()) + 1);
+    EXPECT_EQ(screen.color(), kYellow);
+    EXPECT_EQ(screen.row(), 2);
+    EXPECT_EQ(screen.column(), static_cast<int>(c.message.size()) + 1);
   }
 }
 

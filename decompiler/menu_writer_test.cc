@@ -7,30 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "decompiler/driver.h"
 #include "decompiler/menu_loader.h"
 #include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-MenuRecord Header(std::string_view text) {
-  MenuRecord record;
-  record.Text = text;
-  return record;
-}
-
-MenuRecord Item(std::uint8_t type, std::string_view data, std::string_view text = "item") {
-  MenuRecord record;
-  record.Type = type;
-  record.Text = text;
-  record.Data = data;
-  return record;
-}
+using testing::DosLinesOf;
+using testing::Header;
+using testing::Item;
+using testing::MenuBlocks;
+using testing::MenuFile;
+using testing::Sandbox;
 
 // The flag line of a record whose four flag bytes are all zero.
 const std::string kNoFlags = "   A=-------- B=-------- C=-------- D=--------";
@@ -108,7 +101,7 @@ TEST(MenuWriterLinesTest, FlagLineKeepsSetsApartAndBitZeroFirst) {
   EXPECT_EQ(line.size(), 46u);
 }
 
-class MenuWriterTest : public ::testing::Test {
+class MenuWriterTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
     Configuration.MenuPath = "MENUS\\";
@@ -118,9 +111,7 @@ class MenuWriterTest : public ::testing::Test {
   }
 
   void AddMenu(const std::string& name, const std::vector<MenuRecord>& records) {
-    std::string bytes;
-    for (const MenuRecord& record : records) bytes += EncodeMenuRecord(record);
-    disk_.AddFile("MENUS/" + name + ".MNU", bytes);
+    disk.AddFile("MENUS/" + name + ".MNU", MenuFile(records));
   }
 
   // Runs WriteMenu(top) into MENUS.ZNT and returns the exit code.
@@ -133,34 +124,9 @@ class MenuWriterTest : public ::testing::Test {
   }
 
   // The lines of MENUS.ZNT; each must end with CR LF.
-  Lines Written() const { return Written(disk_); }
-  static Lines Written(const MemoryDisk& disk) {
-    std::string bytes = disk.Bytes("MENUS.ZNT");
-    Lines lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-      std::size_t end = bytes.find("\r\n", start);
-      EXPECT_NE(end, std::string::npos) << "unterminated last line";
-      if (end == std::string::npos) break;
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
-  }
-
+  Lines Written() const { return DosLinesOf(disk.Bytes("MENUS.ZNT")); }
   // The names of the blocks of MENUS.ZNT, in order.
-  Lines Blocks() const { return Blocks(disk_); }
-  static Lines Blocks(const MemoryDisk& disk) {
-    Lines names;
-    for (const std::string& line : Written(disk)) {
-      if (line.rfind("MENU: ", 0) == 0) names.push_back(line.substr(6));
-    }
-    return names;
-  }
-
-  Console console_;
-  MemoryDisk disk_;
-  HostScope host_{console_, disk_};
+  Lines Blocks() const { return MenuBlocks(disk.Bytes("MENUS.ZNT")); }
 };
 
 TEST_F(MenuWriterTest, TopExampleIsWrittenAsTwentyLines) {
@@ -277,7 +243,7 @@ TEST_F(MenuWriterTest, DescentOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    disk_ = MemoryDisk();
+    disk = MemoryDisk();
     for (const Menu& menu : c.menus) AddMenu(menu.name, menu.records);
     ASSERT_EQ(Decompile(), 0);
     EXPECT_EQ(Blocks(), c.blocks);
@@ -309,22 +275,20 @@ class CountingDisk : public MemoryDisk {
 TEST_F(MenuWriterTest, ReloadFollowsEveryItemOfTypeOneOrTwo) {
   // Also after a call that returned at once: a missing menu, a bad name, an
   // empty file, a menu already written. Other items lead to no load.
-  CountingDisk disk;
-  HostScope host(console_, disk);
+  CountingDisk counting;
+  HostScope scope(console, counting);
   auto add = [&](const std::string& name, const std::vector<MenuRecord>& records) {
-    std::string bytes;
-    for (const MenuRecord& record : records) bytes += EncodeMenuRecord(record);
-    disk.AddFile("MENUS/" + name + ".MNU", bytes);
+    counting.AddFile("MENUS/" + name + ".MNU", MenuFile(records));
   };
   add("TOP", {Header("t"), Item(1, "GONE"), Item(2, "A/B"), Item(1, "EMPTY"), Item(1, "TOP"),
               Item(3, "B"), Item(1, "B")});
   add("EMPTY", {});
   add("B", {Header("b"), Item(2, "TOP")});
   ASSERT_EQ(Decompile(), 0);
-  EXPECT_EQ(disk.opened,
+  EXPECT_EQ(counting.opened,
             (std::map<std::string, int>{
                 {"MENUS/TOP.MNU", 1 + 5}, {"MENUS/EMPTY.MNU", 1}, {"MENUS/B.MNU", 2}}));
-  EXPECT_EQ(Blocks(disk), (Lines{"TOP", "B"}));
+  EXPECT_EQ(MenuBlocks(counting.Bytes("MENUS.ZNT")), (Lines{"TOP", "B"}));
 }
 
 TEST_F(MenuWriterTest, LongNamesAreRecordedWhole) {
@@ -350,21 +314,21 @@ TEST_F(MenuWriterTest, ProgressFieldAndMessageRow) {
   AddMenu("AB", {Header("a")});
   ASSERT_EQ(Decompile(), 0);
   // The label row: the last name written, its field cleared after it.
-  EXPECT_EQ(console_.RowText(ProgressRow), "MENU: AB");
+  EXPECT_EQ(console.RowText(ProgressRow), "MENU: AB");
   for (int column = 1; column <= 6 + 2 + 7; ++column) {
-    EXPECT_EQ(console_.CellAt(column, ProgressRow).color, kYellow) << "column " << column;
+    EXPECT_EQ(console.CellAt(column, ProgressRow).color, kYellow) << "column " << column;
   }
-  EXPECT_EQ(console_.RowText(ProgressRow + 1), "Menu      ABC.MNU does not exist. Skipping.");
-  EXPECT_EQ(console_.CellAt(1, ProgressRow + 1).color, kLightRed);
-  EXPECT_EQ(console_.CellAt(43, ProgressRow + 1).color, kLightRed);
-  EXPECT_EQ(console_.color(), kYellow);
+  EXPECT_EQ(console.RowText(ProgressRow + 1), "Menu      ABC.MNU does not exist. Skipping.");
+  EXPECT_EQ(console.CellAt(1, ProgressRow + 1).color, kLightRed);
+  EXPECT_EQ(console.CellAt(43, ProgressRow + 1).color, kLightRed);
+  EXPECT_EQ(console.color(), kYellow);
 }
 
 TEST_F(MenuWriterTest, WrittenMenuLeavesTheCursorOnTheProgressField) {
   AddMenu("TOP", {Header("t")});
   ASSERT_EQ(Decompile(), 0);
-  EXPECT_EQ(console_.column(), ProgressColumn);
-  EXPECT_EQ(console_.row(), ProgressRow);
+  EXPECT_EQ(console.column(), ProgressColumn);
+  EXPECT_EQ(console.row(), ProgressRow);
 }
 
 TEST_F(MenuWriterTest, ChainOfTwentyThousandMenus) {

@@ -4,13 +4,10 @@
 // that the source form does not carry, which take the defaults. Then the
 // limits of the source form itself, and menucmp, the comparison tool that
 // the demo uses. Every program runs as a process in scratch directories.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -20,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/in_process.h"
 #include "tests/support/menu_tree.h"
 #include "tests/support/scratch.h"
 
@@ -846,48 +844,13 @@ std::map<std::string, std::vector<FileRecord>> ReadMenuDirectory(const ScratchDi
   return menus;
 }
 
-struct ToolRun {
-  int ExitCode = -1;
-  std::string Output;
-};
-
 // menucmp with `arguments`, its standard output and error into one pipe.
-ToolRun RunMenucmp(const std::vector<std::string>& arguments) {
+RunResult RunMenucmp(const std::vector<std::string>& arguments) {
   std::string program = ProgramPath("menucmp");
   if (::access(program.c_str(), X_OK) != 0) {
     throw std::runtime_error(program + " is not built (the target menucmp)");
   }
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ToolRun run;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(out[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    run.Output.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+  return RunProcess(program, arguments, "");
 }
 
 TEST(RoundTripTest, CompileDecompileCompileGivesTheSameMenuFiles) {
@@ -944,12 +907,12 @@ TEST(RoundTripTest, CompileDecompileCompileGivesTheSameMenuFiles) {
 
   // menucmp, as the demo runs it: the files differ in the fields that the
   // source does not carry, and only there.
-  ToolRun strict = RunMenucmp({first.PathOf("MENUS"), second.PathOf("MENUS")});
-  EXPECT_EQ(strict.ExitCode, 1) << strict.Output;
-  ToolRun lenient =
+  RunResult strict = RunMenucmp({first.PathOf("MENUS"), second.PathOf("MENUS")});
+  EXPECT_EQ(strict.exit_code, 1) << strict.output;
+  RunResult lenient =
       RunMenucmp({"--ignore-unwritten", first.PathOf("MENUS"), second.PathOf("MENUS")});
-  EXPECT_EQ(lenient.ExitCode, 0) << lenient.Output;
-  EXPECT_EQ(lenient.Output, "FILES.MNU: identical\nMAIL.MNU: identical\nTOP.MNU: identical\n");
+  EXPECT_EQ(lenient.exit_code, 0) << lenient.output;
+  EXPECT_EQ(lenient.output, "FILES.MNU: identical\nMAIL.MNU: identical\nTOP.MNU: identical\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -1105,7 +1068,7 @@ class MenucmpTest : public ::testing::Test {
   void Write(const char* dir, const std::string& file, const std::vector<FileRecord>& records) {
     dirs_.Write(std::string(dir) + "/" + file, EncodeMenuFile(records));
   }
-  ToolRun Compare(bool ignore_unwritten = false) {
+  RunResult Compare(bool ignore_unwritten = false) {
     std::vector<std::string> arguments;
     if (ignore_unwritten) arguments.push_back("--ignore-unwritten");
     arguments.push_back(dirs_.PathOf("one"));
@@ -1123,9 +1086,9 @@ TEST_F(MenucmpTest, IdenticalDirectories) {
   Write("two", "sub.mnu", {Header("Sub")});  // paired whatever the letter case
   dirs_.Write("one/NOTES.TXT", "not a menu file");
   for (bool ignore : {false, true}) {
-    ToolRun run = Compare(ignore);
-    EXPECT_EQ(run.ExitCode, 0) << run.Output;
-    EXPECT_EQ(run.Output, "SUB.MNU: identical\nTOP.MNU: identical\n");
+    RunResult run = Compare(ignore);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output, "SUB.MNU: identical\nTOP.MNU: identical\n");
   }
 }
 
@@ -1153,9 +1116,9 @@ TEST_F(MenucmpTest, NamesEachDifference) {
       SCOPED_TRACE(std::string(c.what) + (ignore ? " --ignore-unwritten" : ""));
       Write("one", "TOP.MNU", {Header("Main"), Item(1, "Go", "SUB")});
       Write("two", "TOP.MNU", {Header("Main"), c.changed});
-      ToolRun run = Compare(ignore);
-      EXPECT_EQ(run.ExitCode, 1);
-      EXPECT_EQ(run.Output, "TOP.MNU: differs\n  " + std::string(c.line) + "\n");
+      RunResult run = Compare(ignore);
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.output, "TOP.MNU: differs\n  " + std::string(c.line) + "\n");
     }
   }
 }
@@ -1166,10 +1129,10 @@ TEST_F(MenucmpTest, BytesBeyondALengthCount) {
   bytes[7 + 1 + 4] = 'x';
   bytes[167 + 84 + 1 + 3 + 1] = '\x80';
   dirs_.Write("two/TOP.MNU", bytes);
-  ToolRun run = Compare(true);
-  EXPECT_EQ(run.ExitCode, 1);
+  RunResult run = Compare(true);
+  EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(
-      run.Output,
+      run.output,
       "TOP.MNU: differs\n"
       "  record 1 (header) Text: \"Main\" / \"Main\" (then \"x\" beyond its length)\n"
       "  record 2 (item 1) Data: \"SUB\" / \"SUB\" (then \"\\x00\\x80\" beyond its length)\n");
@@ -1182,9 +1145,9 @@ TEST_F(MenucmpTest, RecordCountsLengthsAndMissingFiles) {
   Write("two", "NEW.MNU", {Header("New")});
   dirs_.Write("one/ODD.MNU", EncodeMenuFile({Header("Odd")}) + "xyz");
   Write("two", "ODD.MNU", {Header("Odd")});
-  ToolRun run = Compare(true);
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Output,
+  RunResult run = Compare(true);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output,
             "GONE.MNU: only in DIR1\n"
             "NEW.MNU: only in DIR2\n"
             "ODD.MNU: differs\n"
@@ -1207,22 +1170,22 @@ TEST_F(MenucmpTest, IgnoreUnwrittenLeavesOutThoseFieldsOnly) {
   FileRecord bare_changed = FileRecord{0, 9, {5, 5, 5, 5}, "dflt", 'j', "e", 3, 4};
   Write("one", "TOP.MNU", {header, typed0, bare});
   Write("two", "TOP.MNU", {header_changed, typed0_changed, bare_changed});
-  ToolRun lenient = Compare(true);
-  EXPECT_EQ(lenient.ExitCode, 0) << lenient.Output;
-  EXPECT_EQ(lenient.Output, "TOP.MNU: identical\n");
-  ToolRun strict = Compare(false);
-  EXPECT_EQ(strict.ExitCode, 1);
-  EXPECT_EQ(std::count(strict.Output.begin(), strict.Output.end(), '\n'), 1 + 3 + 2 + 7)
-      << strict.Output;
+  RunResult lenient = Compare(true);
+  EXPECT_EQ(lenient.exit_code, 0) << lenient.output;
+  EXPECT_EQ(lenient.output, "TOP.MNU: identical\n");
+  RunResult strict = Compare(false);
+  EXPECT_EQ(strict.exit_code, 1);
+  EXPECT_EQ(std::count(strict.output.begin(), strict.output.end(), '\n'), 1 + 3 + 2 + 7)
+      << strict.output;
 
   // What is written is still compared: Type, and for an item of Type 0 with
   // a Text the Text, Sec, Flags and colours; a header's Text and colours.
   Write("two", "TOP.MNU",
         {Header("Main", 14), FileRecord{0, 10, {0, 0, 0, 1}, "sep", 'k', "d", 3, 0},
          FileRecord{3, 4, {}, "", 'k', "d", 1, 2}});
-  ToolRun run = Compare(true);
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Output,
+  RunResult run = Compare(true);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.output,
             "TOP.MNU: differs\n"
             "  record 1 (header) Type: 15 / 14\n"
             "  record 2 (item 1) Flags: -------- -------- -------- -------- / -------- -------- "
@@ -1235,13 +1198,13 @@ TEST_F(MenucmpTest, UsageAndUnreadableDirectory) {
        {std::vector<std::string>{},
         {dirs_.PathOf("one")},
         {dirs_.PathOf("one"), dirs_.PathOf("two"), dirs_.PathOf("one")}}) {
-    ToolRun run = RunMenucmp(arguments);
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_NE(run.Output.find("usage: menucmp [--ignore-unwritten] DIR1 DIR2"), std::string::npos);
+    RunResult run = RunMenucmp(arguments);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.output.find("usage: menucmp [--ignore-unwritten] DIR1 DIR2"), std::string::npos);
   }
-  ToolRun run = RunMenucmp({dirs_.PathOf("one"), dirs_.PathOf("absent")});
-  EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_NE(run.Output.find("cannot read the directory"), std::string::npos) << run.Output;
+  RunResult run = RunMenucmp({dirs_.PathOf("one"), dirs_.PathOf("absent")});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.output.find("cannot read the directory"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/menu_record.h"
+#include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
 
 namespace zent::testing {
@@ -25,26 +26,6 @@ const std::string kBanner =
 
 const std::string kNoFlags = "   A=-------- B=-------- C=-------- D=--------";
 
-MenuRecord Header(std::string_view text) {
-  MenuRecord record;
-  record.Text = text;
-  return record;
-}
-
-MenuRecord Item(std::uint8_t type, std::string_view data, std::string_view text = "item") {
-  MenuRecord record;
-  record.Type = type;
-  record.Text = text;
-  record.Data = data;
-  return record;
-}
-
-std::string MenuFile(const std::vector<MenuRecord>& records) {
-  std::string bytes;
-  for (const MenuRecord& record : records) bytes += EncodeMenuRecord(record);
-  return bytes;
-}
-
 struct Menu {
   std::string file;  // below the menu directory, e.g. "TOP.MNU"
   std::vector<MenuRecord> records;
@@ -56,28 +37,6 @@ void WriteBoard(const ScratchDir& dir, const std::vector<Menu>& menus,
   dir.WriteConfig(menu_path);
   dir.MakeDirectory("MENUS");
   for (const Menu& menu : menus) dir.Write("MENUS/" + menu.file, MenuFile(menu.records));
-}
-
-// The lines of MENUS.ZNT, each of which must end with CR LF.
-Lines LinesOf(const std::string& bytes) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", start);
-    EXPECT_NE(end, std::string::npos) << "unterminated last line";
-    if (end == std::string::npos) break;
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-Lines BlocksOf(const std::string& bytes) {
-  Lines names;
-  for (const std::string& line : LinesOf(bytes)) {
-    if (line.rfind("MENU: ", 0) == 0) names.push_back(line.substr(6));
-  }
-  return names;
 }
 
 // The screen rows after the banner.
@@ -219,7 +178,7 @@ TEST(UnzentProgramTest, MenusReachedFromTop) {
     RunResult run = RunProgramIn("unzent", dir.path());
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(AfterBanner(run), c.screen);
-    EXPECT_EQ(BlocksOf(dir.Read("MENUS.ZNT")), c.blocks);
+    EXPECT_EQ(MenuBlocks(dir.Read("MENUS.ZNT")), c.blocks);
   }
 }
 
@@ -296,7 +255,7 @@ TEST(UnzentProgramTest, MenuWithMoreThanTwoHundredItems) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   std::string written = dir.Read("MENUS.ZNT");
   EXPECT_NE(written.find("\r\nText=line 450\r\n"), std::string::npos);
-  EXPECT_EQ(BlocksOf(written), (Lines{"TOP", "LAST"}));
+  EXPECT_EQ(MenuBlocks(written), (Lines{"TOP", "LAST"}));
 }
 
 TEST(UnzentProgramTest, MenuDirectoryPathLongerThan67Characters) {
@@ -308,7 +267,7 @@ TEST(UnzentProgramTest, MenuDirectoryPathLongerThan67Characters) {
   dir.Write(menus + "SUBMENU1.MNU", MenuFile({Header("s")}));
   RunResult run = RunProgramIn("unzent", dir.path());
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(BlocksOf(dir.Read("MENUS.ZNT")), (Lines{"TOP", "SUBMENU1"}));
+  EXPECT_EQ(MenuBlocks(dir.Read("MENUS.ZNT")), (Lines{"TOP", "SUBMENU1"}));
 }
 
 TEST(UnzentProgramTest, ChainOfTwentyThousandMenus) {
@@ -325,7 +284,7 @@ TEST(UnzentProgramTest, ChainOfTwentyThousandMenus) {
   RunResult run = RunProgramIn("unzent", dir.path());
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(AfterBanner(run), "MENU: " + name(kDepth - 1) + "\n");
-  Lines blocks = BlocksOf(dir.Read("MENUS.ZNT"));
+  Lines blocks = MenuBlocks(dir.Read("MENUS.ZNT"));
   ASSERT_EQ(blocks.size(), static_cast<std::size_t>(kDepth));
   for (int i : {0, 1, 12345, kDepth - 1}) EXPECT_EQ(blocks[static_cast<std::size_t>(i)], name(i));
 }

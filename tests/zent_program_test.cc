@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
 
 namespace zent::testing {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
 
 namespace zent::testing {

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/in_process.h"
+
 namespace zent::testing {
 
 namespace fs = std::filesystem;
@@ -69,11 +71,7 @@ std::vector<std::string> ScratchDir::List(std::string_view relative) const {
 }
 
 void ScratchDir::WriteConfig(std::string_view menu_path, std::size_t size) const {
-  std::string record(9711, '\0');
-  record[355] = static_cast<char>(menu_path.size());
-  record.replace(356, menu_path.size(), menu_path);
-  record.resize(size, '\0');
-  Write("CONFIG.BBS", record);
+  Write("CONFIG.BBS", ConfigRecord(menu_path, size));
 }
 
 std::string ProgramPath(const std::string& name) {
@@ -81,9 +79,14 @@ std::string ProgramPath(const std::string& name) {
   return fs::absolute(fs::path(bin != nullptr ? bin : ZENT_BIN_DIR) / name).string();
 }
 
-RunResult RunProgramIn(const std::string& name, const std::string& directory,
-                       const std::map<std::string, std::string>& extra_env) {
-  std::string program = ProgramPath(name);
+RunResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& directory,
+                     const std::map<std::string, std::string>& extra_env) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
@@ -95,9 +98,9 @@ RunResult RunProgramIn(const std::string& name, const std::string& directory,
     ::close(out[1]);
     int null_in = ::open("/dev/null", O_RDONLY);
     ::dup2(null_in, 0);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
     for (const auto& [key, value] : extra_env) ::setenv(key.c_str(), value.c_str(), 1);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
@@ -116,14 +119,13 @@ RunResult RunProgramIn(const std::string& name, const std::string& directory,
   return result;
 }
 
-std::string SourcePath(std::string_view relative) {
-  return (fs::path(ZENT_SOURCE_DIR) / fs::path(std::string(relative))).string();
+RunResult RunProgramIn(const std::string& name, const std::string& directory,
+                       const std::map<std::string, std::string>& extra_env) {
+  return RunProcess(ProgramPath(name), {}, directory, extra_env);
 }
 
-std::string DosLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+std::string SourcePath(std::string_view relative) {
+  return (fs::path(ZENT_SOURCE_DIR) / fs::path(std::string(relative))).string();
 }
 
 }  // namespace zent::testing

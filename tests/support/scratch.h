@@ -42,8 +42,15 @@ struct RunResult {
   std::string output;  // standard output (a pipe), as UTF-8
 };
 
-// Runs the built program `name` ("zent" or "unzent") in `directory`, with
-// standard output and error into a pipe and no standard input.
+// Runs `program` with `arguments` in `directory` ("" for the test's own
+// working directory), with `extra_env` added to the environment, standard
+// output and error into one pipe and no standard input. Waits for it to end.
+RunResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& directory,
+                     const std::map<std::string, std::string>& extra_env = {});
+
+// Runs the built program `name` ("zent" or "unzent") in `directory`, without
+// arguments, as RunProcess does.
 RunResult RunProgramIn(const std::string& name, const std::string& directory,
                        const std::map<std::string, std::string>& extra_env = {});
 
@@ -53,9 +60,6 @@ std::string ProgramPath(const std::string& name);
 
 // A path in the source tree (the example board, for instance).
 std::string SourcePath(std::string_view relative);
-
-// Lines joined with CR LF, each line ended: the form of the programs' text files.
-std::string DosLines(const std::vector<std::string>& lines);
 
 }  // namespace zent::testing
 
