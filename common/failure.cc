@@ -41,6 +41,8 @@ void RuntimeFailure(int dos_error, Where where) {
 void CheckBreak() {
   if (!BreakPending()) return;
   SetBreakPending(false);
+  // On a terminal the ^C written here covers the terminal's own echo of it.
+  TheConsole().Resynchronize();
   TheConsole().WriteLine("^C");
   EndProgram(kExitBreak);
 }

@@ -126,6 +126,11 @@ void Console::MoveTo(int column, int row) {
   Flush();
 }
 
+void Console::Resynchronize() {
+  host_column_ = -1;
+  MoveTo(column_, row_);
+}
+
 Cell Console::CellAt(int column, int row) const {
   if (row < 1 || row > RowCount() || column < 1) return Cell{};
   const auto& cells = cells_[static_cast<std::size_t>(row - 1)];

@@ -74,6 +74,10 @@ class Console {
   void SetColor(int color);
   // Values below 1 count as 1; with a width, columns past it as the width.
   void MoveTo(int column, int row);
+  // The terminal may have moved its cursor on its own (it echoes ^C when
+  // Ctrl-C is pressed): puts it back where the model has it, so that the
+  // next text lands where the model says.
+  void Resynchronize();
 
   int color() const { return color_; }
   int column() const { return column_; }

@@ -378,6 +378,17 @@ TEST(ConsoleTerminalTest, CursorMovesAreRelativeToTheTrackedPosition) {
   EXPECT_EQ(console.ScreenText(), "MENU: AB\nx\n\ny\n");
 }
 
+TEST(ConsoleTerminalTest, ResynchronizeReturnsTheCursorAfterTheTerminalMovedIt) {
+  PipeOutput out;
+  Console console(Console::Mode::kTerminalNoColor, 80, out.fd());
+  console.Write("MENU: TOP");
+  console.Resynchronize();  // the terminal echoed ^C and is two columns on
+  console.Write("^C");
+  console.Finish();
+  EXPECT_EQ(out.Drain(), "MENU: TOP\r\x1b[9C^C");
+  EXPECT_EQ(console.RowText(1), "MENU: TOP^C");
+}
+
 TEST(ConsoleTerminalTest, MovesAccountForRowsTheTerminalWrapped) {
   PipeOutput out;
   Console console(Console::Mode::kTerminalNoColor, 4, out.fd());
