@@ -132,6 +132,14 @@ std::string NameForCreate(std::string_view dos_path) {
 
 void ForgetDirectoryListings() { Listings().clear(); }
 
+bool LeavesDirectory(std::string_view name) {
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || byte < 32 || byte == 127) return true;
+  }
+  return false;
+}
+
 int DosErrorForPath(int host_error, const std::string& host_path) {
   if (host_error == ENOENT) {
     std::string directory = DirectoryOf(host_path);

@@ -40,6 +40,11 @@ std::string NameForCreate(std::string_view dos_path);
 // forgets those listings (a new run, or a test that changed the disk).
 void ForgetDirectoryListings();
 
+// True when a name holds a directory separator ('/' or '\') or a control
+// byte (0 to 31, 127): as a file name it could lie outside its directory or
+// not be a plain name, so the programs never use it as one.
+bool LeavesDirectory(std::string_view name);
+
 // The DOS error number for a host error met on `host_path`: a missing file in
 // a missing directory is "path not found".
 int DosErrorForPath(int host_error, const std::string& host_path);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "common/dos_names.h"
 #include "common/host.h"
@@ -23,10 +24,12 @@ constexpr char kCtrlZ = 0x1A;
 }
 
 // An existing entry that a new file would replace must be a writable file.
-void CheckReplaceable(const std::string& path, Where where) {
+// Returns its permission bits, or nothing when there is no such entry.
+std::optional<unsigned> CheckReplaceable(const std::string& path, Where where) {
   EntryInfo info;
-  if (TheDisk().Stat(path, &info) != 0) return;
+  if (TheDisk().Stat(path, &info) != 0) return std::nullopt;
   if (info.is_directory || !info.writable) RuntimeFailure(kAccessDenied, where);
+  return info.mode;
 }
 
 }  // namespace
@@ -137,7 +140,7 @@ void RecordReader::Close(Where where) { file_.Close(where); }
 OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
     : mode_(mode), path_(NameForCreate(dos_path)) {
   CheckBreak();
-  CheckReplaceable(path_, where);
+  const std::optional<unsigned> replaced_mode = CheckReplaceable(path_, where);
   if (mode_ == Mode::kTruncate) {
     int error = TheDisk().Create(path_, false, &handle_);
     if (error != 0) Fail(error, path_, where);
@@ -157,8 +160,7 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
   }
   if (&TheDisk() == &HostDisk()) break_slot_ = RegisterTemporaryFile(temporary_path_);
   // The new file keeps the permissions of the one it replaces.
-  EntryInfo info;
-  if (TheDisk().Stat(path_, &info) == 0) handle_->SetMode(info.mode);
+  if (replaced_mode) handle_->SetMode(*replaced_mode);
 }
 
 OutputFile::~OutputFile() {

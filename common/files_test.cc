@@ -224,5 +224,28 @@ TEST_F(FilesTest, TruncatedFileIsEmptiedAtOnceAndWritesDosLines) {
   EXPECT_EQ(disk_.Bytes("MENUS.DAT"), "one\r\n\r\n");
 }
 
+TEST(DosNamesTest, NamesThatCouldLeaveTheirDirectory) {
+  struct Case {
+    std::string name;
+    bool leaves;
+  } const cases[] = {
+      {"TOP.MNU", false},
+      {".MNU", false},
+      {"...MNU", false},
+      {"\x80\xFE.MNU", false},
+      {"../X.MNU", true},
+      {"A\\B.MNU", true},
+      {"A/B.MNU", true},
+      {"A\x01.MNU", true},
+      {"A\x1F.MNU", true},
+      {"A\x7F.MNU", true},
+      {std::string("A\0.MNU", 6), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LeavesDirectory(c.name), c.leaves);
+  }
+}
+
 }  // namespace
 }  // namespace zent

@@ -5,8 +5,13 @@
 #define ZENT_COMMON_PROGRAM_H_
 
 #include <functional>
+#include <string_view>
 
 namespace zent {
+
+// The second banner line of both programs.
+inline constexpr std::string_view kCopyrightLine =
+    "Copyright (C) 1992 The ZENT Authors.  All rights reserved.";
 
 // Runs `body` on the host's console and disk and returns the exit code: 0
 // when it returns, the code of the ProgramEnd that ended it otherwise. A

@@ -2,6 +2,7 @@
 
 #include "common/host.h"
 #include "common/menu_record.h"
+#include "common/program.h"
 #include "compiler/defaults.h"
 #include "compiler/macro_expander.h"
 #include "compiler/macro_library.h"
@@ -18,7 +19,7 @@ void ShowCompilerBanner() {
   console.Write("QuickBBS Menu Ostrin Compiler");
   console.SetColor(kLightGreen);
   console.EndLine();
-  console.WriteLine("Copyright (C) 1992 The ZENT Authors.  All rights reserved.");
+  console.WriteLine(kCopyrightLine);
   console.SetColor(kGreen);
   console.WriteLine("\"For external use only.\"");
   console.WriteLine();

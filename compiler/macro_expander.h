@@ -49,13 +49,6 @@ inline constexpr std::size_t kMaxExpansionPasses = 100;
 // source, and keeps a runaway expansion within a few MB.
 inline constexpr std::size_t kMaxChunkLines = 20000;
 
-namespace messages {
-inline constexpr std::string_view kExpansionTooDeep =
-    "**Macros call each other too deeply in the following line:";
-inline constexpr std::string_view kExpansionTooLarge =
-    "**Macro expansion grows too large in the following line:";
-}  // namespace messages
-
 // The lines of a chunk, at most kExpandLineLength characters each, stored
 // back to back. Each line carries a tag: which line of the chunk (0 to 9) it
 // came from, and whether a macro body produced it in the pass that wrote it.

@@ -48,10 +48,6 @@ struct MacroBody {
 };
 MacroBody BodyOf(std::size_t k);
 
-namespace messages {
-inline constexpr std::string_view kMacroNotEnded = "**Macro definition not ended with ENDMAC.";
-}  // namespace messages
-
 }  // namespace zent
 
 #endif  // ZENT_COMPILER_MACRO_LIBRARY_H_

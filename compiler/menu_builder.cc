@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "common/dos_names.h"
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/defaults.h"
@@ -57,14 +58,6 @@ std::string MenuFileNameOf(std::string_view menu_line) {
   return CleanText(CutText(name + ".MNU", kMenuFileNameLength), kToUpper);
 }
 
-bool MenuFileNameSafe(std::string_view file_name) {
-  for (char c : file_name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || byte < 32 || byte == 127) return false;
-  }
-  return true;
-}
-
 void StartMenuRecords() {
   MenuRecord start;
   start.Type = 0;
@@ -118,7 +111,7 @@ void ApplyMenuLine(std::string_view line) {
 void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   const std::string file_name = MenuFileNameOf(menu_line);
   ShowProgress(build, file_name);
-  if (!MenuFileNameSafe(file_name)) {
+  if (LeavesDirectory(file_name)) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
   OutputFile file(MenuFilePath(build.menu_path, file_name), OutputFile::Mode::kReplaceWhole);

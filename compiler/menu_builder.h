@@ -34,13 +34,6 @@ inline constexpr std::size_t kRecordSlots = 100;
 inline constexpr std::size_t kDatLineLength = 255;
 inline constexpr std::size_t kMenuFileNameLength = 12;
 
-namespace messages {
-inline constexpr std::string_view kUnsafeMenuName =
-    "**Menu name would leave the menu directory in the following line:";
-inline constexpr std::string_view kTooManyItems =
-    "**More than 99 items in one menu at the following line:";
-}  // namespace messages
-
 extern std::array<MenuRecord, kRecordSlots> RecordTable;
 // The slot (from 1) that the menu's lines fill; at the end of a menu, the
 // number of records to write.
@@ -71,10 +64,6 @@ std::string ReadMenuLine(MenuBuild& build);
 // the first ":", blanks removed, cut to 12, ".MNU" appended, cut to 12 again,
 // upper-cased.
 std::string MenuFileNameOf(std::string_view menu_line);
-
-// False for a file name that holds a directory separator or a control byte
-// (0 to 31, 127), which could put the file outside the menu directory.
-bool MenuFileNameSafe(std::string_view file_name);
 
 // Fills every slot from Defaults (Type 0) and goes back to slot 1.
 void StartMenuRecords();

@@ -217,29 +217,6 @@ TEST_F(BuilderTest, MenuFileNames) {
   }
 }
 
-TEST_F(BuilderTest, MenuFileNameSafety) {
-  struct Case {
-    std::string name;
-    bool safe;
-  } const cases[] = {
-      {"TOP.MNU", true},
-      {".MNU", true},
-      {"...MNU", true},
-      {"\x80\xFE.MNU", true},
-      {"../X.MNU", false},
-      {"A\\B.MNU", false},
-      {"A/B.MNU", false},
-      {"A\x01.MNU", false},
-      {"A\x1F.MNU", false},
-      {"A\x7F.MNU", false},
-      {std::string("A\0.MNU", 6), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(MenuFileNameSafe(c.name), c.safe);
-  }
-}
-
 TEST_F(BuilderTest, ProgressLineIsRewrittenForEveryMenu) {
   ASSERT_EQ(Build({"; before", "MENU: Main Menu", "ENDMENU", "MENU:ab", "ENDMENU"}), 0);
   EXPECT_EQ(Rows(), (Lines{"Reading  MENUS.DAT", "Creating MENU: AB.MNU", "Deleting MENUS.DAT"}));

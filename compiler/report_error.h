@@ -40,6 +40,16 @@ inline constexpr std::string_view kNestedMenu = "**Attempt to define a menu with
 inline constexpr std::string_view kStrayEnd = "**Attempt to end a menu without starting one.";
 inline constexpr std::string_view kUndefinedMacro = "**Undefined macron in the following line:";
 inline constexpr std::string_view kBadCall = "**Error in call to macro in following line:";
+// Reports of cases that the original left undecided.
+inline constexpr std::string_view kExpansionTooDeep =
+    "**Macros call each other too deeply in the following line:";
+inline constexpr std::string_view kExpansionTooLarge =
+    "**Macro expansion grows too large in the following line:";
+inline constexpr std::string_view kMacroNotEnded = "**Macro definition not ended with ENDMAC.";
+inline constexpr std::string_view kUnsafeMenuName =
+    "**Menu name would leave the menu directory in the following line:";
+inline constexpr std::string_view kTooManyItems =
+    "**More than 99 items in one menu at the following line:";
 }  // namespace messages
 
 }  // namespace zent

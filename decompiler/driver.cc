@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/host.h"
+#include "common/program.h"
 #include "decompiler/menu_writer.h"
 
 namespace zent {
@@ -45,7 +46,7 @@ void ShowDecompilerBanner() {
   console.Write("DeCompiles QuickBBS Menus to ZENT Files");
   console.SetColor(kLightGreen);
   console.EndLine();
-  console.WriteLine("Copyright (C) 1992 The ZENT Authors.  All rights reserved.");
+  console.WriteLine(kCopyrightLine);
   console.SetColor(kGreen);
   console.WriteLine("\"Apply only to affected areas\"");
   console.WriteLine();

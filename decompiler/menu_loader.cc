@@ -44,14 +44,6 @@ void LoadMenu(std::string_view name) {
   file.Close();
 }
 
-bool IsUnsafeMenuName(std::string_view name) {
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || byte < 32 || byte == 127) return true;
-  }
-  return false;
-}
-
 bool FileExists(std::string_view path) { return EntryExists(path); }
 
 void ShowSkipMessage(std::string_view name, std::string_view ending) {
@@ -65,7 +57,7 @@ void ShowSkipMessage(std::string_view name, std::string_view ending) {
 
 bool ShouldSkipMenu(std::string_view name) {
   bool skip = IsVisited(name);
-  if (IsUnsafeMenuName(name)) {
+  if (LeavesDirectory(name)) {
     ShowSkipMessage(name, kBadNameEnding);
     return true;
   }

@@ -54,11 +54,6 @@ void LoadMenu(std::string_view name);
 // or its file does not exist (reported every time).
 bool ShouldSkipMenu(std::string_view name);
 
-// True when a name holds a directory separator ('/' or '\') or a control byte
-// (0 to 31, 127), so that its file name could lie outside the menu directory
-// or not be a plain name.
-bool IsUnsafeMenuName(std::string_view name);
-
 // True when an entry of any kind (a directory too) exists under `path`,
 // judged by the whole path and ignoring letter case as DOS names are.
 bool FileExists(std::string_view path);
