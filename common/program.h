@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "common/command_line.h"
+
 namespace zent {
 
 // The second banner line of both programs.
@@ -21,6 +23,12 @@ int RunProgram(const std::function<void()>& body);
 // Runs `body` on the console and disk already installed (tests use this with
 // a HostScope) and returns the exit code as RunProgram does.
 int RunInstalled(const std::function<void()>& body);
+
+// The whole process of a program: parses the command line (a bad one is exit
+// code 64 with one line on standard error), answers --help and --version,
+// changes into the board directory of -C, installs the command line for the
+// run and runs `body` as RunProgram does.
+int RunMain(ProgramKind program, int argc, char** argv, const std::function<void()>& body);
 
 }  // namespace zent
 

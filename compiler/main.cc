@@ -1,4 +1,6 @@
 #include "common/program.h"
 #include "compiler/driver.h"
 
-int main() { return zent::RunProgram(zent::RunCompiler); }
+int main(int argc, char** argv) {
+  return zent::RunMain(zent::ProgramKind::kCompiler, argc, argv, zent::RunCompiler);
+}

@@ -1,4 +1,6 @@
 #include "common/program.h"
 #include "decompiler/driver.h"
 
-int main() { return zent::RunProgram(zent::RunDecompiler); }
+int main(int argc, char** argv) {
+  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, zent::RunDecompiler);
+}

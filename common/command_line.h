@@ -1,0 +1,80 @@
+// The command line of both programs, parsed once at the start into one plain
+// struct. A run without arguments behaves exactly as the DOS programs did;
+// the options add what users of this host expect (-C, --drive, --utf8,
+// --help, --version) and each program's own mode (zent --check,
+// unzent --graph).
+//
+// The environment is read here too, so that nothing else in the programs
+// looks at it: ZENT_DRIVES (X=DIR pairs separated by ';', used only when no
+// --drive is given) and ZENT_ENCODING (utf-8 turns on --utf8).
+#ifndef ZENT_COMMON_COMMAND_LINE_H_
+#define ZENT_COMMON_COMMAND_LINE_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zent {
+
+enum class ProgramKind { kCompiler, kDecompiler };
+
+// The program's name as the host knows it: "zent" or "unzent".
+std::string_view ProgramName(ProgramKind kind);
+
+// The project's one version, set in the build.
+std::string_view ProjectVersion();
+
+// One --drive X=DIR (or one pair of ZENT_DRIVES): drive `letter` (upper
+// case) has its root at the host directory `root`.
+struct DriveMapping {
+  char letter;
+  std::string root;
+};
+
+struct CommandLine {
+  ProgramKind program = ProgramKind::kCompiler;
+  std::string directory;             // -C DIR: the board directory; empty: the current one
+  std::vector<DriveMapping> drives;  // --drive, or ZENT_DRIVES when none is given
+  bool utf8 = false;                 // --utf8, or ZENT_ENCODING=utf-8
+  bool check = false;                // zent --check
+  bool graph = false;                // unzent --graph
+  bool help = false;                 // -h, --help
+  bool version = false;              // -V, --version
+};
+
+// The exit code of a command line that cannot be used (sysexits' EX_USAGE;
+// every smaller code is a DOS error number here).
+inline constexpr int kExitUsage = 64;
+
+// Reads an environment variable; nullptr when it is not set.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// Parses `args` (without the program name). On an unknown option, a missing
+// or bad value, or any other argument, writes one line naming it with a hint
+// to --help to `error_line` and returns false.
+bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
+                      const EnvironmentLookup& environment, CommandLine* out,
+                      std::string* error_line);
+
+// The --help text of a program, ending with a line end.
+std::string UsageText(ProgramKind program);
+
+// The command line of the run in progress (a default one outside a run).
+const CommandLine& TheCommandLine();
+
+// Installs a command line as the run's for as long as it lives.
+class CommandLineScope {
+ public:
+  explicit CommandLineScope(const CommandLine& command_line);
+  ~CommandLineScope();
+  CommandLineScope(const CommandLineScope&) = delete;
+  CommandLineScope& operator=(const CommandLineScope&) = delete;
+
+ private:
+  const CommandLine* saved_;
+};
+
+}  // namespace zent
+
+#endif  // ZENT_COMMON_COMMAND_LINE_H_

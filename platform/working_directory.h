@@ -1,0 +1,17 @@
+// The process's working directory: the board directory of a run.
+#ifndef ZENT_PLATFORM_WORKING_DIRECTORY_H_
+#define ZENT_PLATFORM_WORKING_DIRECTORY_H_
+
+#include <string>
+
+namespace zent {
+
+// Changes into `directory`; returns 0 or the host error number.
+int ChangeWorkingDirectory(const std::string& directory);
+
+// The absolute host path of the working directory ("" when it cannot be had).
+std::string WorkingDirectory();
+
+}  // namespace zent
+
+#endif  // ZENT_PLATFORM_WORKING_DIRECTORY_H_
