@@ -244,12 +244,19 @@ void CheckMenus(CheckRun& run) {
 
 std::vector<CheckFinding> TreeWarnings(const CheckRun& run) {
   std::vector<CheckFinding> warnings;
-  // The latest definition of each name is the one whose file stays.
+  // The latest definition of each name is the one whose file stays. A menu
+  // that the compile would not write has its error already: it gets no
+  // warnings and replaces nothing, but an item leading to it is not missing.
   std::map<std::string, std::size_t> latest;
-  for (std::size_t i = 0; i < run.menus.size(); ++i) latest[run.menus[i].file_name] = i;
+  std::set<std::string> defined;
+  for (std::size_t i = 0; i < run.menus.size(); ++i) {
+    defined.insert(run.menus[i].file_name);
+    if (!run.menus[i].bad) latest[run.menus[i].file_name] = i;
+  }
 
   std::map<std::string, std::int32_t> first_line;
   for (const MenuSeen& menu : run.menus) {
+    if (menu.bad) continue;
     const std::string name = MenuNameOf(menu.file_name);
     const auto [earlier, first] = first_line.try_emplace(menu.file_name, menu.line);
     if (!first) {
@@ -257,11 +264,9 @@ std::vector<CheckFinding> TreeWarnings(const CheckRun& run) {
                                                 "one of line " + std::to_string(earlier->second)));
       earlier->second = menu.line;
     }
-    if (menu.items == 0 && !menu.bad) {
-      warnings.push_back(Warning(menu.line, "menu " + name + " has no items"));
-    }
+    if (menu.items == 0) warnings.push_back(Warning(menu.line, "menu " + name + " has no items"));
     for (const MenuLink& link : menu.links) {
-      if (latest.count(link.target) != 0 || MenuFileExists(run.menu_path, link.target)) continue;
+      if (defined.count(link.target) != 0 || MenuFileExists(run.menu_path, link.target)) continue;
       warnings.push_back(Warning(link.line, "item leads to menu " + MenuNameOf(link.target) +
                                                 ", which neither MENUS.ZNT nor the menu "
                                                 "directory holds"));
