@@ -99,6 +99,7 @@ void ReadMacroLibrary() {
   TheConsole().WriteLine("Reading  MACROS.ZNT");
   TextReader reader("MACROS.ZNT");
   LineNumber = 0;
+  open_macro.reset();
   while (!reader.AtEnd()) {
     const std::string line = reader.ReadLine(kMacroLineLength);
     ++LineNumber;
