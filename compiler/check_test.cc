@@ -219,6 +219,25 @@ TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
             }));
 }
 
+TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {
+  Sandbox box;
+  Install(box.disk, {{},
+                     {"MACRO:A", "TYPE=1", "ENDMAC", "MACRO:B", "@NOPE:", "ENDMAC"},
+                     {"MENU:TOP", "@A:(x", "TYPE=0", "@B:", "ENDMENU"}});
+  EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+  // Both under the number of the chunk's last line, as a compile names them;
+  // TOP keeps its one good item, so it is not reported empty.
+  EXPECT_EQ(RowTexts(box.console), (Lines{
+                                       "MENUS.ZNT:5: error: **Error in call to macro in following "
+                                       "line:",
+                                       "    @A:(x",
+                                       "MENUS.ZNT:5: error: **Undefined macron in the following "
+                                       "line:",
+                                       "    @NOPE:",
+                                       "2 errors, 0 warnings",
+                                   }));
+}
+
 // The first report of a compile, read off its screen.
 CheckFinding FirstReportOfCompile(const Board& board) {
   Sandbox box;
