@@ -14,8 +14,6 @@ std::array<std::uint8_t, 4> ParsedFlags = {0, 0, 0, 0};
 
 namespace {
 
-constexpr std::size_t kLineLength = 90;
-
 // The text after the first "=" of `line`. Only called for lines that hold one.
 std::string ValueAfterEquals(std::string_view line) {
   return TextFrom(line, static_cast<std::int16_t>(PositionOf("=", line) + 1));
@@ -29,9 +27,11 @@ int DigitValue(char c, bool hex) {
   return -1;
 }
 
-// One line of DEFAULTS.ZNT. A line carries one setting, whose value is always
-// taken after the line's first "=", wherever the keyword stands.
-void ApplyDefaultsLine(const std::string& line) {
+}  // namespace
+
+// A line carries one setting, whose value is always taken after the line's
+// first "=", wherever the keyword stands.
+void ApplyDefaultsLine(std::string_view line) {
   if (CleanText(line, kTrimLeading).starts_with(';')) return;
   const std::string head = CleanText(LeftText(line, 5), kToUpper);
   if (head == "TEXT=") {
@@ -61,8 +61,6 @@ void ApplyDefaultsLine(const std::string& line) {
   }
 }
 
-}  // namespace
-
 void ReadDefaults() {
   Defaults = DefaultValues{};
   Console& console = TheConsole();
@@ -71,7 +69,7 @@ void ReadDefaults() {
   TextReader reader("DEFAULTS.ZNT");
   LineNumber = 0;
   while (!reader.AtEnd()) {
-    const std::string line = reader.ReadLine(kLineLength);
+    const std::string line = reader.ReadLine(kDefaultsLineLength);
     ++LineNumber;
     ApplyDefaultsLine(line);
   }

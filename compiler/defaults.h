@@ -13,6 +13,7 @@
 #define ZENT_COMPILER_DEFAULTS_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -36,8 +37,15 @@ extern DefaultValues Defaults;
 // Flag sets A, B, C, D as the last ParseFlagSets found them.
 extern std::array<std::uint8_t, 4> ParsedFlags;
 
-// Reads DEFAULTS.ZNT from the current directory into Defaults.
+// Reads DEFAULTS.ZNT from the current directory into Defaults: lines of
+// kDefaultsLineLength characters at most, counted in LineNumber, each through
+// ApplyDefaultsLine.
 void ReadDefaults();
+
+inline constexpr std::size_t kDefaultsLineLength = 90;
+
+// One line of DEFAULTS.ZNT into Defaults.
+void ApplyDefaultsLine(std::string_view line);
 
 // Reads the four flag sets after the first "A=", "B=", "C=", "D=" of `line`
 // (letter case significant) into ParsedFlags. A set that is missing, invalid

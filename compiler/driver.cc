@@ -7,6 +7,8 @@
 #include "compiler/macro_expander.h"
 #include "compiler/macro_library.h"
 #include "compiler/menu_builder.h"
+#include "compiler/report_error.h"
+#include "compiler/source_checker.h"
 
 namespace zent {
 
@@ -25,10 +27,16 @@ void ShowCompilerBanner() {
   console.WriteLine();
 }
 
-void RunCompiler() {
-  // The tables start empty in every run, also when one process runs several.
+void StartCompilerRun() {
+  Defaults = DefaultValues{};
   ClearMacroLibrary();
   ResetExpander();
+  InMenu = false;
+  LineNumber = 0;
+}
+
+void RunCompiler() {
+  StartCompilerRun();
   ShowCompilerBanner();
   const BbsConfig config = ReadBbsConfig();
   ReadDefaults();

@@ -8,6 +8,10 @@ namespace zent {
 // The whole run of the compiler in the current directory.
 void RunCompiler();
 
+// Empties the tables of every phase (the state before a run; one process
+// may run several).
+void StartCompilerRun();
+
 // The banner, in its colours.
 void ShowCompilerBanner();
 

@@ -16,8 +16,6 @@ std::vector<ShortString<90>> MacroLines;
 
 namespace {
 
-constexpr std::size_t kLineLength = 90;
-
 // Name -> number of its latest entry, for the first `indexed_count` entries
 // of MacroTable; brought up to date before each lookup, as entries are only
 // appended.
@@ -42,23 +40,19 @@ std::string HeaderName(std::string_view header) {
   return CleanText(CutText(TextFrom(header, static_cast<std::int16_t>(colon + 1)), 10), kToUpper);
 }
 
-// Reads body lines up to the closing ENDMAC (which is not stored) and appends
-// them to MacroLines; returns their number.
-std::uint32_t ReadBody(TextReader& reader) {
-  std::uint32_t count = 0;
-  for (;;) {
-    if (reader.AtEnd()) {
-      ReportError(SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt);
-    }
-    std::string line = reader.ReadLine(kLineLength);
-    ++LineNumber;
-    if (CleanText(line, kToUpper).starts_with("MACRO:")) {
-      ReportError(SourceFile::kMacros, {messages::kNestedMacro}, std::nullopt);
-    }
-    if (CleanText(line, kRemoveBlanks | kToUpper) == "ENDMAC") return count;
-    MacroLines.emplace_back(line);
-    ++count;
-  }
+// The macro whose body is being read, if any.
+std::optional<MacroEntry> open_macro;
+
+void StartMacro(std::string_view header) {
+  MacroEntry entry;
+  entry.Name = HeaderName(header);
+  entry.FirstLine = static_cast<std::uint32_t>(MacroLines.size() + 1);
+  open_macro = entry;
+}
+
+void CloseMacro() {
+  MacroTable.push_back(*open_macro);
+  open_macro.reset();
 }
 
 }  // namespace
@@ -68,25 +62,50 @@ void ClearMacroLibrary() {
   MacroLines.clear();
   name_index.clear();
   indexed_count = 0;
+  open_macro.reset();
+}
+
+void ReadMacroLine(std::string_view line) {
+  if (!open_macro) {
+    // Between macros only a ";" in the first column makes a comment: an
+    // indented one is a header like any other non-blank line.
+    if (line.starts_with(';')) return;
+    if (CleanText(line, kRemoveBlanks).empty()) return;
+    StartMacro(line);
+    return;
+  }
+  if (CleanText(line, kToUpper).starts_with("MACRO:")) {
+    // The macro so far is kept and the header starts the next one, so that
+    // a reader that goes on after the report has both.
+    CloseMacro();
+    StartMacro(line);
+    ReportError(SourceFile::kMacros, {messages::kNestedMacro}, std::nullopt);
+  }
+  if (CleanText(line, kRemoveBlanks | kToUpper) == "ENDMAC") {
+    CloseMacro();
+    return;
+  }
+  MacroLines.emplace_back(line);
+  ++open_macro->LineCount;
+}
+
+void EndMacroLibrary() {
+  if (!open_macro) return;
+  CloseMacro();
+  ReportError(SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt);
 }
 
 void ReadMacroLibrary() {
   TheConsole().WriteLine("Reading  MACROS.ZNT");
   TextReader reader("MACROS.ZNT");
   LineNumber = 0;
+  open_macro.reset();
   while (!reader.AtEnd()) {
-    const std::string line = reader.ReadLine(kLineLength);
+    const std::string line = reader.ReadLine(kMacroLineLength);
     ++LineNumber;
-    // Between macros only a ";" in the first column makes a comment: an
-    // indented one is a header like any other non-blank line.
-    if (line.starts_with(';')) continue;
-    if (CleanText(line, kRemoveBlanks).empty()) continue;
-    MacroEntry entry;
-    entry.Name = HeaderName(line);
-    entry.FirstLine = static_cast<std::uint32_t>(MacroLines.size() + 1);
-    entry.LineCount = ReadBody(reader);
-    MacroTable.push_back(entry);
+    ReadMacroLine(line);
   }
+  EndMacroLibrary();
   reader.Close();
 }
 

@@ -31,10 +31,22 @@ extern std::vector<ShortString<90>> MacroLines;
 // Empties both tables (the state before MACROS.ZNT is read).
 void ClearMacroLibrary();
 
-// Reads MACROS.ZNT from the current directory. Ends the run with a report
-// naming MACROS.ZNT on a header line inside a body and on a file that ends
-// inside a body.
+// Reads MACROS.ZNT from the current directory (lines of kMacroLineLength
+// characters at most, counted in LineNumber) through ReadMacroLine and
+// EndMacroLibrary.
 void ReadMacroLibrary();
+
+inline constexpr std::size_t kMacroLineLength = 90;
+
+// One line of MACROS.ZNT: a comment or blank line between macros, a header,
+// a body line or the closing ENDMAC. A header line inside a body is reported
+// (naming MACROS.ZNT); the macro read so far is stored and that header
+// starts the next one.
+void ReadMacroLine(std::string_view line);
+
+// The end of MACROS.ZNT: a file that ends inside a body is reported, the
+// macro read so far being stored.
+void EndMacroLibrary();
 
 // The number (1-based) of the latest macro named exactly `name` (whole text,
 // letter case and blanks significant); 0 when none. Callers upper-case the

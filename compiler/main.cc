@@ -1,6 +1,14 @@
+#include "common/command_line.h"
 #include "common/program.h"
+#include "compiler/check.h"
 #include "compiler/driver.h"
 
 int main(int argc, char** argv) {
-  return zent::RunMain(zent::ProgramKind::kCompiler, argc, argv, zent::RunCompiler);
+  return zent::RunMain(zent::ProgramKind::kCompiler, argc, argv, [] {
+    if (zent::TheCommandLine().check) {
+      zent::RunCheck();
+    } else {
+      zent::RunCompiler();
+    }
+  });
 }

@@ -58,6 +58,12 @@ std::string MenuFileNameOf(std::string_view menu_line) {
   return CleanText(CutText(name + ".MNU", kMenuFileNameLength), kToUpper);
 }
 
+bool StartsMenu(std::string_view line) { return StartsWith(line, "MENU:"); }
+
+bool EndsMenu(std::string_view line) {
+  return CleanText(line, kRemoveBlanks | kToUpper) == "ENDMENU";
+}
+
 void StartMenuRecords() {
   MenuRecord start;
   start.Type = 0;
@@ -119,7 +125,7 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   while (!build.dat.AtEnd()) {
     const std::string line = ReadMenuLine(build);
     ApplyMenuLine(line);
-    if (CleanText(line, kRemoveBlanks | kToUpper) == "ENDMENU") break;
+    if (EndsMenu(line)) break;
   }
   for (std::size_t slot = 0; slot < CurrentRecord; ++slot) {
     file.Write(EncodeMenuRecord(RecordTable[slot]));
@@ -136,7 +142,7 @@ void BuildMenuFiles(const BbsConfig& config) {
   console.SetColor(kCyan);
   while (!dat.AtEnd()) {
     const std::string line = ReadMenuLine(build);
-    if (StartsWith(line, "MENU:")) BuildMenu(build, line);
+    if (StartsMenu(line)) BuildMenu(build, line);
   }
   console.EndLine();
   console.WriteLine("Deleting MENUS.DAT");

@@ -65,6 +65,12 @@ std::string ReadMenuLine(MenuBuild& build);
 // upper-cased.
 std::string MenuFileNameOf(std::string_view menu_line);
 
+// True for a line of MENUS.DAT that starts a menu ("MENU:" in its first five
+// characters, any case) and for one that ends it ("ENDMENU", blanks
+// ignored, any case).
+bool StartsMenu(std::string_view line);
+bool EndsMenu(std::string_view line);
+
 // Fills every slot from Defaults (Type 0) and goes back to slot 1.
 void StartMenuRecords();
 

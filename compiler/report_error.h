@@ -3,13 +3,19 @@
 //   light red  "«-ERROR in line N of FILE-»" and the message lines,
 //   red        the offending line as it was read (for most messages),
 //   green      one empty line; the colour is left green.
+//
+// An error is also a value (SourceError). While a SourceErrorCatcher lives,
+// ReportError throws that value instead of showing it and ending the run, so
+// that a reader can note the error and go on with the next line.
 #ifndef ZENT_COMPILER_REPORT_ERROR_H_
 #define ZENT_COMPILER_REPORT_ERROR_H_
 
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zent {
 
@@ -23,9 +29,31 @@ std::string_view SourceFileName(SourceFile file);
 // before it examines a line.
 extern std::int32_t LineNumber;
 
-// Writes the report and ends the run; never returns.
+// One error in a source file, as its report names it.
+struct SourceError {
+  SourceFile file = SourceFile::kMenus;
+  std::int32_t line = 0;
+  std::vector<std::string> message;
+  std::optional<std::string> shown;  // the offending line, when the report shows it
+};
+
+// Writes the report of `error` in the layout above.
+void ShowSourceError(const SourceError& error);
+
+// Makes the SourceError of the line LineNumber names and raises it: writes
+// the report and ends the run, or throws it while a SourceErrorCatcher lives.
+// Never returns.
 [[noreturn]] void ReportError(SourceFile file, std::initializer_list<std::string_view> message,
                               std::optional<std::string_view> offending_line);
+
+// For as long as it lives, ReportError throws its SourceError.
+class SourceErrorCatcher {
+ public:
+  SourceErrorCatcher();
+  ~SourceErrorCatcher();
+  SourceErrorCatcher(const SourceErrorCatcher&) = delete;
+  SourceErrorCatcher& operator=(const SourceErrorCatcher&) = delete;
+};
 
 // The message lines of the reports, exactly as shown.
 namespace messages {

@@ -51,5 +51,35 @@ TEST(ReportErrorTest, ReportsWithoutOffendingLineGoStraightToTheEmptyLine) {
   }
 }
 
+TEST(ReportErrorTest, WhileCaughtTheErrorIsAValueAndNothingIsShown) {
+  Sandbox box;
+  LineNumber = 7;
+  const struct { std::optional<std::string_view> shown; } cases[] = {{"  A=bad"}, {std::nullopt}};
+  for (const auto& c : cases) {
+    std::optional<SourceError> caught;
+    EXPECT_EQ(RunInstalled([&] {
+                SourceErrorCatcher catcher;
+                try {
+                  ReportError(SourceFile::kDefaults, {messages::kNoKeyword1, messages::kNoKeyword2},
+                              c.shown);
+                } catch (const SourceError& error) {
+                  caught = error;
+                }
+              }),
+              0);
+    ASSERT_TRUE(caught.has_value());
+    EXPECT_EQ(caught->file, SourceFile::kDefaults);
+    EXPECT_EQ(caught->line, 7);
+    EXPECT_EQ(caught->message,
+              (std::vector<std::string>{"**The following line does not contain a Menu",
+                                        " *Ostrin keyword:"}));
+    EXPECT_EQ(caught->shown, c.shown ? std::optional<std::string>("  A=bad") : std::nullopt);
+  }
+  EXPECT_EQ(box.console.RowCount(), 0);
+  // Once the catcher is gone the report is shown and ends the run again.
+  EXPECT_EQ(RunInstalled([] { ReportError(SourceFile::kMenus, {messages::kStrayEnd}, {}); }), 1);
+  EXPECT_EQ(box.console.RowText(1), "\xAE-ERROR in line 7 of MENUS.ZNT-\xAF");
+}
+
 }  // namespace
 }  // namespace zent

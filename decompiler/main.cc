@@ -1,6 +1,14 @@
+#include "common/command_line.h"
 #include "common/program.h"
 #include "decompiler/driver.h"
+#include "decompiler/graph.h"
 
 int main(int argc, char** argv) {
-  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, zent::RunDecompiler);
+  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, [] {
+    if (zent::TheCommandLine().graph) {
+      zent::RunGraph();
+    } else {
+      zent::RunDecompiler();
+    }
+  });
 }

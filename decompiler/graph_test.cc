@@ -1,0 +1,159 @@
+#include "decompiler/graph.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "common/program.h"
+#include "decompiler/driver.h"
+#include "tests/support/in_process.h"
+#include "tests/support/scratch.h"
+
+namespace zent {
+namespace {
+
+using testing::Header;
+using testing::MenuFile;
+using testing::Sandbox;
+
+MenuRecord KeyedItem(std::uint8_t type, std::string_view data, std::string_view text, char key) {
+  MenuRecord item = testing::Item(type, data, text);
+  item.Key = key;
+  return item;
+}
+
+// TOP leads to SUB, which leads back; to a menu without a file, one with an
+// empty file, one whose name needs escaping and one whose name is never
+// opened.
+class GraphTest : public ::testing::Test, protected Sandbox {
+ protected:
+  void SetUp() override {
+    Configuration.MenuPath = "MENUS\\";
+    disk.AddDirectory("MENUS");
+    disk.AddFile("MENUS/TOP.MNU", MenuFile({
+                                      Header("Main \"menu\""),
+                                      KeyedItem(1, "SUB", "Sub", 'S'),
+                                      KeyedItem(0, "", "just text", 'J'),
+                                      KeyedItem(2, "GONE", "Gone & lost", 'G'),
+                                      KeyedItem(1, "q\"\x82", "Odd", '\x01'),
+                                      KeyedItem(2, "bad\\name", "Bad", 'B'),
+                                  }));
+    disk.AddFile("MENUS/SUB.MNU", MenuFile({
+                                      Header(""),
+                                      KeyedItem(1, "TOP", "Top", 'T'),
+                                      KeyedItem(1, "EMPTY", "Empty", 'E'),
+                                  }));
+    disk.AddFile("MENUS/EMPTY.MNU", "");
+    disk.AddFile("MENUS/Q\"\x82.MNU", MenuFile({
+                                          Header("Tab\there"),
+                                          KeyedItem(2, "top", "<b>", '\\'),
+                                      }));
+  }
+
+  std::string Graph() {
+    std::string dot;
+    EXPECT_EQ(RunInstalled([&] { dot = MenuTreeDot(WalkMenuTree()); }), 0);
+    return dot;
+  }
+};
+
+const std::string kExpectedGraph = R"dot(digraph menus {
+  node [shape=box];
+  "TOP" [label="TOP\nMain \"menu\""];
+  "SUB" [label="SUB"];
+  "EMPTY" [label="EMPTY\n(no records)", color=red, fontcolor=red];
+  "GONE" [label="GONE\n(no menu file)", color=red, fontcolor=red];
+  "Q\"é" [label="Q\"é\nTab○here"];
+  "BAD\\NAME" [label="BAD\\NAME\n(bad name, not opened)", color=red, fontcolor=red];
+  "TOP" -> "SUB" [label="S Sub"];
+  "TOP" -> "GONE" [label="G Gone &amp; lost", style=dashed];
+  "TOP" -> "Q\"é" [label="☺ Odd"];
+  "TOP" -> "BAD\\NAME" [label="B Bad", style=dashed];
+  "SUB" -> "TOP" [label="T Top"];
+  "SUB" -> "EMPTY" [label="E Empty"];
+  "Q\"é" -> "TOP" [label="\\ <b>", style=dashed];
+  subgraph cluster_legend {
+    label="legend";
+    node [shape=point];
+    "type 1" -> "type 1 menu" [label="item of Type 1"];
+    "type 2" -> "type 2 menu" [label="item of Type 2", style=dashed];
+  }
+}
+)dot";
+
+TEST_F(GraphTest, TreeWithCycleMissingMenuAndHostileNames) {
+  const std::string dot = Graph();
+  EXPECT_EQ(dot, kExpectedGraph);
+  // Nothing is shown, and the same files give the same bytes.
+  EXPECT_EQ(console.RowCount(), 0);
+  EXPECT_EQ(Graph(), dot);
+}
+
+TEST_F(GraphTest, AMenuFileOfAPartRecordIsARunTimeFailureAsInADecompile) {
+  disk.AddFile("MENUS/SUB.MNU", MenuFile({Header("")}) + "short");
+  EXPECT_EQ(RunInstalled([] { WalkMenuTree(); }), 100);
+}
+
+TEST_F(GraphTest, NoTopIsOneRedNode) {
+  disk.Remove("MENUS/TOP.MNU");
+  const std::string dot = Graph();
+  EXPECT_NE(dot.find("  \"TOP\" [label=\"TOP\\n(no menu file)\", color=red, fontcolor=red];\n"
+                     "  subgraph cluster_legend {\n"),
+            std::string::npos)
+      << dot;
+}
+
+TEST(DotQuotedTest, EveryByteGivesAValidString) {
+  const struct {
+    std::string bytes;
+    DotText kind;
+    std::string quoted;
+  } cases[] = {
+      {"plain", DotText::kName, "\"plain\""},
+      {"a\"b", DotText::kName, "\"a\\\"b\""},
+      {"end\\", DotText::kLabel, "\"end\\\\\""},
+      {"\\n", DotText::kLabel, "\"\\\\n\""},
+      {"&lt;", DotText::kLabel, "\"&amp;lt;\""},
+      {"&lt;", DotText::kName, "\"&lt;\""},
+      {std::string("a\0b", 3), DotText::kName,
+       "\"a\xE2\x90\x80"
+       "b\""},
+      {std::string("a\0b", 3), DotText::kLabel, "\"a b\""},
+      {"\r\n\x1b\x7f", DotText::kLabel, "\"♪◙←⌂\""},
+      {"\x82\xAE\xFE", DotText::kLabel, "\"é«■\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DotQuoted(c.bytes, c.kind), c.quoted) << c.bytes;
+}
+
+std::optional<std::string> FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream directories(path != nullptr ? path : "");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+TEST_F(GraphTest, GraphvizReadsTheGraph) {
+  const std::optional<std::string> dot_program = FindOnPath("dot");
+  if (!dot_program) GTEST_SKIP() << "Graphviz (dot) is not installed";
+  testing::ScratchDir dir;
+  dir.Write("menus.dot", Graph());
+  const testing::RunResult result = testing::RunProcess(
+      *dot_program, {"-Tsvg", "-o", dir.PathOf("menus.svg"), dir.PathOf("menus.dot")}, "");
+  EXPECT_EQ(result.exit_code, 0) << result.output;
+  EXPECT_EQ(result.output, "");
+  const std::string svg = dir.Read("menus.svg");
+  // The names come through as written.
+  for (const char* text : {"Q&quot;é", "BAD\\NAME", "Gone &amp; lost", "Tab○here", "&lt;b&gt;"}) {
+    EXPECT_NE(svg.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace zent

@@ -1,0 +1,119 @@
+// zent --check and unzent --graph as a user starts them, on a board whose
+// directories and files are read-only: what standard output receives, the
+// exit code, and every entry of the board exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/in_process.h"
+#include "tests/support/scratch.h"
+
+namespace zent::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry below the board, with the bytes of each file.
+std::map<std::string, std::string> Contents(const ScratchDir& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    const std::string relative = fs::relative(entry.path(), dir.path()).string();
+    contents[relative] = entry.is_directory() ? "<directory>" : dir.Read(relative);
+  }
+  return contents;
+}
+
+// Makes the board read-only for as long as it lives.
+class ReadOnly {
+ public:
+  explicit ReadOnly(const ScratchDir& dir) : dir_(dir) { Set(true); }
+  ~ReadOnly() { Set(false); }
+  ReadOnly(const ReadOnly&) = delete;
+  ReadOnly& operator=(const ReadOnly&) = delete;
+
+ private:
+  void Set(bool read_only) {
+    using fs::perms;
+    std::vector<fs::path> entries = {dir_.path()};
+    for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+      entries.push_back(entry.path());
+    }
+    for (const fs::path& entry : entries) {
+      if (fs::is_directory(entry)) {
+        fs::permissions(entry,
+                        read_only ? perms::owner_read | perms::owner_exec : perms::owner_all);
+      } else {
+        fs::permissions(entry,
+                        read_only ? perms::owner_read : perms::owner_read | perms::owner_write);
+      }
+    }
+  }
+  const ScratchDir& dir_;
+};
+
+void WriteBadBoard(const ScratchDir& dir) {
+  dir.WriteConfig("MENUS\\");
+  dir.MakeDirectory("MENUS");
+  dir.Write("MENUS/OLD.MNU", MenuFile({Header("Old")}));
+  dir.Write("DEFAULTS.ZNT", DosLines({"SEC=10", "oops"}));
+  dir.Write("MACROS.ZNT", DosLines({"MACRO:GO", "TYPE=1", "DATA=$0", "ENDMAC"}));
+  dir.Write("MENUS.ZNT", DosLines({"MENU:TOP", "@GO:(OLD)", "@GO:(NEW)", "Text=\x82t\xE9",
+                                   "\x1b\x82", "ENDMENU"}));
+}
+
+TEST(BoardViewsProgramTest, CheckOfAReadOnlyBoardReportsAndWritesNothing) {
+  ScratchDir dir;
+  WriteBadBoard(dir);
+  const auto before = Contents(dir);
+  RunResult run;
+  {
+    ReadOnly read_only(dir);
+    run = RunProcess(ProgramPath("zent"), {"--check"}, dir.path());
+  }
+  EXPECT_EQ(run.exit_code, 1);
+  // Through a pipe: plain text, code page 437 shown as UTF-8, no banner.
+  EXPECT_EQ(run.output,
+            "DEFAULTS.ZNT:2: error: **The following line does not contain a Menu *Ostrin "
+            "keyword:\n"
+            "    oops\n"
+            "MENUS.ZNT:5: error: **The following line does not contain a Menu *Ostrin "
+            "keyword:\n"
+            "    ←é\n"
+            "MENUS.ZNT:3: warning: item leads to menu NEW, which neither MENUS.ZNT nor the menu "
+            "directory holds\n"
+            "2 errors, 1 warning\n");
+  EXPECT_EQ(Contents(dir), before);
+}
+
+TEST(BoardViewsProgramTest, ExampleBoardHasNoProblemsAndGivesItsGraph) {
+  ScratchDir dir;
+  fs::copy(SourcePath("examples/bbs"), dir.path(), fs::copy_options::recursive);
+  ASSERT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+  const auto before = Contents(dir);
+  RunResult check;
+  RunResult graph;
+  {
+    ReadOnly read_only(dir);
+    check = RunProcess(ProgramPath("zent"), {"--check"}, dir.path());
+    graph = RunProcess(ProgramPath("unzent"), {"--graph"}, dir.path());
+  }
+  EXPECT_EQ(check.exit_code, 0);
+  EXPECT_EQ(check.output, "no problems\n");
+  EXPECT_EQ(graph.exit_code, 0) << graph.output;
+  EXPECT_TRUE(
+      graph.output.starts_with("digraph menus {\n  node [shape=box];\n"
+                               "  \"TOP\" [label=\"TOP\\nStarlight BBS  -  Main Menu\"];\n"))
+      << graph.output;
+  EXPECT_NE(graph.output.find("  \"TOP\" -> \"SYSOP\" [label=\"S [S] Sysop menu\", style=dashed];\n"
+                              "  \"MESSAGES\" -> \"TOP\""),
+            std::string::npos)
+      << graph.output;
+  EXPECT_TRUE(graph.output.ends_with("}\n"));
+  EXPECT_EQ(Contents(dir), before);
+}
+
+}  // namespace
+}  // namespace zent::testing
