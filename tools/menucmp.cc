@@ -65,9 +65,12 @@ std::uint8_t ByteAt(std::string_view record, std::size_t offset) {
   return static_cast<std::uint8_t>(record[offset]);
 }
 
-std::string Shown(std::string_view bytes) {
+// The bytes between two `quote` characters, escaped so that every byte can
+// be read. Built by appending only: g++ 12 at -O2 warns falsely (restrict)
+// about a literal prepended to a temporary string.
+std::string Shown(std::string_view bytes, char quote) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string text;
+  std::string text(1, quote);
   for (char c : bytes) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
@@ -81,6 +84,7 @@ std::string Shown(std::string_view bytes) {
       text += kHex[byte & 15];
     }
   }
+  text += quote;
   return text;
 }
 
@@ -111,17 +115,19 @@ std::string FieldValue(std::string_view record, const FieldSpan& field) {
       return text;
     }
     case FieldSpan::kKey:
-      return "'" + Shown(record.substr(field.Offset, 1)) + "'";
+      return Shown(record.substr(field.Offset, 1), '\'');
     case FieldSpan::kText: {
       std::size_t room = field.Size - 1;
       std::size_t length = ByteAt(record, field.Offset);
       std::string_view chars = record.substr(field.Offset + 1, room);
-      std::string text = "\"" + Shown(chars.substr(0, std::min(length, room))) + "\"";
+      std::string text = Shown(chars.substr(0, std::min(length, room)), '"');
       if (length > room) text += " (length byte " + std::to_string(length) + ")";
       std::string_view rest = chars.substr(std::min(length, room));
       std::size_t last = rest.find_last_not_of('\0');
       if (last != std::string_view::npos) {
-        text += " (then \"" + Shown(rest.substr(0, last + 1)) + "\" beyond its length)";
+        text += " (then ";
+        text += Shown(rest.substr(0, last + 1), '"');
+        text += " beyond its length)";
       }
       return text;
     }

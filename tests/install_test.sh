@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# An installation holds the programs, the manual pages and the documentation
+# with the example board, and nothing else; the installed programs show the
+# project's version and compile and decompile the example board copied from
+# the installed documentation.
+# Usage: install_test.sh CMAKE BUILD_DIR VERSION
+set -euo pipefail
+cmake=$1
+build=$2
+version=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+root=$scratch/root
+DESTDIR=$root "$cmake" --install "$build" --prefix /usr >/dev/null
+
+# Every file and directory with its permissions, directories with a slash.
+actual=$(cd "$root" && find . -mindepth 1 \( -type d -printf '%m %P/\n' \) -o -printf '%m %P\n' |
+  LC_ALL=C sort -k2)
+expected="755 usr/
+755 usr/bin/
+755 usr/bin/unzent
+755 usr/bin/zent
+755 usr/share/
+755 usr/share/doc/
+755 usr/share/doc/zent/
+644 usr/share/doc/zent/CHANGELOG.md
+644 usr/share/doc/zent/README.md
+755 usr/share/doc/zent/examples/
+755 usr/share/doc/zent/examples/bbs/
+644 usr/share/doc/zent/examples/bbs/CONFIG.BBS
+644 usr/share/doc/zent/examples/bbs/DEFAULTS.ZNT
+644 usr/share/doc/zent/examples/bbs/MACROS.ZNT
+644 usr/share/doc/zent/examples/bbs/MENUS.ZNT
+755 usr/share/doc/zent/examples/bbs/MENUS/
+755 usr/share/man/
+755 usr/share/man/man1/
+644 usr/share/man/man1/unzent.1
+644 usr/share/man/man1/zent.1
+755 usr/share/man/man5/
+644 usr/share/man/man5/zent.5"
+if [[ $actual != "$expected" ]]; then
+  echo "the installed tree differs from the expected one (< expected, > installed):"
+  diff <(echo "$expected") <(echo "$actual") || true
+  exit 1
+fi
+
+bin=$root/usr/bin
+[[ $("$bin/zent" --version) == "zent $version" ]] || { echo "zent --version: $("$bin/zent" --version)"; exit 1; }
+[[ $("$bin/unzent" --version) == "unzent $version" ]] || { echo "unzent --version: $("$bin/unzent" --version)"; exit 1; }
+# The pages carry the version too, not the placeholder of their source.
+grep -q "zent $version" "$root/usr/share/man/man1/zent.1" || { echo "zent.1 does not name version $version"; exit 1; }
+
+# The example board: five menus of 7, 6, 6, 5 and 5 records of 167 bytes.
+board=$scratch/board
+cp -r "$root/usr/share/doc/zent/examples/bbs" "$board"
+(cd "$board" && "$bin/zent" >"$scratch/zent.out") || { cat "$scratch/zent.out"; echo "zent failed"; exit 1; }
+sizes=$(cd "$board/MENUS" && for f in *; do echo "$f $(wc -c <"$f")"; done)
+expected_sizes="DOORS.MNU 835
+FILES.MNU 1002
+MESSAGES.MNU 1002
+SYSOP.MNU 835
+TOP.MNU 1169"
+[[ $sizes == "$expected_sizes" ]] || { echo "menu files:"; echo "$sizes"; exit 1; }
+[[ ! -e $board/MENUS.DAT ]] || { echo "MENUS.DAT left behind"; exit 1; }
+# TOP's header text: its length byte at offset 7, then the characters.
+cmp -s <(head -c 35 "$board/MENUS/TOP.MNU" | tail -c 28) <(printf '\033Starlight BBS  -  Main Menu') ||
+  { echo "TOP.MNU does not hold the header text of the example's main menu"; exit 1; }
+
+(cd "$board" && "$bin/unzent" >"$scratch/unzent.out") || { cat "$scratch/unzent.out"; echo "unzent failed"; exit 1; }
+blocks=$(tr -d '\r' <"$board/MENUS.ZNT" | sed -n 's/^MENU: //p' | tr '\n' ' ')
+[[ $blocks == "TOP MESSAGES FILES DOORS SYSOP " ]] || { echo "MENUS.ZNT blocks: $blocks"; exit 1; }
