@@ -16,13 +16,14 @@ const CommandLine& DefaultCommandLine() {
 
 const CommandLine* current = nullptr;
 
-// "X=DIR" with X a letter and DIR not empty.
+// "X=DIR" (or "X:=DIR", as the drive is written on DOS) with X a letter and
+// DIR not empty.
 bool ParseDrive(std::string_view text, DriveMapping* out) {
-  if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
-    return false;
-  }
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  std::size_t equals = text.size() > 1 && text[1] == ':' ? 2 : 1;
+  if (text.size() <= equals + 1 || text[equals] != '=') return false;
   out->letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  out->root = std::string(text.substr(2));
+  out->root = std::string(text.substr(equals + 1));
   return true;
 }
 
@@ -52,7 +53,7 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
   result.program = program;
   const std::string name(ProgramName(program));
   auto fail = [&](const std::string& what) {
-    *error_line = name + ": " + what + "\nTry '" + name + " --help' for more information.";
+    *error_line = name + ": " + what + " (try '" + name + " --help')";
     return false;
   };
   bool drives_given = false;
@@ -99,7 +100,13 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
     } else if (value_of("--directory", "-C", &value, &missing)) {
       if (missing) return fail("option '" + arg + "' requires a directory");
       if (value.empty()) return fail("option '" + arg + "' requires a directory");
-      result.directory = value;
+      // Each further relative -C is taken from the one before, as make and
+      // git take it.
+      if (result.directory.empty() || value[0] == '/') {
+        result.directory = value;
+      } else {
+        result.directory += "/" + value;
+      }
     } else if (value_of("--drive", "", &value, &missing)) {
       if (missing) return fail("option '--drive' requires X=DIR");
       DriveMapping drive;
