@@ -69,11 +69,10 @@ std::string_view DosErrorMeaning(int dos_error) {
 
 std::string DiagnosticLine(const FailureContext& context) {
   std::string line(ProgramName(TheCommandLine().program));
-  for (const std::string& part :
-       {context.subject, context.operation,
-        !context.reason.empty()  ? context.reason
-        : context.host_error != 0 ? HostErrorText(context.host_error)
-                                  : std::string()}) {
+  for (const std::string& part : {context.subject, context.operation,
+                                  !context.reason.empty()   ? context.reason
+                                  : context.host_error != 0 ? HostErrorText(context.host_error)
+                                                            : std::string()}) {
     if (part.empty()) continue;
     line += ": ";
     for (char c : part) {
@@ -93,8 +92,8 @@ void RuntimeFailure(int dos_error, Where where) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", dos_error % 1000);
   RuntimeFailure(dos_error,
-                 FailureContext{"", std::string("run-time error ") + number,
-                                0, std::string(DosErrorMeaning(dos_error))},
+                 FailureContext{"", std::string("run-time error ") + number, 0,
+                                std::string(DosErrorMeaning(dos_error))},
                  where);
 }
 

@@ -60,8 +60,7 @@ TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
        "zent: CONFIG.BBS: cannot read a record of 9711 bytes: the file ends after 100 of them"},
       {"read-only file deleted", ProgramKind::kCompiler,
        [](MemoryDisk& disk) { disk.AddFile("MENUS.DAT", "", false); },
-       [] { DeleteFile("MENUS.DAT"); }, 5,
-       "zent: MENUS.DAT: cannot delete: the file is read-only"},
+       [] { DeleteFile("MENUS.DAT"); }, 5, "zent: MENUS.DAT: cannot delete: the file is read-only"},
       {"storage", ProgramKind::kCompiler, [](MemoryDisk&) {}, [] { throw std::bad_alloc(); }, 203,
        "zent: storage: cannot allocate: Cannot allocate memory"},
       {"control byte in a name", ProgramKind::kCompiler, [](MemoryDisk&) {},
@@ -82,7 +81,8 @@ TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
     char number[4];
     std::snprintf(number, sizeof number, "%03d", c.exit_code);
     ASSERT_EQ(box.console.RowCount(), 1);
-    EXPECT_EQ(box.console.RowText(1).substr(0, 21), std::string("Runtime error ") + number + " at ");
+    EXPECT_EQ(box.console.RowText(1).substr(0, 21),
+              std::string("Runtime error ") + number + " at ");
     EXPECT_EQ(box.console.RowText(1).size(), 31u);
   }
 }

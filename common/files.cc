@@ -142,12 +142,12 @@ bool RecordReader::AtEnd(Where where) { return file_.Peek(where) < 0; }
 std::string RecordReader::Read(Where where) {
   std::string record(record_size_, '\0');
   if (std::size_t got = file_.Take(record.data(), record_size_, where); got < record_size_) {
-    RuntimeFailure(kReadPastEnd,
-                   FailureContext{ShownPath(file_.path()),
-                                  "cannot read a record of " + std::to_string(record_size_) +
-                                      " bytes",
-                                  0, "the file ends after " + std::to_string(got) + " of them"},
-                   where);
+    RuntimeFailure(
+        kReadPastEnd,
+        FailureContext{ShownPath(file_.path()),
+                       "cannot read a record of " + std::to_string(record_size_) + " bytes", 0,
+                       "the file ends after " + std::to_string(got) + " of them"},
+        where);
   }
   return record;
 }

@@ -64,7 +64,8 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
     // A board directory that is not there is "path not found", as a missing
     // menu directory is; nothing has been shown or touched yet.
     if (int error = ChangeWorkingDirectory(command_line.directory); error != 0) {
-      const int code = error == ENOENT || error == ENOTDIR ? kPathNotFound : DosErrorFromErrno(error);
+      const int code =
+          error == ENOENT || error == ENOTDIR ? kPathNotFound : DosErrorFromErrno(error);
       CommandLineScope scope(command_line);
       WriteStandardError(DiagnosticLine(FailureContext{command_line.directory,
                                                        "cannot change to directory", error, ""}) +

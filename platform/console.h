@@ -66,8 +66,7 @@ class Console {
   // column width + 1 until the next character moves it to the next row.
   // `out_fd` receives the host output, `error_fd` the lines for standard
   // error (both ignored for kModelOnly).
-  explicit Console(Mode mode = Mode::kModelOnly, int width = 0, int out_fd = 1,
-                   int error_fd = 2);
+  explicit Console(Mode mode = Mode::kModelOnly, int width = 0, int out_fd = 1, int error_fd = 2);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
