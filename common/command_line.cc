@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/failure.h"
+
 #ifndef ZENT_VERSION
 #define ZENT_VERSION "0.0.0"
 #endif
@@ -53,7 +55,7 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
   result.program = program;
   const std::string name(ProgramName(program));
   auto fail = [&](const std::string& what) {
-    *error_line = name + ": " + what + " (try '" + name + " --help')";
+    *error_line = name + ": " + VisibleText(what) + " (try '" + name + " --help')";
     return false;
   };
   bool drives_given = false;

@@ -95,6 +95,8 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
       {kUnzent, {"-x"}, {}, "unzent: unrecognized option '-x' (try 'unzent --help')"},
       {kZent, {"MENUS.ZNT"}, {}, "zent: unexpected argument 'MENUS.ZNT' (try 'zent --help')"},
       {kUnzent, {"-"}, {}, "unzent: unrecognized option '-' (try 'unzent --help')"},
+      // The line stays one line.
+      {kZent, {"a\nb\x1B"}, {}, "zent: unexpected argument 'a^Jb^[' (try 'zent --help')"},
       // Each program's own mode belongs to it alone.
       {kUnzent, {"--check"}, {}, "unzent: unrecognized option '--check' (try 'unzent --help')"},
       {kZent, {"--graph"}, {}, "zent: unrecognized option '--graph' (try 'zent --help')"},

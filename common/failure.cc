@@ -34,11 +34,11 @@ std::string FailureLocation(const Where& where) {
 
 namespace {
 
-void ShowRuntimeError(int dos_error, Where where) {
+// "NNN": the DOS number as the Runtime error line shows it.
+std::string ErrorNumber(int dos_error) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", dos_error % 1000);
-  TheConsole().WriteLine(std::string("Runtime error ") + number + " at " + FailureLocation(where) +
-                         ".");
+  return number;
 }
 
 // The words for a failure whose caller had nothing more to tell.
@@ -67,38 +67,41 @@ std::string_view DosErrorMeaning(int dos_error) {
 
 }  // namespace
 
+std::string VisibleText(std::string_view text) {
+  std::string visible;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      visible += '^';
+      visible += static_cast<char>(byte ^ 0x40);
+    } else {
+      visible += c;
+    }
+  }
+  return visible;
+}
+
 std::string DiagnosticLine(const FailureContext& context) {
   std::string line(ProgramName(TheCommandLine().program));
   for (const std::string& part : {context.subject, context.operation,
                                   !context.reason.empty()   ? context.reason
                                   : context.host_error != 0 ? HostErrorText(context.host_error)
                                                             : std::string()}) {
-    if (part.empty()) continue;
-    line += ": ";
-    for (char c : part) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 32 || byte == 127) {
-        line += '^';
-        line += static_cast<char>(byte ^ 0x40);
-      } else {
-        line += c;
-      }
-    }
+    if (!part.empty()) line += ": " + VisibleText(part);
   }
   return line;
 }
 
 void RuntimeFailure(int dos_error, Where where) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%03d", dos_error % 1000);
   RuntimeFailure(dos_error,
-                 FailureContext{"", std::string("run-time error ") + number, 0,
+                 FailureContext{"", "run-time error " + ErrorNumber(dos_error), 0,
                                 std::string(DosErrorMeaning(dos_error))},
                  where);
 }
 
 void RuntimeFailure(int dos_error, const FailureContext& context, Where where) {
-  ShowRuntimeError(dos_error, where);
+  TheConsole().WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " +
+                         FailureLocation(where) + ".");
   TheConsole().WriteErrorLine(DiagnosticLine(context));
   EndProgram(dos_error);
 }

@@ -61,9 +61,11 @@ struct FailureContext {
 [[noreturn]] void RuntimeFailure(int dos_error, const FailureContext& context,
                                  Where where = Where::current());
 
-// The line on standard error for a failure: the program's name first;
-// control bytes shown as ^@ .. ^_ and ^? so that it stays one line.
+// The line on standard error for a failure, the program's name first.
 std::string DiagnosticLine(const FailureContext& context);
+// `text` with its control bytes shown as ^@ .. ^_ and ^?, so that a line
+// for standard error stays one line and shows every byte.
+std::string VisibleText(std::string_view text);
 
 // The "SSSS:OOOO" text of a place.
 std::string FailureLocation(const Where& where);
