@@ -165,6 +165,8 @@ std::string UsageText(ProgramKind program) {
         "CONFIG.BBS names (MenuPath), into one MENUS.ZNT in the board directory.\n";
   }
   text +=
+      "A MenuPath with a drive letter (C:\\QBBS\\MENUS\\) is found through --drive or\n"
+      "ZENT_DRIVES, or else below the board directory.\n"
       "\n"
       "Options:\n"
       "  -C, --directory=DIR  run in the board directory DIR\n"
