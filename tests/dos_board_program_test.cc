@@ -74,6 +74,37 @@ TEST(DosBoardProgramTest, CopiedBoardRunsWithTheDriveLetterOfItsConfig) {
   EXPECT_EQ(dir.List("srv/bbs/qbbs/menus"), (Lines{"SUB.MNU", "TOP.MNU"}));
 }
 
+// The board directory is the one the operator reached, symbolic links
+// kept: by -C, or by the shell's PWD while that still names it.
+TEST(DosBoardProgramTest, BoardReachedThroughASymbolicLink) {
+  ScratchDir dir;
+  WriteBoard(dir, "data/x", kDosMenuPath, "MENUS");
+  dir.MakeDirectory("srv");
+  const std::string link = dir.PathOf("srv/qbbs");
+  std::filesystem::create_directory_symlink(dir.PathOf("data/x"), link);
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string directory;
+    std::string pwd;
+    int exit_code;
+  } const cases[] = {
+      {"zent", {"-C", link}, dir.path(), dir.path(), 0},
+      {"unzent", {"-C", "srv/qbbs"}, dir.path(), dir.path(), 0},
+      {"zent", {}, link, link, 0},
+      {"unzent", {}, link, link + "/.", 0},
+      // A PWD that names another directory is not taken: the host's own
+      // path ends in data/x.
+      {"zent", {}, link, dir.path(), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " in " + c.directory + ", PWD " + c.pwd);
+    RunResult run = RunProcess(ProgramPath(c.program), c.arguments, c.directory, {{"PWD", c.pwd}});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.output << run.errors;
+  }
+  EXPECT_EQ(dir.List("data/x/MENUS"), (Lines{"SUB.MNU", "TOP.MNU"}));
+}
+
 TEST(DosBoardProgramTest, UnfoundDriveIsError3ThatSaysHowToMapIt) {
   ScratchDir dir;
   WriteBoard(dir, "old/board", kDosMenuPath, "MENUS");
