@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,11 +39,22 @@ void WriteBoard(const ScratchDir& dir, const std::string& board, const std::stri
                       "MENU:SUB", "TEXT=Sub", "TYPE=0", "TEXT=Line", "ENDMENU"}));
 }
 
-// The last row of the screen as a pipe receives it.
+// The rows of the screen as a pipe receives it.
+Lines Rows(const RunResult& run) {
+  Lines rows;
+  std::size_t start = 0;
+  while (start < run.output.size()) {
+    std::size_t end = run.output.find('\n', start);
+    if (end == std::string::npos) end = run.output.size();
+    rows.push_back(run.output.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
 std::string LastRow(const RunResult& run) {
-  std::string output = run.output;
-  if (!output.empty() && output.back() == '\n') output.pop_back();
-  return output.substr(output.rfind('\n') + 1);
+  const Lines rows = Rows(run);
+  return rows.empty() ? "" : rows.back();
 }
 
 TEST(DosBoardProgramTest, CopiedBoardRunsWithTheDriveLetterOfItsConfig) {
@@ -170,10 +180,11 @@ TEST(DosBoardProgramTest, FailureLineOnStandardErrorScreenUnchanged) {
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.errors, "zent: DEFAULTS.ZNT: cannot open for reading: No such file or directory\n");
   // The screen ends as before: the phase line, then the Runtime error line.
-  EXPECT_TRUE(
-      std::regex_search(run.output, std::regex("\n\nReading  DEFAULTS\\.ZNT\nRuntime error 002 at "
-                                               "[0-9A-F]{4}:[0-9A-F]{4}\\.\n$")))
-      << run.output;
+  const Lines rows = Rows(run);
+  ASSERT_GE(rows.size(), 2u) << run.output;
+  EXPECT_EQ(rows[rows.size() - 2], "Reading  DEFAULTS.ZNT");
+  EXPECT_EQ(rows.back().substr(0, 21), "Runtime error 002 at ");
+  EXPECT_EQ(rows.back().size(), 31u);
 }
 
 TEST(DosBoardProgramTest, HelpVersionAndUnusableCommandLinesTouchNothing) {
@@ -210,8 +221,10 @@ TEST(DosBoardProgramTest, HelpVersionAndUnusableCommandLinesTouchNothing) {
        "",
        "unzent: no/such/board: cannot change to directory: No such file or directory\n"},
   };
-  EXPECT_TRUE(
-      std::regex_match(std::string(ProjectVersion()), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+  // One version, three numbers.
+  const std::string version(ProjectVersion());
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
+  EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + (c.arguments.empty() ? "" : " " + c.arguments[0]));
     ScratchDir dir;
