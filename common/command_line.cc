@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/failure.h"
+
 #ifndef ZENT_VERSION
 #define ZENT_VERSION "0.0.0"
 #endif
@@ -16,13 +18,14 @@ const CommandLine& DefaultCommandLine() {
 
 const CommandLine* current = nullptr;
 
-// "X=DIR" with X a letter and DIR not empty.
+// "X=DIR" (or "X:=DIR", as the drive is written on DOS) with X a letter and
+// DIR not empty.
 bool ParseDrive(std::string_view text, DriveMapping* out) {
-  if (text.size() < 3 || text[1] != '=' || !std::isalpha(static_cast<unsigned char>(text[0]))) {
-    return false;
-  }
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  std::size_t equals = text.size() > 1 && text[1] == ':' ? 2 : 1;
+  if (text.size() <= equals + 1 || text[equals] != '=') return false;
   out->letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  out->root = std::string(text.substr(2));
+  out->root = std::string(text.substr(equals + 1));
   return true;
 }
 
@@ -52,7 +55,7 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
   result.program = program;
   const std::string name(ProgramName(program));
   auto fail = [&](const std::string& what) {
-    *error_line = name + ": " + what + "\nTry '" + name + " --help' for more information.";
+    *error_line = name + ": " + VisibleText(what) + " (try '" + name + " --help')";
     return false;
   };
   bool drives_given = false;
@@ -99,7 +102,13 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
     } else if (value_of("--directory", "-C", &value, &missing)) {
       if (missing) return fail("option '" + arg + "' requires a directory");
       if (value.empty()) return fail("option '" + arg + "' requires a directory");
-      result.directory = value;
+      // Each further relative -C is taken from the one before, as make and
+      // git take it.
+      if (result.directory.empty() || value[0] == '/') {
+        result.directory = value;
+      } else {
+        result.directory += "/" + value;
+      }
     } else if (value_of("--drive", "", &value, &missing)) {
       if (missing) return fail("option '--drive' requires X=DIR");
       DriveMapping drive;
@@ -156,6 +165,8 @@ std::string UsageText(ProgramKind program) {
         "CONFIG.BBS names (MenuPath), into one MENUS.ZNT in the board directory.\n";
   }
   text +=
+      "A MenuPath with a drive letter (C:\\QBBS\\MENUS\\) is found through --drive or\n"
+      "ZENT_DRIVES, or else below the board directory.\n"
       "\n"
       "Options:\n"
       "  -C, --directory=DIR  run in the board directory DIR\n"

@@ -2,8 +2,8 @@
 // upper-case names (CONFIG.BBS, MENUS.ZNT, ...) and menu files formed as
 // MenuPath + NAME + ".MNU", where MenuPath may use backslashes.
 //
-// - A backslash is a directory separator, like '/'. Drive letters are not
-//   mapped.
+// - A backslash is a directory separator, like '/'. A drive letter of
+//   MenuPath is turned into a host directory before (drive_map.h).
 // - A name is looked up as given first; otherwise it matches the entry of its
 //   directory that equals it ignoring ASCII letter case (the first in sorted
 //   order when several do), so files copied from a DOS disk in any case are

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "common/command_line.h"
 #include "common/host.h"
+#include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 
 namespace zent {
@@ -30,11 +32,77 @@ std::string FailureLocation(const Where& where) {
   return text;
 }
 
-void RuntimeFailure(int dos_error, Where where) {
+namespace {
+
+// "NNN": the DOS number as the Runtime error line shows it.
+std::string ErrorNumber(int dos_error) {
   char number[8];
   std::snprintf(number, sizeof number, "%03d", dos_error % 1000);
-  TheConsole().WriteLine(std::string("Runtime error ") + number + " at " + FailureLocation(where) +
-                         ".");
+  return number;
+}
+
+// The words for a failure whose caller had nothing more to tell.
+std::string_view DosErrorMeaning(int dos_error) {
+  switch (dos_error) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "access denied";
+    case kReadPastEnd:
+      return "read past the end of a file";
+    case kWriteFault:
+      return "a write could not complete";
+    case kWriteProtected:
+      return "read-only file system";
+    case kOutOfStorage:
+      return "storage not available";
+    default:
+      return "device error";
+  }
+}
+
+}  // namespace
+
+std::string VisibleText(std::string_view text) {
+  std::string visible;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      visible += '^';
+      visible += static_cast<char>(byte ^ 0x40);
+    } else {
+      visible += c;
+    }
+  }
+  return visible;
+}
+
+std::string DiagnosticLine(const FailureContext& context) {
+  std::string line(ProgramName(TheCommandLine().program));
+  for (const std::string& part : {context.subject, context.operation,
+                                  !context.reason.empty()   ? context.reason
+                                  : context.host_error != 0 ? HostErrorText(context.host_error)
+                                                            : std::string()}) {
+    if (!part.empty()) line += ": " + VisibleText(part);
+  }
+  return line;
+}
+
+void RuntimeFailure(int dos_error, Where where) {
+  RuntimeFailure(dos_error,
+                 FailureContext{"", "run-time error " + ErrorNumber(dos_error), 0,
+                                std::string(DosErrorMeaning(dos_error))},
+                 where);
+}
+
+void RuntimeFailure(int dos_error, const FailureContext& context, Where where) {
+  TheConsole().WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " +
+                         FailureLocation(where) + ".");
+  TheConsole().WriteErrorLine(DiagnosticLine(context));
   EndProgram(dos_error);
 }
 

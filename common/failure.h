@@ -6,7 +6,10 @@
 // A run-time failure shows "Runtime error NNN at SSSS:OOOO." where NNN is the
 // DOS error number and SSSS:OOOO the place in the program that met it: SSSS is
 // the CRC-16 of the source file's name, OOOO the line in that file (both
-// hexadecimal; tools/where turns them back into file and line).
+// hexadecimal; tools/where turns them back into file and line). That line
+// names no file, so one more line on standard error says what failed in
+// words, as tools of this host do: "zent: DEFAULTS.ZNT: cannot open for
+// reading: No such file or directory". The screen is not changed by it.
 #ifndef ZENT_COMMON_FAILURE_H_
 #define ZENT_COMMON_FAILURE_H_
 
@@ -39,12 +42,30 @@ struct ProgramEnd {
   int exit_code;
 };
 
+// What a run-time failure was about, for its line on standard error:
+// "PROGRAM: SUBJECT: OPERATION: REASON".
+struct FailureContext {
+  std::string subject;    // the host path that was tried (ShownPath), or what else failed
+  std::string operation;  // what could not be done: "cannot open for reading"
+  int host_error = 0;     // the reason is the host's own text for this errno value,
+  std::string reason;     // unless a reason is given here
+};
+
 // Ends the run with `exit_code` and no output.
 [[noreturn]] void EndProgram(int exit_code);
 
 // Writes the run-time failure line for `dos_error` and ends with it as exit
 // code. No colour is set.
 [[noreturn]] void RuntimeFailure(int dos_error, Where where = Where::current());
+// The same, and then the line on standard error that `context` gives.
+[[noreturn]] void RuntimeFailure(int dos_error, const FailureContext& context,
+                                 Where where = Where::current());
+
+// The line on standard error for a failure, the program's name first.
+std::string DiagnosticLine(const FailureContext& context);
+// `text` with its control bytes shown as ^@ .. ^_ and ^?, so that a line
+// for standard error stays one line and shows every byte.
+std::string VisibleText(std::string_view text);
 
 // The "SSSS:OOOO" text of a place.
 std::string FailureLocation(const Where& where);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/host.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
@@ -18,9 +19,20 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr char kCtrlZ = 0x1A;
 
-[[noreturn]] void Fail(int host_error, const std::string& path, Where where) {
+[[noreturn]] void Fail(int host_error, const std::string& path, const char* operation,
+                       Where where) {
   CheckBreak();  // an operation cut short by a keyboard break is no failure
-  RuntimeFailure(DosErrorForPath(host_error, path), where);
+  RuntimeFailure(DosErrorForPath(host_error, path),
+                 FailureContext{ShownPath(path), operation, host_error, ""}, where);
+}
+
+// An entry that may not be replaced or deleted: error 5.
+[[noreturn]] void Refuse(const EntryInfo& info, const std::string& path, const char* operation,
+                         Where where) {
+  RuntimeFailure(kAccessDenied,
+                 FailureContext{ShownPath(path), operation, info.is_directory ? EISDIR : 0,
+                                info.is_directory ? "" : "the file is read-only"},
+                 where);
 }
 
 // An existing entry that a new file would replace must be a writable file.
@@ -28,7 +40,7 @@ constexpr char kCtrlZ = 0x1A;
 std::optional<unsigned> CheckReplaceable(const std::string& path, Where where) {
   EntryInfo info;
   if (TheDisk().Stat(path, &info) != 0) return std::nullopt;
-  if (info.is_directory || !info.writable) RuntimeFailure(kAccessDenied, where);
+  if (info.is_directory || !info.writable) Refuse(info, path, "cannot replace", where);
   return info.mode;
 }
 
@@ -37,7 +49,7 @@ std::optional<unsigned> CheckReplaceable(const std::string& path, Where where) {
 InputFile::InputFile(std::string_view dos_path, Where where) : path_(FindEntry(dos_path)) {
   CheckBreak();
   int error = TheDisk().OpenRead(path_, &handle_);
-  if (error != 0) Fail(error, path_, where);
+  if (error != 0) Fail(error, path_, "cannot open for reading", where);
 }
 
 InputFile::~InputFile() = default;
@@ -47,7 +59,7 @@ void InputFile::Fill(Where where) {
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::size_t got = 0;
   int error = handle_->Read(buffer_.get(), kBufferSize, &got);
-  if (error != 0) Fail(error, path_, where);
+  if (error != 0) Fail(error, path_, "cannot read", where);
   filled_ = got;
   position_ = 0;
   at_end_ = got == 0;
@@ -81,7 +93,7 @@ void InputFile::Close(Where where) {
   if (!handle_) return;
   int error = handle_->Close();
   handle_.reset();
-  if (error != 0) Fail(error, path_, where);
+  if (error != 0) Fail(error, path_, "cannot close", where);
 }
 
 TextReader::TextReader(std::string_view dos_path, Where where) {
@@ -129,8 +141,13 @@ bool RecordReader::AtEnd(Where where) { return file_.Peek(where) < 0; }
 
 std::string RecordReader::Read(Where where) {
   std::string record(record_size_, '\0');
-  if (file_.Take(record.data(), record_size_, where) < record_size_) {
-    RuntimeFailure(kReadPastEnd, where);
+  if (std::size_t got = file_.Take(record.data(), record_size_, where); got < record_size_) {
+    RuntimeFailure(
+        kReadPastEnd,
+        FailureContext{ShownPath(file_.path()),
+                       "cannot read a record of " + std::to_string(record_size_) + " bytes", 0,
+                       "the file ends after " + std::to_string(got) + " of them"},
+        where);
   }
   return record;
 }
@@ -143,7 +160,7 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
   const std::optional<unsigned> replaced_mode = CheckReplaceable(path_, where);
   if (mode_ == Mode::kTruncate) {
     int error = TheDisk().Create(path_, false, &handle_);
-    if (error != 0) Fail(error, path_, where);
+    if (error != 0) Fail(error, path_, "cannot create", where);
     return;
   }
   std::string directory = DirectoryOf(path_);
@@ -155,7 +172,7 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
     if (error == 0) break;
     if (error != EEXIST || attempt > 1000) {
       temporary_path_.clear();
-      Fail(error, path_, where);
+      Fail(error, path_, "cannot create", where);
     }
   }
   if (&TheDisk() == &HostDisk()) break_slot_ = RegisterTemporaryFile(temporary_path_);
@@ -177,7 +194,7 @@ void OutputFile::Flush(Where where) {
   if (buffer_.empty()) return;
   int error = handle_->Write(buffer_.data(), buffer_.size());
   buffer_.clear();
-  if (error != 0) Fail(error, path_, where);
+  if (error != 0) Fail(error, path_, "cannot write", where);
 }
 
 void OutputFile::Write(std::string_view bytes, Where where) {
@@ -197,16 +214,16 @@ void OutputFile::Close(Where where) {
   if (!handle_) return;
   if (mode_ == Mode::kReplaceWhole) {
     int error = handle_->Sync();
-    if (error != 0) Fail(error, path_, where);
+    if (error != 0) Fail(error, path_, "cannot write", where);
   }
   int error = handle_->Close();
   handle_.reset();
-  if (error != 0) Fail(error, path_, where);
+  if (error != 0) Fail(error, path_, "cannot write", where);
   if (mode_ == Mode::kReplaceWhole) {
     // The entry may have turned read-only while the file was being written.
     CheckReplaceable(path_, where);
     error = TheDisk().Rename(temporary_path_, path_);
-    if (error != 0) Fail(error, path_, where);
+    if (error != 0) Fail(error, path_, "cannot replace", where);
     temporary_path_.clear();
     ForgetTemporaryFile(break_slot_);
     break_slot_ = -1;
@@ -218,10 +235,10 @@ void DeleteFile(std::string_view dos_path, Where where) {
   std::string path = FindEntry(dos_path);
   EntryInfo info;
   int error = TheDisk().Stat(path, &info);
-  if (error != 0) Fail(error, path, where);
-  if (info.is_directory || !info.writable) RuntimeFailure(kAccessDenied, where);
+  if (error != 0) Fail(error, path, "cannot delete", where);
+  if (info.is_directory || !info.writable) Refuse(info, path, "cannot delete", where);
   error = TheDisk().Remove(path);
-  if (error != 0) Fail(error, path, where);
+  if (error != 0) Fail(error, path, "cannot delete", where);
 }
 
 }  // namespace zent

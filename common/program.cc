@@ -1,9 +1,7 @@
 #include "common/program.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "common/host.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "platform/working_directory.h"
 
@@ -25,7 +24,7 @@ int RunInstalled(const std::function<void()>& body) {
       body();
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
-      RuntimeFailure(kOutOfStorage);
+      RuntimeFailure(kOutOfStorage, FailureContext{"storage", "cannot allocate", ENOMEM, ""});
     }
   } catch (const ProgramEnd& end) {
     return end.exit_code;
@@ -50,25 +49,28 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
   if (!ParseCommandLine(
           program, args, [](const char* name) { return std::getenv(name); }, &command_line,
           &error_line)) {
-    std::fprintf(stderr, "%s\n", error_line.c_str());
+    WriteStandardError(error_line + "\n");
     return kExitUsage;
   }
   if (command_line.help) {
-    std::fputs(UsageText(program).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? kExitSuccess : 101;
+    return WriteStandardOutput(UsageText(program)) ? kExitSuccess : kWriteFault;
   }
   if (command_line.version) {
-    std::printf("%s %s\n", std::string(ProgramName(program)).c_str(),
-                std::string(ProjectVersion()).c_str());
-    return std::fflush(stdout) == 0 ? kExitSuccess : 101;
+    const std::string line =
+        std::string(ProgramName(program)) + " " + std::string(ProjectVersion()) + "\n";
+    return WriteStandardOutput(line) ? kExitSuccess : kWriteFault;
   }
   if (!command_line.directory.empty()) {
-    int error = ChangeWorkingDirectory(command_line.directory);
-    if (error != 0) {
-      std::fprintf(stderr, "%s: %s: cannot change to directory: %s\n",
-                   std::string(ProgramName(program)).c_str(), command_line.directory.c_str(),
-                   std::strerror(error));
-      return 3;
+    // A board directory that is not there is "path not found", as a missing
+    // menu directory is; nothing has been shown or touched yet.
+    if (int error = ChangeWorkingDirectory(command_line.directory); error != 0) {
+      const int code =
+          error == ENOENT || error == ENOTDIR ? kPathNotFound : DosErrorFromErrno(error);
+      CommandLineScope scope(command_line);
+      WriteStandardError(DiagnosticLine(FailureContext{command_line.directory,
+                                                       "cannot change to directory", error, ""}) +
+                         "\n");
+      return code;
     }
   }
   CommandLineScope scope(command_line);

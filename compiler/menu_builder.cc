@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/defaults.h"
@@ -120,7 +121,8 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   if (LeavesDirectory(file_name)) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
-  OutputFile file(MenuFilePath(build.menu_path, file_name), OutputFile::Mode::kReplaceWhole);
+  OutputFile file(MenuFilePath(MenuPathPrefix(build.menu_path), file_name),
+                  OutputFile::Mode::kReplaceWhole);
   StartMenuRecords();
   while (!build.dat.AtEnd()) {
     const std::string line = ReadMenuLine(build);

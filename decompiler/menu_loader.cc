@@ -1,6 +1,7 @@
 #include "decompiler/menu_loader.h"
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/files.h"
 #include "common/host.h"
 #include "common/text_utils.h"
@@ -19,7 +20,7 @@ void ResetMenuTable() {
 MenuRecord& MenuSlot(int index) { return MenuTable[static_cast<std::size_t>(index - 1)]; }
 
 std::string MenuFileOf(std::string_view name) {
-  return MenuFilePath(Configuration.MenuPath, std::string(name) + ".MNU");
+  return MenuFilePath(MenuPathPrefix(Configuration.MenuPath), std::string(name) + ".MNU");
 }
 
 std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {

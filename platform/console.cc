@@ -40,6 +40,18 @@ bool IsBlank(unsigned char c) { return c == ' ' || c == 0; }
 
 std::string Csi(int count, char final_byte) { return "\x1b[" + std::to_string(count) + final_byte; }
 
+// Writes all of `bytes` to `fd`; what cannot be written is dropped, as in
+// Flush().
+void WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
 std::string_view Cp437ToUtf8(unsigned char c) {
@@ -56,8 +68,8 @@ int AnsiForeground(int dos_color) {
   return (color < 8 ? 30 : 90) + kAnsiOrder[static_cast<std::size_t>(color & 7)];
 }
 
-Console::Console(Mode mode, int width, int out_fd)
-    : mode_(mode), width_(std::max(width, 0)), out_fd_(out_fd) {}
+Console::Console(Mode mode, int width, int out_fd, int error_fd)
+    : mode_(mode), width_(std::max(width, 0)), out_fd_(out_fd), error_fd_(error_fd) {}
 
 // The destructor writes nothing: the end of the output is Finish()'s.
 Console::~Console() = default;
@@ -182,7 +194,15 @@ void Console::Finish() {
       break;
   }
   finished_ = true;
+  if (mode_ == Mode::kModelOnly) return;
+  std::string lines;
+  for (; error_lines_written_ < error_lines_.size(); ++error_lines_written_) {
+    lines += error_lines_[error_lines_written_] + "\n";
+  }
+  WriteAll(error_fd_, lines);
 }
+
+void Console::WriteErrorLine(std::string_view line) { error_lines_.emplace_back(line); }
 
 void Console::PutCell(unsigned char c) {
   if (width_ > 0 && column_ > width_) {

@@ -14,6 +14,11 @@
 //    stands at the end, one line per row, trailing blanks removed.
 //  - kModelOnly: nothing at all; tests read the model.
 //
+// Lines for standard error (a failure told in words) are kept apart from the
+// screen and reach the host only at Finish(), after the screen's own output,
+// so that on a terminal they stand below everything the program wrote and in
+// a pipe the screen stays exactly what it was. The model keeps them too.
+//
 // Bytes below 32 and 127 are shown as their code page 437 glyphs and never
 // reach the host as control codes; the tab is a blank that advances to the
 // next multiple of eight columns (the columns 9, 17, ...).
@@ -59,8 +64,9 @@ class Console {
   // `width` is the column at which a line wraps (0: rows never wrap). The wrap
   // is deferred as on terminals: after the last column the cursor stands at
   // column width + 1 until the next character moves it to the next row.
-  // `out_fd` receives the host output (ignored for kModelOnly).
-  explicit Console(Mode mode = Mode::kModelOnly, int width = 0, int out_fd = 1);
+  // `out_fd` receives the host output, `error_fd` the lines for standard
+  // error (both ignored for kModelOnly).
+  explicit Console(Mode mode = Mode::kModelOnly, int width = 0, int out_fd = 1, int error_fd = 2);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -92,6 +98,11 @@ class Console {
   // Every row, each followed by "\n", trailing blanks removed.
   std::string ScreenText() const;
 
+  // A line for standard error (host text, written as it is; the line end is
+  // added), and the lines given so far.
+  void WriteErrorLine(std::string_view line);
+  const std::vector<std::string>& ErrorLines() const { return error_lines_; }
+
   // Ends the output: writes the screen for kPipe, restores the terminal's
   // default colour for kTerminal. Safe to call more than once.
   void Finish();
@@ -115,6 +126,9 @@ class Console {
   // on the terminal yet and are reached with line feeds.
   int host_max_row_ = 1;
   bool finished_ = false;
+  int error_fd_;
+  std::vector<std::string> error_lines_;
+  std::size_t error_lines_written_ = 0;
   std::vector<std::vector<Cell>> cells_;
   std::string pending_;
 };

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zent {
 namespace {
@@ -282,6 +283,33 @@ TEST(ConsolePipeTest, DestructorWithoutFinishWritesNothing) {
     console.WriteLine("text");
   }
   EXPECT_EQ(out.Drain(), "");
+}
+
+// Error lines reach standard error only at Finish(), after the screen, and
+// once; the screen is not changed by them. The model keeps them in every mode.
+TEST(ConsoleErrorLinesTest, WrittenAfterTheScreenAtFinish) {
+  for (Console::Mode mode :
+       {Console::Mode::kPipe, Console::Mode::kTerminal, Console::Mode::kModelOnly}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    PipeOutput out;
+    PipeOutput err;
+    Console console(mode, 80, out.fd(), err.fd());
+    console.WriteLine("Runtime error 002 at 1954:0021.");
+    console.WriteErrorLine("zent: CONFIG.BBS: cannot open for reading: No such file");
+    EXPECT_EQ(err.Available(), "");
+    console.Finish();
+    console.Finish();
+    const std::string screen = out.Drain();
+    EXPECT_EQ(console.ErrorLines(),
+              std::vector<std::string>{"zent: CONFIG.BBS: cannot open for reading: No such file"});
+    EXPECT_EQ(console.RowCount(), 1);
+    if (mode == Console::Mode::kModelOnly) {
+      EXPECT_EQ(err.Drain(), "");
+    } else {
+      EXPECT_EQ(err.Drain(), "zent: CONFIG.BBS: cannot open for reading: No such file\n");
+      EXPECT_NE(screen.find("Runtime error 002 at 1954:0021."), std::string::npos);
+    }
+  }
 }
 
 TEST(ConsoleModelOnlyTest, FinishWritesNothing) {

@@ -1,6 +1,7 @@
 #include "platform/host_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace zent {
 
@@ -32,5 +33,7 @@ int DosErrorFromErrno(int host_error) {
       return kHardwareFailure;
   }
 }
+
+std::string HostErrorText(int host_error) { return std::strerror(host_error); }
 
 }  // namespace zent

@@ -3,6 +3,8 @@
 #ifndef ZENT_PLATFORM_HOST_ERROR_H_
 #define ZENT_PLATFORM_HOST_ERROR_H_
 
+#include <string>
+
 namespace zent {
 
 // DOS and run-time error numbers the programs report.
@@ -21,6 +23,9 @@ enum DosError : int {
 // The DOS number for an errno value (never 0: an unknown error is a device
 // error, 162).
 int DosErrorFromErrno(int host_error);
+
+// The host's own text for an errno value ("No such file or directory").
+std::string HostErrorText(int host_error);
 
 }  // namespace zent
 

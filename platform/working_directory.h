@@ -9,7 +9,9 @@ namespace zent {
 // Changes into `directory`; returns 0 or the host error number.
 int ChangeWorkingDirectory(const std::string& directory);
 
-// The absolute host path of the working directory ("" when it cannot be had).
+// The absolute host path of the working directory ("" when it cannot be had):
+// the path by which it was reached (-C, or the shell's PWD), symbolic links
+// kept, while that path still names it; otherwise the host's own path.
 std::string WorkingDirectory();
 
 }  // namespace zent

@@ -1200,11 +1200,11 @@ TEST_F(MenucmpTest, UsageAndUnreadableDirectory) {
         {dirs_.PathOf("one"), dirs_.PathOf("two"), dirs_.PathOf("one")}}) {
     RunResult run = RunMenucmp(arguments);
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_NE(run.output.find("usage: menucmp [--ignore-unwritten] DIR1 DIR2"), std::string::npos);
+    EXPECT_NE(run.errors.find("usage: menucmp [--ignore-unwritten] DIR1 DIR2"), std::string::npos);
   }
   RunResult run = RunMenucmp({dirs_.PathOf("one"), dirs_.PathOf("absent")});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_NE(run.output.find("cannot read the directory"), std::string::npos) << run.output;
+  EXPECT_NE(run.errors.find("cannot read the directory"), std::string::npos) << run.errors;
 }
 
 }  // namespace

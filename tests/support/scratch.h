@@ -40,11 +40,13 @@ class ScratchDir {
 struct RunResult {
   int exit_code = -1;
   std::string output;  // standard output (a pipe), as UTF-8
+  std::string errors;  // standard error (a pipe of its own)
 };
 
 // Runs `program` with `arguments` in `directory` ("" for the test's own
 // working directory), with `extra_env` added to the environment, standard
-// output and error into one pipe and no standard input. Waits for it to end.
+// output and standard error into two pipes and no standard input. Waits for
+// it to end.
 RunResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& directory,
                      const std::map<std::string, std::string>& extra_env = {});

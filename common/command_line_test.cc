@@ -1,0 +1,166 @@
+#include "common/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zent {
+namespace {
+
+using Args = std::vector<std::string>;
+using Environment = std::map<std::string, std::string>;
+constexpr ProgramKind kZent = ProgramKind::kCompiler;
+constexpr ProgramKind kUnzent = ProgramKind::kDecompiler;
+
+// What a parsed command line holds, in one comparable text: the fields that
+// differ from a command line without arguments.
+std::string Describe(const CommandLine& line) {
+  std::string text;
+  auto add = [&](const std::string& word) { text += (text.empty() ? "" : " ") + word; };
+  if (!line.directory.empty()) add("directory=" + line.directory);
+  for (const DriveMapping& drive : line.drives)
+    add(std::string(1, drive.letter) + "=" + drive.root);
+  if (line.utf8) add("utf8");
+  if (line.check) add("check");
+  if (line.graph) add("graph");
+  if (line.help) add("help");
+  if (line.version) add("version");
+  return text;
+}
+
+bool Parse(ProgramKind program, const Args& args, const Environment& environment, CommandLine* out,
+           std::string* error_line) {
+  return ParseCommandLine(
+      program, args,
+      [&](const char* name) -> const char* {
+        auto it = environment.find(name);
+        return it == environment.end() ? nullptr : it->second.c_str();
+      },
+      out, error_line);
+}
+
+TEST(CommandLineTest, OptionsAndEnvironment) {
+  struct Case {
+    ProgramKind program;
+    Args args;
+    Environment environment;
+    std::string expected;
+  } const cases[] = {
+      {kZent, {}, {}, ""},
+      {kUnzent, {}, {}, ""},
+      {kZent, {"-C", "/srv/bbs"}, {}, "directory=/srv/bbs"},
+      {kZent, {"-C/srv/bbs"}, {}, "directory=/srv/bbs"},
+      {kUnzent, {"--directory=board"}, {}, "directory=board"},
+      {kUnzent, {"--directory", "board"}, {}, "directory=board"},
+      // Each relative -C from the one before, as make and git do.
+      {kZent, {"-C", "/srv", "-C", "bbs", "-C", "qbbs"}, {}, "directory=/srv/bbs/qbbs"},
+      {kZent, {"-C", "a", "-C", "/b"}, {}, "directory=/b"},
+      {kZent,
+       {"--drive", "c=/mnt/c", "--drive=D:=/mnt/d"},
+       {{"ZENT_DRIVES", "E=/mnt/e"}},
+       "C=/mnt/c D=/mnt/d"},
+      {kUnzent, {}, {{"ZENT_DRIVES", "C=/srv/dos/c;;d=/srv/dos/d;"}}, "C=/srv/dos/c D=/srv/dos/d"},
+      {kZent, {"--drive", "C=a=b"}, {}, "C=a=b"},
+      {kZent, {"--utf8"}, {}, "utf8"},
+      {kUnzent, {}, {{"ZENT_ENCODING", "UTF-8"}}, "utf8"},
+      {kZent, {}, {{"ZENT_ENCODING", "cp437"}}, ""},
+      {kZent, {"--check"}, {}, "check"},
+      {kUnzent, {"--graph"}, {}, "graph"},
+      {kZent, {"-h"}, {}, "help"},
+      {kUnzent, {"--help", "--version"}, {}, "help version"},
+      {kZent, {"-V"}, {}, "version"},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (const std::string& arg : c.args) words += arg + " ";
+    SCOPED_TRACE(std::string(ProgramName(c.program)) + " " + words);
+    CommandLine line;
+    std::string error_line;
+    ASSERT_TRUE(Parse(c.program, c.args, c.environment, &line, &error_line)) << error_line;
+    EXPECT_EQ(line.program, c.program);
+    EXPECT_EQ(Describe(line), c.expected);
+  }
+}
+
+TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
+  struct Case {
+    ProgramKind program;
+    Args args;
+    Environment environment;
+    std::string line;
+  } const cases[] = {
+      {kZent, {"--bogus"}, {}, "zent: unrecognized option '--bogus' (try 'zent --help')"},
+      {kUnzent, {"-x"}, {}, "unzent: unrecognized option '-x' (try 'unzent --help')"},
+      {kZent, {"MENUS.ZNT"}, {}, "zent: unexpected argument 'MENUS.ZNT' (try 'zent --help')"},
+      {kUnzent, {"-"}, {}, "unzent: unrecognized option '-' (try 'unzent --help')"},
+      // The line stays one line.
+      {kZent, {"a\nb\x1B"}, {}, "zent: unexpected argument 'a^Jb^[' (try 'zent --help')"},
+      // Each program's own mode belongs to it alone.
+      {kUnzent, {"--check"}, {}, "unzent: unrecognized option '--check' (try 'unzent --help')"},
+      {kZent, {"--graph"}, {}, "zent: unrecognized option '--graph' (try 'zent --help')"},
+      {kZent, {"-C"}, {}, "zent: option '-C' requires a directory (try 'zent --help')"},
+      {kZent,
+       {"--directory="},
+       {},
+       "zent: option '--directory=' requires a directory (try 'zent --help')"},
+      {kZent, {"--drive"}, {}, "zent: option '--drive' requires X=DIR (try 'zent --help')"},
+      {kZent,
+       {"--drive", "C"},
+       {},
+       "zent: invalid drive mapping 'C' (expected X=DIR) (try 'zent --help')"},
+      {kUnzent,
+       {"--drive=1=/x"},
+       {},
+       "unzent: invalid drive mapping '1=/x' (expected X=DIR) (try 'unzent --help')"},
+      {kZent,
+       {"--drive", "C="},
+       {},
+       "zent: invalid drive mapping 'C=' (expected X=DIR) (try 'zent --help')"},
+      {kUnzent,
+       {},
+       {{"ZENT_DRIVES", "C=/x;/y"}},
+       "unzent: invalid drive mapping '/y' in ZENT_DRIVES (expected X=DIR;Y=DIR) (try 'unzent "
+       "--help')"},
+      // A bad argument wins over --help: nothing is done but the line.
+      {kZent, {"--help", "--bogus"}, {}, "zent: unrecognized option '--bogus' (try 'zent --help')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CommandLine line;
+    std::string error_line;
+    EXPECT_FALSE(Parse(c.program, c.args, c.environment, &line, &error_line));
+    EXPECT_EQ(error_line, c.line);
+  }
+}
+
+// --drive given on the command line replaces ZENT_DRIVES whole, even when the
+// variable is malformed.
+TEST(CommandLineTest, DriveOptionsTakeThePlaceOfTheEnvironment) {
+  CommandLine line;
+  std::string error_line;
+  ASSERT_TRUE(Parse(kZent, {"--drive", "D=/d"}, {{"ZENT_DRIVES", "nonsense"}}, &line, &error_line));
+  ASSERT_EQ(line.drives.size(), 1u);
+  EXPECT_EQ(line.drives[0].letter, 'D');
+}
+
+// The help names every option of its program and every variable read.
+TEST(CommandLineTest, UsageNamesEveryOptionAndVariable) {
+  for (ProgramKind program : {kZent, kUnzent}) {
+    const std::string usage = UsageText(program);
+    SCOPED_TRACE(usage);
+    for (const char* word : {"-C, --directory=DIR", "--drive X=DIR", "--utf8", "-h, --help",
+                             "-V, --version", "ZENT_DRIVES", "ZENT_ENCODING", "NO_COLOR", "64"}) {
+      EXPECT_NE(usage.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(usage.find("--check") != std::string::npos, program == kZent);
+    EXPECT_EQ(usage.find("--graph") != std::string::npos, program == kUnzent);
+    EXPECT_EQ(usage.substr(0, 7 + ProgramName(program).size()),
+              "Usage: " + std::string(ProgramName(program)));
+    EXPECT_EQ(usage.back(), '\n');
+  }
+}
+
+}  // namespace
+}  // namespace zent

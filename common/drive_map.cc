@@ -1,0 +1,161 @@
+#include "common/drive_map.h"
+
+#include <cctype>
+
+#include "common/dos_names.h"
+#include "common/host.h"
+#include "platform/host_error.h"
+#include "platform/working_directory.h"
+
+namespace zent {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) !=
+        std::toupper(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The non-empty parts of `path` between separators.
+std::vector<std::string> PartsOf(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The directories of a DOS path from the root, "." and ".." taken as DOS
+// takes them (".." at the root stays there).
+std::vector<std::string> DosDirectories(std::string_view directories) {
+  std::vector<std::string> result;
+  for (std::string& part : PartsOf(directories)) {
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!result.empty()) result.pop_back();
+      continue;
+    }
+    result.push_back(std::move(part));
+  }
+  return result;
+}
+
+bool IsExistingDirectory(const std::string& path) {
+  if (path.empty()) return true;  // the board directory itself
+  EntryInfo info;
+  return TheDisk().Stat(FindEntry(path), &info) == 0 && info.is_directory;
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::size_t from) {
+  std::string path;
+  for (std::size_t i = from; i < parts.size(); ++i) {
+    if (!path.empty()) path += '/';
+    path += parts[i];
+  }
+  return path;
+}
+
+}  // namespace
+
+MenuDirectory LocateMenuPath(std::string_view menu_path, const std::vector<DriveMapping>& drives,
+                             const std::string& board_directory) {
+  MenuDirectory result;
+  if (menu_path.find('\0') != std::string_view::npos) {
+    result.outcome = MenuDirectory::Outcome::kHoldsNul;
+    return result;
+  }
+  std::string_view rest = menu_path;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    result.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && rest[0] == '\\') {
+    result.drive = 'C';
+  } else {
+    result.prefix = std::string(menu_path);
+    return result;
+  }
+  // The path from the root of its drive ("D:MENUS\" counts from the root
+  // too: the current directory of a DOS drive is not known here).
+  while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+
+  for (const DriveMapping& mapping : drives) {
+    if (mapping.letter != result.drive) continue;
+    result.prefix = mapping.root;
+    if (!result.prefix.empty() && result.prefix.back() != '/') result.prefix += '/';
+    result.prefix += rest;
+    return result;
+  }
+
+  // The last part names no directory: it is the start of every file name
+  // ("C:\QBBS\MENUS" gives C:\QBBS\MENUSTOP.MNU), as for a relative MenuPath.
+  std::size_t last = rest.find_last_of("\\/");
+  const std::string_view tail = last == std::string_view::npos ? rest : rest.substr(last + 1);
+  const std::vector<std::string> directories =
+      DosDirectories(last == std::string_view::npos ? std::string_view() : rest.substr(0, last));
+  const std::vector<std::string> board = PartsOf(board_directory);
+  auto found_at = [&](std::size_t from) {
+    std::string below = Joined(directories, from);
+    if (!IsExistingDirectory(below)) return false;
+    result.prefix = below.empty() ? std::string(tail) : below + "/" + std::string(tail);
+    return true;
+  };
+  for (std::size_t run = std::min(directories.size(), board.size()); run > 0; --run) {
+    bool matches = true;
+    for (std::size_t i = 0; i < run && matches; ++i) {
+      matches = EqualIgnoringCase(directories[i], board[board.size() - run + i]);
+    }
+    if (matches && found_at(run)) return result;
+  }
+  if (found_at(0)) return result;
+  result.outcome = MenuDirectory::Outcome::kDriveNotFound;
+  return result;
+}
+
+std::string MenuPathPrefix(std::string_view menu_path, Where where) {
+  const MenuDirectory directory =
+      LocateMenuPath(menu_path, TheCommandLine().drives, BoardDirectory());
+  switch (directory.outcome) {
+    case MenuDirectory::Outcome::kFound:
+      return directory.prefix;
+    case MenuDirectory::Outcome::kHoldsNul:
+      RuntimeFailure(kPathNotFound,
+                     FailureContext{"MenuPath " + std::string(menu_path), "cannot be used", 0,
+                                    "it holds a NUL byte"},
+                     where);
+    case MenuDirectory::Outcome::kDriveNotFound:
+      break;
+  }
+  const std::string drive = std::string(1, directory.drive);
+  RuntimeFailure(kPathNotFound,
+                 FailureContext{"MenuPath " + std::string(menu_path),
+                                "no such directory below the board directory", 0,
+                                "map drive " + drive + ": with --drive " + drive +
+                                    "=DIR or ZENT_DRIVES=" + drive + "=DIR"},
+                 where);
+}
+
+std::string BoardDirectory() { return WorkingDirectory(); }
+
+std::string ShownPath(const std::string& host_path) {
+  if (host_path.empty() || host_path[0] != '/') return host_path;
+  const std::string board = BoardDirectory();
+  if (board.empty()) return host_path;
+  const std::string below = board == "/" ? board : board + "/";
+  if (host_path.size() > below.size() && host_path.compare(0, below.size(), below) == 0) {
+    return host_path.substr(below.size());
+  }
+  return host_path;
+}
+
+}  // namespace zent

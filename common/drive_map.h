@@ -1,0 +1,66 @@
+// Where MenuPath lies on this host. On DOS, MenuPath of CONFIG.BBS is the
+// prefix of every menu file's name, and a real board names its menu
+// directory with a drive letter (C:\QBBS\MENUS\). A board copied from DOS
+// keeps that CONFIG.BBS, so a DOS absolute MenuPath (a drive letter, or a
+// backslash first, which means drive C) is turned into a host directory:
+//
+//  1. The drive's explicit map (--drive X=DIR or ZENT_DRIVES): the rest of
+//     the path below DIR.
+//  2. Otherwise the board directory, which was a DOS directory too: when the
+//     leading directories of the path equal trailing directories of the
+//     board directory, ignoring case, the rest lies below the board
+//     directory (C:\QBBS\MENUS\ run in /srv/bbs/qbbs is /srv/bbs/qbbs/MENUS);
+//     the longest such run that names an existing directory counts, then
+//     the path without its drive below the board directory (C:\MENUS\ of a
+//     board kept at the root of C:).
+//  3. Otherwise the menu directory cannot be found: run-time error 3 where it
+//     is first used, with a line on standard error that says how to map it.
+//
+// A relative MenuPath (MENUS\, MENUS, empty) and one that starts with '/'
+// are used as they are. A MenuPath holding a NUL byte, which DOS would have
+// cut there, names nothing: run-time error 3 too. Directories of the result
+// are found in any letter case when the files are opened (dos_names.h).
+#ifndef ZENT_COMMON_DRIVE_MAP_H_
+#define ZENT_COMMON_DRIVE_MAP_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/failure.h"
+
+namespace zent {
+
+struct MenuDirectory {
+  enum class Outcome { kFound, kDriveNotFound, kHoldsNul };
+  Outcome outcome = Outcome::kFound;
+  // The prefix of the menu files' names (DOS separators allowed, as
+  // MenuPath has them), when found.
+  std::string prefix;
+  // The DOS drive of an absolute MenuPath ('C' for a backslash first).
+  char drive = 0;
+};
+
+// The menu directory for `menu_path`, with the drive maps `drives` and the
+// board directory `board_directory` (an absolute host path). Looks at the
+// disk only for rule 2.
+MenuDirectory LocateMenuPath(std::string_view menu_path, const std::vector<DriveMapping>& drives,
+                             const std::string& board_directory);
+
+// The prefix of the menu files' names for the run: LocateMenuPath with the
+// run's drive maps and board directory. When the menu directory cannot be
+// found, run-time error 3 at `where`, with its line on standard error.
+std::string MenuPathPrefix(std::string_view menu_path, Where where = Where::current());
+
+// The board directory of the run: the absolute host path of the working
+// directory.
+std::string BoardDirectory();
+
+// `host_path` as a diagnostic names it: relative to the board directory when
+// it lies below it, otherwise as it is.
+std::string ShownPath(const std::string& host_path);
+
+}  // namespace zent
+
+#endif  // ZENT_COMMON_DRIVE_MAP_H_

@@ -1,0 +1,194 @@
+#include "common/drive_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/dos_names.h"
+#include "common/program.h"
+#include "tests/support/in_process.h"
+
+namespace zent {
+namespace {
+
+using testing::Sandbox;
+using Outcome = MenuDirectory::Outcome;
+using namespace std::string_literals;
+
+struct Case {
+  std::string menu_path;
+  std::vector<DriveMapping> drives;
+  const char* board;
+  std::vector<const char*> entries;  // below the board directory: directories, or files (".MNU")
+  Outcome outcome;
+  const char* prefix;  // when found
+  char drive;          // 0 for a relative MenuPath
+};
+
+const std::vector<Case> kCases = {
+    // Relative forms are used as they are, with or without a map.
+    {"MENUS\\", {}, "/srv/bbs/qbbs", {}, Outcome::kFound, "MENUS\\", 0},
+    {"MENUS", {{'C', "/mnt/c"}}, "/srv/bbs/qbbs", {}, Outcome::kFound, "MENUS", 0},
+    {"", {}, "/srv/bbs/qbbs", {}, Outcome::kFound, "", 0},
+    {"/srv/menus/", {}, "/x", {}, Outcome::kFound, "/srv/menus/", 0},
+    // The map of the drive: the rest of the path below its root.
+    {"C:\\QBBS\\MENUS\\",
+     {{'C', "/mnt/c"}},
+     "/srv/bbs/qbbs",
+     {"MENUS"},
+     Outcome::kFound,
+     "/mnt/c/QBBS\\MENUS\\",
+     'C'},
+    {"d:\\QBBS\\MENUS\\",
+     {{'C', "/mnt/c"}, {'D', "/mnt/d/"}},
+     "/x",
+     {},
+     Outcome::kFound,
+     "/mnt/d/QBBS\\MENUS\\",
+     'D'},
+    {"\\QBBS\\MENUS\\", {{'C', "/mnt/c"}}, "/x", {}, Outcome::kFound, "/mnt/c/QBBS\\MENUS\\", 'C'},
+    {"C:", {{'C', "/mnt/c"}}, "/x", {}, Outcome::kFound, "/mnt/c/", 'C'},
+    // No map for the drive: the board directory.
+    {"C:\\QBBS\\MENUS\\", {}, "/srv/bbs/qbbs", {"menus"}, Outcome::kFound, "MENUS/", 'C'},
+    {"c:\\qbbs\\menus\\", {}, "/srv/bbs/QBBS", {"MENUS"}, Outcome::kFound, "menus/", 'C'},
+    {"D:\\QBBS\\MENUS\\",
+     {{'C', "/mnt/c"}},
+     "/srv/bbs/qbbs",
+     {"MENUS"},
+     Outcome::kFound,
+     "MENUS/",
+     'D'},
+    {"C:\\BBS\\QBBS\\MENUS\\", {}, "/srv/bbs/qbbs", {"MENUS"}, Outcome::kFound, "MENUS/", 'C'},
+    {"\\QBBS\\MENUS\\", {}, "/srv/bbs/qbbs", {"MENUS"}, Outcome::kFound, "MENUS/", 'C'},
+    {"C:/QBBS/MENUS/", {}, "/srv/bbs/qbbs", {"MENUS"}, Outcome::kFound, "MENUS/", 'C'},
+    {"C:\\QBBS\\.\\X\\..\\MENUS\\", {}, "/srv/bbs/qbbs", {"MENUS"}, Outcome::kFound, "MENUS/", 'C'},
+    // The longest run that names a directory counts.
+    {"C:\\A\\A\\M\\", {}, "/x/a/a", {"M", "A/M"}, Outcome::kFound, "M/", 'C'},
+    {"C:\\A\\A\\M\\", {}, "/x/a/a", {"A/M"}, Outcome::kFound, "A/M/", 'C'},
+    // The whole path matched: the board directory itself; a last part
+    // without separator starts every file name.
+    {"C:\\QBBS\\", {}, "/srv/bbs/qbbs", {}, Outcome::kFound, "", 'C'},
+    {"C:\\QBBS\\MENUS", {}, "/srv/bbs/qbbs", {}, Outcome::kFound, "MENUS", 'C'},
+    {"C:\\", {}, "/srv/bbs/qbbs", {}, Outcome::kFound, "", 'C'},
+    // No run matches: the path without its drive below the board directory.
+    {"C:\\MENUS\\", {}, "/srv/bbs/qbbs", {"MENUS"}, Outcome::kFound, "MENUS/", 'C'},
+    {"D:MENUS\\", {}, "/srv/bbs/qbbs", {"Menus"}, Outcome::kFound, "MENUS/", 'D'},
+    {"C:\\QBBS\\MENUS\\", {}, "/", {"QBBS/MENUS"}, Outcome::kFound, "QBBS/MENUS/", 'C'},
+    // Not found.
+    {"C:\\QBBS\\MENUS\\", {}, "/srv/bbs/other", {"MENUS"}, Outcome::kDriveNotFound, "", 'C'},
+    {"C:\\QBBS\\MENUS\\", {}, "/srv/bbs/qbbs", {}, Outcome::kDriveNotFound, "", 'C'},
+    {"C:\\QBBS\\MENUS\\", {}, "/", {"MENUS"}, Outcome::kDriveNotFound, "", 'C'},
+    {"\\MENUS\\", {{'D', "/mnt/d"}}, "/srv/bbs/qbbs", {}, Outcome::kDriveNotFound, "", 'C'},
+    // A file is no directory.
+    {"C:\\QBBS\\TOP.MNU\\", {}, "/srv/bbs/qbbs", {"TOP.MNU"}, Outcome::kDriveNotFound, "", 'C'},
+    // A NUL byte, relative or not: DOS would cut the name there.
+    {"OUT\0"s, {}, "/x", {"OUT"}, Outcome::kHoldsNul, "", 0},
+    {"MENUS/\0\0"s, {}, "/x", {"MENUS"}, Outcome::kHoldsNul, "", 0},
+    {"C:\\QBBS\\\0"s, {{'C', "/mnt/c"}}, "/x", {}, Outcome::kHoldsNul, "", 0},
+};
+
+TEST(DriveMapTest, MenuPathFormsMapsAndBoardDirectories) {
+  for (std::size_t i = 0; i < kCases.size(); ++i) {
+    const Case& c = kCases[i];
+    SCOPED_TRACE("case " + std::to_string(i) + ": " + c.menu_path + " in " + c.board);
+    Sandbox box;
+    ForgetDirectoryListings();  // a new disk
+    for (std::string entry : c.entries) {
+      if (entry.ends_with(".MNU") || entry == "OUT") {
+        box.disk.AddFile(entry, "");
+      } else {
+        box.disk.AddDirectory(entry);
+      }
+    }
+    const MenuDirectory found = LocateMenuPath(c.menu_path, c.drives, c.board);
+    EXPECT_EQ(found.outcome, c.outcome);
+    EXPECT_EQ(found.prefix, c.prefix);
+    if (c.outcome != Outcome::kHoldsNul) {
+      EXPECT_EQ(found.drive, c.drive);
+    }
+  }
+}
+
+// The run's rule: the command line's maps, the working directory as the
+// board directory, and error 3 with its line on standard error when nothing
+// is found. The board directory here is the test's own working directory,
+// which holds no directory NOWHERE.
+TEST(DriveMapTest, RunFailsWithError3AndTellsHowToMapTheDrive) {
+  struct RunCase {
+    ProgramKind program;
+    std::string menu_path;
+    std::vector<DriveMapping> drives;
+    int exit_code;
+    std::string prefix;
+    std::string error_line;
+  } const cases[] = {
+      {ProgramKind::kCompiler,
+       "C:\\NOWHERE\\MENUS\\",
+       {},
+       3,
+       "",
+       "zent: MenuPath C:\\NOWHERE\\MENUS\\: no such directory below the board directory: "
+       "map drive C: with --drive C=DIR or ZENT_DRIVES=C=DIR"},
+      {ProgramKind::kDecompiler,
+       "\\NOWHERE\\",
+       {{'D', "/mnt/d"}},
+       3,
+       "",
+       "unzent: MenuPath \\NOWHERE\\: no such directory below the board directory: "
+       "map drive C: with --drive C=DIR or ZENT_DRIVES=C=DIR"},
+      {ProgramKind::kDecompiler,
+       "e:NOWHERE\\",
+       {},
+       3,
+       "",
+       "unzent: MenuPath e:NOWHERE\\: no such directory below the board directory: "
+       "map drive E: with --drive E=DIR or ZENT_DRIVES=E=DIR"},
+      {ProgramKind::kCompiler,
+       "OUT\0"s,
+       {},
+       3,
+       "",
+       "zent: MenuPath OUT^@: cannot be used: it holds a NUL byte"},
+      {ProgramKind::kCompiler,
+       "C:\\NOWHERE\\MENUS\\",
+       {{'C', "/mnt/c"}},
+       0,
+       "/mnt/c/NOWHERE\\MENUS\\",
+       ""},
+      {ProgramKind::kDecompiler, "NOWHERE\\", {}, 0, "NOWHERE\\", ""},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.menu_path);
+    Sandbox box;
+    CommandLine command_line;
+    command_line.program = c.program;
+    command_line.drives = c.drives;
+    CommandLineScope scope(command_line);
+    std::string prefix;
+    EXPECT_EQ(RunInstalled([&] { prefix = MenuPathPrefix(c.menu_path); }), c.exit_code);
+    EXPECT_EQ(prefix, c.prefix);
+    if (c.exit_code == 0) {
+      EXPECT_TRUE(box.console.ErrorLines().empty());
+      EXPECT_EQ(box.console.RowCount(), 0);
+    } else {
+      EXPECT_EQ(box.console.ErrorLines(), std::vector<std::string>{c.error_line});
+      // The screen has the Runtime error line alone, as before.
+      ASSERT_EQ(box.console.RowCount(), 1);
+      EXPECT_EQ(box.console.RowText(1).substr(0, 21), "Runtime error 003 at ");
+    }
+  }
+}
+
+TEST(DriveMapTest, ShownPathIsRelativeBelowTheBoardDirectory) {
+  const std::string board = BoardDirectory();
+  ASSERT_FALSE(board.empty());
+  ASSERT_NE(board, "/");
+  EXPECT_EQ(ShownPath(board + "/MENUS/TOP.MNU"), "MENUS/TOP.MNU");
+  EXPECT_EQ(ShownPath(board + "x/TOP.MNU"), board + "x/TOP.MNU");  // a sibling's name
+  EXPECT_EQ(ShownPath("MENUS/TOP.MNU"), "MENUS/TOP.MNU");
+  EXPECT_EQ(ShownPath(board), board);
+}
+
+}  // namespace
+}  // namespace zent

@@ -1,0 +1,98 @@
+#include "common/failure.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/dos_names.h"
+#include "common/files.h"
+#include "common/menu_record.h"
+#include "common/program.h"
+#include "platform/host_error.h"
+#include "tests/support/in_process.h"
+
+namespace zent {
+namespace {
+
+using testing::Sandbox;
+
+// Each failure shows its Runtime error line on the screen, unchanged and
+// alone, and tells in one line for standard error what failed.
+TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
+  struct Case {
+    const char* what;
+    ProgramKind program;
+    std::function<void(MemoryDisk&)> prepare;
+    std::function<void()> body;
+    int exit_code;
+    std::string line;
+  } const cases[] = {
+      {"missing source", ProgramKind::kCompiler, [](MemoryDisk&) {},
+       [] { TextReader reader("DEFAULTS.ZNT"); }, 2,
+       "zent: DEFAULTS.ZNT: cannot open for reading: No such file or directory"},
+      {"missing CONFIG.BBS", ProgramKind::kDecompiler, [](MemoryDisk&) {}, [] { ReadBbsConfig(); },
+       2, "unzent: CONFIG.BBS: cannot open for reading: No such file or directory"},
+      {"missing menu directory", ProgramKind::kCompiler, [](MemoryDisk&) {},
+       [] { OutputFile file("MENUS\\TOP.MNU", OutputFile::Mode::kReplaceWhole); }, 3,
+       "zent: MENUS/TOP.MNU: cannot create: No such file or directory"},
+      {"read-only file", ProgramKind::kCompiler,
+       [](MemoryDisk& disk) { disk.AddFile("MENUS/top.mnu", "kept", false); },
+       [] { OutputFile file("MENUS\\TOP.MNU", OutputFile::Mode::kReplaceWhole); }, 5,
+       "zent: MENUS/top.mnu: cannot replace: the file is read-only"},
+      {"directory in the way", ProgramKind::kDecompiler,
+       [](MemoryDisk& disk) { disk.AddDirectory("MENUS.ZNT"); },
+       [] { OutputFile file("MENUS.ZNT", OutputFile::Mode::kReplaceWhole); }, 5,
+       "unzent: MENUS.ZNT: cannot replace: Is a directory"},
+      {"full disk", ProgramKind::kDecompiler, [](MemoryDisk& disk) { disk.FailWritesAfter(10); },
+       [] {
+         OutputFile file("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+         file.Write(std::string(100, 'x'));
+         file.Close();
+       },
+       101, "unzent: MENUS.ZNT: cannot write: No space left on device"},
+      {"short record", ProgramKind::kCompiler,
+       [](MemoryDisk& disk) { disk.AddFile("CONFIG.BBS", std::string(100, '\0')); },
+       [] { ReadBbsConfig(); }, 100,
+       "zent: CONFIG.BBS: cannot read a record of 9711 bytes: the file ends after 100 of them"},
+      {"read-only file deleted", ProgramKind::kCompiler,
+       [](MemoryDisk& disk) { disk.AddFile("MENUS.DAT", "", false); },
+       [] { DeleteFile("MENUS.DAT"); }, 5, "zent: MENUS.DAT: cannot delete: the file is read-only"},
+      {"storage", ProgramKind::kCompiler, [](MemoryDisk&) {}, [] { throw std::bad_alloc(); }, 203,
+       "zent: storage: cannot allocate: Cannot allocate memory"},
+      {"control byte in a name", ProgramKind::kCompiler, [](MemoryDisk&) {},
+       [] { TextReader reader("A\x1B\n.ZNT"); }, 2,
+       "zent: A^[^J.ZNT: cannot open for reading: No such file or directory"},
+      {"no words given", ProgramKind::kCompiler, [](MemoryDisk&) {},
+       [] { RuntimeFailure(kHardwareFailure); }, 162, "zent: run-time error 162: device error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    CommandLine command_line;
+    command_line.program = c.program;
+    CommandLineScope scope(command_line);
+    c.prepare(box.disk);
+    ASSERT_EQ(RunInstalled(c.body), c.exit_code);
+    EXPECT_EQ(box.console.ErrorLines(), std::vector<std::string>{c.line});
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", c.exit_code);
+    ASSERT_EQ(box.console.RowCount(), 1);
+    EXPECT_EQ(box.console.RowText(1).substr(0, 21),
+              std::string("Runtime error ") + number + " at ");
+    EXPECT_EQ(box.console.RowText(1).size(), 31u);
+  }
+}
+
+// An early end that is no failure says nothing on standard error.
+TEST(FailureTest, SourceErrorsAndBreaksWriteNoErrorLine) {
+  Sandbox box;
+  EXPECT_EQ(RunInstalled([] { EndProgram(kExitSourceError); }), kExitSourceError);
+  EXPECT_TRUE(box.console.ErrorLines().empty());
+}
+
+}  // namespace
+}  // namespace zent
