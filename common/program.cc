@@ -36,10 +36,16 @@ int RunProgram(const std::function<void()>& body) {
   InstallBreakHandler();
   int width = 0;
   Console::Mode mode = DetectConsoleMode(1, &width);
-  Console console(mode, width, 1);
+  Console console(mode, width, 1, DetectGlyphs(1));
   HostScope host(console, HostDisk());
   int exit_code = RunInstalled(body);
   console.Finish();
+  // The files are complete; the screen that could not be shown still fails
+  // the run, as a failed write of a file does.
+  if (console.write_error() != 0) {
+    ReportOutputWriteError(ProgramName(TheCommandLine().program), console.write_error());
+    if (exit_code == kExitSuccess) exit_code = kWriteFault;
+  }
   return exit_code;
 }
 

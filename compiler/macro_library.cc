@@ -8,6 +8,7 @@
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/report_error.h"
+#include "compiler/source_encoding.h"
 
 namespace zent {
 
@@ -73,6 +74,7 @@ void ClearMacroLibrary() {
 void ReadMacroLibrary() {
   TheConsole().WriteLine("Reading  MACROS.ZNT");
   TextReader reader("MACROS.ZNT");
+  ReadInSourceEncoding(reader, SourceFile::kMacros);
   LineNumber = 0;
   while (!reader.AtEnd()) {
     const std::string line = reader.ReadLine(kLineLength);
