@@ -50,7 +50,8 @@ class SourceEncodingTest : public ::testing::Test, protected Sandbox {
     disk.AddFile("MENUS.ZNT", menus);
   }
   int Compile(bool utf8) {
-    CommandLineScope scope(WithUtf8(utf8));
+    const CommandLine command_line = WithUtf8(utf8);
+    CommandLineScope scope(command_line);
     return RunInstalled(RunCompiler);
   }
 };
@@ -134,7 +135,8 @@ TEST(SourceEncodingReportTest, CharacterWithoutAByteIsReportedAtItsLine) {
     box.disk.AddFile("DEFAULTS.ZNT", c.defaults);
     box.disk.AddFile("MACROS.ZNT", c.macros);
     box.disk.AddFile("MENUS.ZNT", c.menus);
-    CommandLineScope scope(WithUtf8(true));
+    const CommandLine command_line = WithUtf8(true);
+    CommandLineScope scope(command_line);
     EXPECT_EQ(RunInstalled(RunCompiler), 1);
     const std::vector<std::string> rows = RowTexts(box.console);
     int first = 0;

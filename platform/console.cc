@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -207,6 +208,12 @@ void Console::Flush() {
     const ssize_t n = ::write(out_fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // An output left non-blocking by another program: wait until it
+        // takes more.
+        pollfd ready = {out_fd_, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
       write_error_ = errno;
       break;
     }
