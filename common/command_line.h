@@ -67,6 +67,8 @@ const CommandLine& TheCommandLine();
 class CommandLineScope {
  public:
   explicit CommandLineScope(const CommandLine& command_line);
+  // The scope keeps a pointer to the command line: a temporary would dangle.
+  explicit CommandLineScope(CommandLine&&) = delete;
   ~CommandLineScope();
   CommandLineScope(const CommandLineScope&) = delete;
   CommandLineScope& operator=(const CommandLineScope&) = delete;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "common/dos_names.h"
@@ -119,6 +120,14 @@ bool TextReader::AtEnd(Where where) {
 }
 
 std::string TextReader::ReadLine(std::size_t max_length, Where where) {
+  if (decoder_) {
+    // The bytes of the line are read as those of any other line, then decoded.
+    std::unique_ptr<LineDecoder> decoder = std::move(decoder_);
+    constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
+    std::string raw = ReadLine(max_length < (kMost - 4) / 4 ? 4 * max_length + 4 : kMost, where);
+    decoder_ = std::move(decoder);
+    return decoder_->Decode(raw, max_length);
+  }
   const int end_of_line = unix_lines_ ? 10 : 13;  // LF or CR
   std::string line;
   for (;;) {

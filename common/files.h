@@ -48,6 +48,20 @@ class InputFile {
   bool at_end_ = false;
 };
 
+// A step between the bytes of a text file and the lines its reader yields,
+// for text files kept in another encoding than the programs' code page 437.
+// Line ends and Ctrl-Z are found in the bytes, so an encoding must keep
+// them as ASCII does.
+class LineDecoder {
+ public:
+  virtual ~LineDecoder() = default;
+  // The line of `raw` bytes as the programs see it, cut to `max_length`
+  // characters. `raw` holds at least 4 * max_length + 4 bytes of the line
+  // (all of it when it is shorter), room for max_length characters of up to
+  // four bytes each.
+  virtual std::string Decode(std::string_view raw, std::size_t max_length) = 0;
+};
+
 class TextReader {
  public:
   explicit TextReader(std::string_view dos_path, Where where = Where::current());
@@ -57,10 +71,13 @@ class TextReader {
   // At the end of the file: the empty text.
   std::string ReadLine(std::size_t max_length, Where where = Where::current());
   void Close(Where where = Where::current());
+  // Every line read from now on passes through `decoder`.
+  void DecodeWith(std::unique_ptr<LineDecoder> decoder) { decoder_ = std::move(decoder); }
 
  private:
   std::unique_ptr<InputFile> file_;
   bool unix_lines_ = false;
+  std::unique_ptr<LineDecoder> decoder_;
 };
 
 // A file of fixed-size records, read from the start.

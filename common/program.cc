@@ -35,10 +35,16 @@ int RunProgram(const std::function<void()>& body) {
   InstallBreakHandler();
   int width = 0;
   Console::Mode mode = DetectConsoleMode(1, &width);
-  Console console(mode, width, 1);
+  Console console(mode, width, 1, 2, DetectGlyphs(1));
   HostScope host(console, HostDisk());
   int exit_code = RunInstalled(body);
   console.Finish();
+  // The files are complete; the screen that could not be shown still fails
+  // the run, as a failed write of a file does.
+  if (console.write_error() != 0) {
+    ReportOutputWriteError(ProgramName(TheCommandLine().program), console.write_error());
+    if (exit_code == kExitSuccess) exit_code = kWriteFault;
+  }
   return exit_code;
 }
 
@@ -52,13 +58,16 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
     WriteStandardError(error_line + "\n");
     return kExitUsage;
   }
-  if (command_line.help) {
-    return WriteStandardOutput(UsageText(program)) ? kExitSuccess : kWriteFault;
-  }
-  if (command_line.version) {
-    const std::string line =
-        std::string(ProgramName(program)) + " " + std::string(ProjectVersion()) + "\n";
-    return WriteStandardOutput(line) ? kExitSuccess : kWriteFault;
+  if (command_line.help || command_line.version) {
+    const std::string text =
+        command_line.help
+            ? UsageText(program)
+            : std::string(ProgramName(program)) + " " + std::string(ProjectVersion()) + "\n";
+    if (const int error = WriteStandardOutput(text); error != 0) {
+      ReportOutputWriteError(ProgramName(program), error);
+      return kWriteFault;
+    }
+    return kExitSuccess;
   }
   if (!command_line.directory.empty()) {
     // A board directory that is not there is "path not found", as a missing

@@ -6,6 +6,7 @@
 #include "common/flag_set.h"
 #include "common/host.h"
 #include "common/text_utils.h"
+#include "compiler/source_encoding.h"
 
 namespace zent {
 
@@ -67,6 +68,7 @@ void ReadDefaults() {
   console.SetColor(kGreen);
   console.WriteLine("Reading  DEFAULTS.ZNT");
   TextReader reader("DEFAULTS.ZNT");
+  ReadInSourceEncoding(reader, SourceFile::kDefaults);
   LineNumber = 0;
   while (!reader.AtEnd()) {
     const std::string line = reader.ReadLine(kDefaultsLineLength);

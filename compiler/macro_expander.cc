@@ -8,6 +8,7 @@
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 #include "compiler/source_checker.h"
+#include "compiler/source_encoding.h"
 
 namespace zent {
 
@@ -140,6 +141,7 @@ void ResetExpander() {
 void ExpandSource() {
   TheConsole().WriteLine("Creating MENUS.DAT");
   TextReader menus("MENUS.ZNT");
+  ReadInSourceEncoding(menus, SourceFile::kMenus);
   OutputFile dat("MENUS.DAT", OutputFile::Mode::kTruncate);
   LineNumber = 0;
   InMenu = false;

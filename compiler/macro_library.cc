@@ -8,6 +8,7 @@
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/report_error.h"
+#include "compiler/source_encoding.h"
 
 namespace zent {
 
@@ -98,6 +99,7 @@ void EndMacroLibrary() {
 void ReadMacroLibrary() {
   TheConsole().WriteLine("Reading  MACROS.ZNT");
   TextReader reader("MACROS.ZNT");
+  ReadInSourceEncoding(reader, SourceFile::kMacros);
   LineNumber = 0;
   open_macro.reset();
   while (!reader.AtEnd()) {

@@ -78,6 +78,11 @@ inline constexpr std::string_view kUnsafeMenuName =
     "**Menu name would leave the menu directory in the following line:";
 inline constexpr std::string_view kTooManyItems =
     "**More than 99 items in one menu at the following line:";
+// Sources read as UTF-8 (--utf8); a second line names what was found and
+// where (" *U+20AC at column 12", " *bytes E2 82 at column 12").
+inline constexpr std::string_view kNotInCodePage =
+    "**Character not in code page 437 in the following line:";
+inline constexpr std::string_view kNotUtf8 = "**Text that is not UTF-8 in the following line:";
 }  // namespace messages
 
 }  // namespace zent

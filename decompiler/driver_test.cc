@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
 #include "platform/memory_disk.h"
@@ -200,6 +201,34 @@ TEST_F(DecompilerDriverTest, NoTopMenuWritesAnEmptyMenusZnt) {
   EXPECT_EQ(console.RowText(7), "MENU:");
   EXPECT_EQ(console.RowText(8), "Menu      TOP.MNU does not exist. Skipping.");
   EXPECT_EQ(console.color(), kYellow);
+}
+
+// With --utf8 the bytes from 128 are written as their characters; every
+// ASCII byte, control bytes included, as it is, so that zent --utf8 reads
+// back the same bytes.
+TEST_F(DecompilerDriverTest, Utf8WritesCharactersBeyondAsciiAsUtf8) {
+  AddConfig();
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "\xDA\xC4 Main \xC4\xBF"),
+                                          Record(5, "\ttab\x01\x1B\x7F", "\xAE\xFF\x80")}));
+  const struct {
+    bool utf8;
+    Lines fields;
+  } cases[] = {
+      {true, {"Text=┌─ Main ─┐", "Text=\ttab\x01\x1B\x7F", "Data=«\xC2\xA0Ç"}},
+      {false, {"Text=\xDA\xC4 Main \xC4\xBF", "Text=\ttab\x01\x1B\x7F", "Data=\xAE\xFF\x80"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8 ? "--utf8" : "bytes");
+    CommandLine command_line;
+    command_line.utf8 = c.utf8;
+    CommandLineScope scope(command_line);
+    ASSERT_EQ(Run(), 0);
+    Lines fields;
+    for (const std::string& line : testing::DosLinesOf(disk.Bytes("MENUS.ZNT"))) {
+      if (line.starts_with("Text=") || line.starts_with("Data=")) fields.push_back(line);
+    }
+    EXPECT_EQ(fields, c.fields);
+  }
 }
 
 TEST_F(DecompilerDriverTest, VisitedMenusStartEmpty) {

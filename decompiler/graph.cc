@@ -12,7 +12,7 @@
 #include "decompiler/menu_loader.h"
 #include "platform/console.h"
 #include "platform/host_error.h"
-#include "platform/standard_output.h"
+#include "platform/standard_streams.h"
 
 namespace zent {
 namespace {

@@ -2,9 +2,11 @@
 
 #include <optional>
 
+#include "common/command_line.h"
 #include "common/flag_set.h"
 #include "common/host.h"
 #include "common/text_utils.h"
+#include "common/utf8_text.h"
 #include "decompiler/driver.h"
 #include "decompiler/menu_loader.h"
 
@@ -23,8 +25,16 @@ std::string Number(int value) { return std::to_string(value); }
 
 bool LeadsToMenu(const MenuRecord& item) { return item.Type == 1 || item.Type == 2; }
 
+// With --utf8 MENUS.ZNT is kept as UTF-8 (utf8_text.h), as zent --utf8 reads it.
 void WriteLines(OutputFile& out, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) out.WriteLine(line);
+  const bool utf8 = TheCommandLine().utf8;
+  for (const std::string& line : lines) {
+    if (utf8) {
+      out.WriteLine(Cp437TextToUtf8(line));
+    } else {
+      out.WriteLine(line);
+    }
+  }
 }
 
 void ShowProgress(std::string_view name) {

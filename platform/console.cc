@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,29 +11,6 @@ namespace zent {
 namespace {
 
 constexpr unsigned char kTab = 9;
-
-// Glyphs of the bytes 0..31; byte 0 shows as a blank.
-constexpr std::array<std::string_view, 32> kLowGlyphs = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-};
-
-constexpr std::array<std::string_view, 128> kHighGlyphs = {
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\xC2\xA0",
-};
-
-constexpr std::array<char, 128> kAscii = [] {
-  std::array<char, 128> bytes{};
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
-  return bytes;
-}();
 
 // Byte 0 is written as a blank on the DOS console too, so it counts as one
 // when trailing blanks are dropped.
@@ -54,13 +32,6 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string_view Cp437ToUtf8(unsigned char c) {
-  if (c < kLowGlyphs.size()) return kLowGlyphs[c];
-  if (c == 127) return "⌂";
-  if (c >= 128) return kHighGlyphs[c - 128];
-  return {&kAscii[c], 1};
-}
-
 int AnsiForeground(int dos_color) {
   // DOS numbers the colours blue-green-red (bits 0..2), ANSI red-green-blue.
   static constexpr std::array<int, 8> kAnsiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -68,8 +39,12 @@ int AnsiForeground(int dos_color) {
   return (color < 8 ? 30 : 90) + kAnsiOrder[static_cast<std::size_t>(color & 7)];
 }
 
-Console::Console(Mode mode, int width, int out_fd, int error_fd)
-    : mode_(mode), width_(std::max(width, 0)), out_fd_(out_fd), error_fd_(error_fd) {}
+Console::Console(Mode mode, int width, int out_fd, int error_fd, Glyphs glyphs)
+    : mode_(mode),
+      width_(std::max(width, 0)),
+      out_fd_(out_fd),
+      glyphs_(glyphs),
+      error_fd_(error_fd) {}
 
 // The destructor writes nothing: the end of the output is Finish()'s.
 Console::~Console() = default;
@@ -109,7 +84,10 @@ void Console::WriteLine(std::string_view text) {
   EndLine();
 }
 
-void Console::SetColor(int color) { color_ = color & 15; }
+void Console::SetColor(int color) {
+  color_ = color & 15;
+  color_set_ = true;
+}
 
 void Console::MoveTo(int column, int row) {
   column_ = std::max(column, 1);
@@ -186,6 +164,7 @@ void Console::Finish() {
     case Mode::kTerminalNoColor:
       // Output written after an earlier Finish() is closed the same way, so
       // the terminal is always left in its default colour.
+      MoveTo(1, RowCount() + 1);
       if (host_color_ >= 0) {
         Emit("\x1b[39m");
         host_color_ = -1;
@@ -205,9 +184,11 @@ void Console::Finish() {
 void Console::WriteErrorLine(std::string_view line) { error_lines_.emplace_back(line); }
 
 void Console::PutCell(unsigned char c) {
+  bool wraps = false;
   if (width_ > 0 && column_ > width_) {
     ++row_;
     column_ = 1;
+    wraps = true;
   }
   if (cells_.size() < static_cast<std::size_t>(row_)) cells_.resize(static_cast<std::size_t>(row_));
   auto& cells = cells_[static_cast<std::size_t>(row_ - 1)];
@@ -217,18 +198,27 @@ void Console::PutCell(unsigned char c) {
   ++column_;
 
   if (mode_ != Mode::kTerminal && mode_ != Mode::kTerminalNoColor) return;
-  if (mode_ == Mode::kTerminal && color_ != host_color_) {
+  if (mode_ == Mode::kTerminal && color_set_ && color_ != host_color_) {
     Emit(Csi(AnsiForeground(color_), 'm'));
     host_color_ = color_;
   }
-  Emit(Cp437ToUtf8(c));
-  // The terminal wraps the same deferred way as the model.
-  if (width_ > 0 && host_column_ > width_) {
-    ++host_row_;
-    host_column_ = 1;
-    host_max_row_ = std::max(host_max_row_, host_row_);
+  // Each piece takes one column: a UTF-8 glyph, or one character of an
+  // ASCII form.
+  const bool ascii = glyphs_ == Glyphs::kAscii;
+  const std::string_view shown = ascii ? Cp437ToAscii(c) : Cp437ToUtf8(c);
+  for (std::size_t at = 0; at < shown.size(); at += ascii ? 1 : shown.size()) {
+    // The terminal wraps the same deferred way as the model, and only where
+    // the model does.
+    if (width_ > 0 && host_column_ > width_) {
+      if (!wraps) break;
+      ++host_row_;
+      host_column_ = 1;
+      host_max_row_ = std::max(host_max_row_, host_row_);
+      wraps = false;
+    }
+    Emit(shown.substr(at, ascii ? 1 : shown.size()));
+    ++host_column_;
   }
-  ++host_column_;
 }
 
 void Console::Emit(std::string_view bytes) {
@@ -238,12 +228,17 @@ void Console::Emit(std::string_view bytes) {
 
 void Console::Flush() {
   std::size_t done = 0;
-  while (done < pending_.size()) {
+  while (write_error_ == 0 && done < pending_.size()) {
     const ssize_t n = ::write(out_fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      // The console has nowhere to report its own failure; what could not be
-      // written is dropped rather than retried forever.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // An output left non-blocking by another program: wait until it
+        // takes more.
+        pollfd ready = {out_fd_, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      write_error_ = errno;
       break;
     }
     done += static_cast<std::size_t>(n);

@@ -8,8 +8,17 @@
 //
 // What reaches the host depends on the output mode:
 //  - kTerminal: UTF-8 text as it is written, ANSI SGR foreground colours and
-//    relative cursor moves; Finish() restores the terminal's default colour.
+//    relative cursor moves. No colour code is written before the program
+//    first sets a colour, so text written before that stands in the
+//    terminal's own colour. Finish() puts the cursor at column 1 of the row
+//    below the lowest row written, so that the shell's prompt covers no text,
+//    and restores the terminal's default colour.
 //  - kTerminalNoColor: the same without colours (NO_COLOR, TERM=dumb).
+//  In both terminal modes Glyphs::kAscii shows each character by its nearest
+//  ASCII form instead (cp437.h), for a terminal whose locale is not UTF-8;
+//  a form of two or three characters never makes the terminal wrap a row
+//  that the model does not wrap (what would pass the last column is left
+//  out).
 //  - kPipe: nothing while the program runs; Finish() writes the screen as it
 //    stands at the end, one line per row, trailing blanks removed.
 //  - kModelOnly: nothing at all; tests read the model.
@@ -18,6 +27,10 @@
 // screen and reach the host only at Finish(), after the screen's own output,
 // so that on a terminal they stand below everything the program wrote and in
 // a pipe the screen stays exactly what it was. The model keeps them too.
+//
+// A write to the host that fails is not retried: the console writes nothing
+// more and keeps the error for write_error(), so that the run can end with
+// its files complete and report the screen it could not show.
 //
 // Bytes below 32 and 127 are shown as their code page 437 glyphs and never
 // reach the host as control codes; the tab is a blank that advances to the
@@ -29,6 +42,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/cp437.h"  // Cp437ToUtf8, Cp437ToAscii
 
 namespace zent {
 
@@ -60,13 +75,16 @@ struct Cell {
 class Console {
  public:
   enum class Mode { kModelOnly, kPipe, kTerminal, kTerminalNoColor };
+  enum class Glyphs { kUtf8, kAscii };
 
   // `width` is the column at which a line wraps (0: rows never wrap). The wrap
   // is deferred as on terminals: after the last column the cursor stands at
   // column width + 1 until the next character moves it to the next row.
   // `out_fd` receives the host output, `error_fd` the lines for standard
-  // error (both ignored for kModelOnly).
-  explicit Console(Mode mode = Mode::kModelOnly, int width = 0, int out_fd = 1, int error_fd = 2);
+  // error (both ignored for kModelOnly); `glyphs` counts for the terminal
+  // modes only.
+  explicit Console(Mode mode = Mode::kModelOnly, int width = 0, int out_fd = 1, int error_fd = 2,
+                   Glyphs glyphs = Glyphs::kUtf8);
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -103,9 +121,14 @@ class Console {
   void WriteErrorLine(std::string_view line);
   const std::vector<std::string>& ErrorLines() const { return error_lines_; }
 
-  // Ends the output: writes the screen for kPipe, restores the terminal's
-  // default colour for kTerminal. Safe to call more than once.
+  // Ends the output: writes the screen for kPipe; for the terminal modes
+  // moves the cursor below the text and restores the terminal's default
+  // colour. Safe to call more than once.
   void Finish();
+
+  // The host error (errno) of the first write to the host that failed; 0
+  // while none did.
+  int write_error() const { return write_error_; }
 
  private:
   void PutCell(unsigned char c);
@@ -115,7 +138,9 @@ class Console {
   Mode mode_;
   int width_;
   int out_fd_;
+  Glyphs glyphs_;
   int color_ = kLightGrey;
+  bool color_set_ = false;  // SetColor was called
   int column_ = 1;
   int row_ = 1;
   // The host terminal's cursor and colour as last emitted (kTerminal modes).
@@ -129,12 +154,10 @@ class Console {
   int error_fd_;
   std::vector<std::string> error_lines_;
   std::size_t error_lines_written_ = 0;
+  int write_error_ = 0;
   std::vector<std::vector<Cell>> cells_;
   std::string pending_;
 };
-
-// UTF-8 form of one code page 437 byte, with the glyphs for 0..31 and 127.
-std::string_view Cp437ToUtf8(unsigned char c);
 
 // The ANSI SGR parameter (30..37, 90..97) of a DOS foreground colour.
 int AnsiForeground(int dos_color);

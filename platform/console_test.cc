@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -340,7 +343,7 @@ TEST(ConsoleTerminalTest, ColoursAreEmittedLazilyAndResetAtFinish) {
   EXPECT_EQ(out.Available(), "\x1b[34ma←b\x1b[31mcd");
   console.Finish();
   console.Finish();
-  EXPECT_EQ(out.Drain(), "\x1b[39m");
+  EXPECT_EQ(out.Drain(), "\r\n\x1b[39m");
 }
 
 TEST(ConsoleTerminalTest, ControlBytesNeverReachTheTerminal) {
@@ -352,13 +355,11 @@ TEST(ConsoleTerminalTest, ControlBytesNeverReachTheTerminal) {
   console.Write(all_controls);
   console.Finish();
   std::string bytes = out.Drain();
-  const std::string sgr = "\x1b[37m";
-  ASSERT_EQ(bytes.compare(0, sgr.size(), sgr), 0) << bytes;
-  bytes.erase(0, sgr.size());
-  const std::string reset = "\x1b[39m";
-  ASSERT_GE(bytes.size(), reset.size());
-  ASSERT_EQ(bytes.substr(bytes.size() - reset.size()), reset) << bytes;
-  bytes.resize(bytes.size() - reset.size());
+  // No colour was set, so none is written; Finish ends the row.
+  const std::string end = "\r\n";
+  ASSERT_GE(bytes.size(), end.size());
+  ASSERT_EQ(bytes.substr(bytes.size() - end.size()), end) << bytes;
+  bytes.resize(bytes.size() - end.size());
   for (char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     EXPECT_TRUE(byte >= 32 && byte != 127) << "control byte " << int{byte} << " in output";
@@ -402,7 +403,8 @@ TEST(ConsoleTerminalTest, CursorMovesAreRelativeToTheTrackedPosition) {
             "\r\x1b[1Bx"
             "\r\x1b[2C"
             "\r\n\ny"
-            "\r\x1b[3A\x1b[2C");
+            "\r\x1b[3A\x1b[2C"
+            "\r\x1b[3B\n");  // Finish: below row 4
   EXPECT_EQ(console.ScreenText(), "MENU: AB\nx\n\ny\n");
 }
 
@@ -413,7 +415,7 @@ TEST(ConsoleTerminalTest, ResynchronizeReturnsTheCursorAfterTheTerminalMovedIt) 
   console.Resynchronize();  // the terminal echoed ^C and is two columns on
   console.Write("^C");
   console.Finish();
-  EXPECT_EQ(out.Drain(), "MENU: TOP\r\x1b[9C^C");
+  EXPECT_EQ(out.Drain(), "MENU: TOP\r\x1b[9C^C\r\n");
   EXPECT_EQ(console.RowText(1), "MENU: TOP^C");
 }
 
@@ -426,7 +428,7 @@ TEST(ConsoleTerminalTest, MovesAccountForRowsTheTerminalWrapped) {
   console.WriteLine("1234");  // pending wrap, then one line end
   console.Write("z");
   console.Finish();
-  EXPECT_EQ(out.Drain(), "abcdef\r\x1b[1A\r\x1b[1B1234\r\nz");
+  EXPECT_EQ(out.Drain(), "abcdef\r\x1b[1A\r\x1b[1B1234\r\nz\r\n");
   EXPECT_EQ(console.ScreenText(), "abcd\n1234\nz\n");
 }
 
@@ -435,7 +437,7 @@ TEST(ConsoleTerminalTest, TabIsWrittenAsBlanks) {
   Console console(Console::Mode::kTerminalNoColor, 80, out.fd());
   console.Write("ab\tc");
   console.Finish();
-  EXPECT_EQ(out.Drain(), "ab      c");
+  EXPECT_EQ(out.Drain(), "ab      c\r\n");
 }
 
 TEST(ConsoleTerminalTest, FinishWithoutColouredOutputResetsNothing) {
@@ -445,6 +447,127 @@ TEST(ConsoleTerminalTest, FinishWithoutColouredOutputResetsNothing) {
   console.EndLine();
   console.Finish();
   EXPECT_EQ(out.Drain(), "\r\n");
+}
+
+TEST(ConsoleTerminalTest, TextBeforeAnyColourIsSetHasNoColourCode) {
+  PipeOutput out;
+  Console console(Console::Mode::kTerminal, 80, out.fd());
+  console.WriteLine("Runtime error 002 at F129:0047.");
+  console.Write("a");
+  console.SetColor(kLightGrey);  // the colour the model had all along, now set
+  console.Write("b");
+  console.Finish();
+  EXPECT_EQ(out.Drain(), "Runtime error 002 at F129:0047.\r\na\x1b[37mb\r\n\x1b[39m");
+}
+
+// The shell's prompt comes after Finish: it must stand below every row with
+// text, and no lower than the row right below the last of them.
+TEST(ConsoleTerminalTest, FinishLeavesTheCursorBelowTheLowestRowWritten) {
+  struct Case {
+    const char* what;
+    std::function<void(Console&)> run;
+    std::string output;
+  } const cases[] = {
+      {"back on the label row, a message below it",
+       [](Console& c) {
+         c.WriteLine("MENU: ");
+         c.Write("Menu GONE");
+         c.MoveTo(7, 1);
+         c.Write("TOP");
+       },
+       "MENU: \r\nMenu GONE\r\x1b[1A\x1b[6CTOP\r\x1b[1B\n"},
+      {"the last row full, wrap pending", [](Console& c) { c.Write("0123456789"); },
+       "0123456789\r\n"},
+      {"after a line end", [](Console& c) { c.WriteLine("done"); }, "done\r\n"},
+      {"nothing written", [](Console&) {}, ""},
+      {"moved below the text without writing there",
+       [](Console& c) {
+         c.Write("a");
+         c.MoveTo(1, 4);
+       },
+       "a\r\n\n\n\r\x1b[2A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PipeOutput out;
+    Console console(Console::Mode::kTerminalNoColor, 10, out.fd());
+    c.run(console);
+    console.Finish();
+    EXPECT_EQ(out.Drain(), c.output);
+    EXPECT_EQ(console.column(), 1);
+    EXPECT_EQ(console.row(), console.RowCount() + 1);
+  }
+}
+
+TEST(ConsoleTerminalTest, AsciiGlyphsShowTheNearestAsciiForms) {
+  PipeOutput out;
+  Console console(Console::Mode::kTerminalNoColor, 80, out.fd(), 2, Console::Glyphs::kAscii);
+  const std::string text = "\xAE-ERROR-\xAF \xFE \xDA\xC4\xBF\xB3\xCD\xBA \x01\x1B\x7F\x9F\x82\xAB";
+  console.Write(text);
+  console.Finish();
+  EXPECT_EQ(out.Drain(), "<<-ERROR->> * +-+|=| o<^fe1/2\r\n");
+  EXPECT_EQ(console.RowText(1), text);  // the model keeps the characters
+}
+
+TEST(ConsoleTerminalTest, AsciiFormsNeverWrapARowThatTheModelKeeps) {
+  PipeOutput out;
+  Console console(Console::Mode::kTerminalNoColor, 4, out.fd(), 2, Console::Glyphs::kAscii);
+  console.Write("ab\xAE\xAF");  // "ab<<" fills the terminal's row; ">>" is left out
+  console.Write("c");           // the model wraps here, and so does the terminal
+  console.MoveTo(1, 1);
+  console.Write("x");
+  console.Finish();
+  EXPECT_EQ(out.Drain(), "ab<<c\r\x1b[1Ax\r\x1b[1B\n");
+  EXPECT_EQ(console.ScreenText(), "xb\xAE\xAF\nc\n");
+}
+
+TEST(ConsolePipeTest, AsciiGlyphsCountForTerminalsOnly) {
+  PipeOutput out;
+  Console console(Console::Mode::kPipe, 0, out.fd(), 2, Console::Glyphs::kAscii);
+  console.WriteLine("\xAE\xFE\xC4");
+  console.Finish();
+  EXPECT_EQ(out.Drain(), "«■─\n");
+}
+
+// Standard output a full device, or a pipe whose reader has gone: the error
+// is kept, and the console stops writing.
+TEST(ConsoleWriteErrorTest, TheFirstFailedWriteIsKept) {
+  struct sigaction ignore = {}, saved = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &saved), 0);
+  for (Console::Mode mode : {Console::Mode::kPipe, Console::Mode::kTerminal}) {
+    SCOPED_TRACE(mode == Console::Mode::kPipe ? "pipe mode" : "terminal mode");
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    const struct {
+      int fd;
+      int error;
+    } targets[] = {{full, ENOSPC}, {fds[1], EPIPE}};
+    for (const auto& target : targets) {
+      Console console(mode, 80, target.fd);
+      console.SetColor(kRed);
+      console.WriteLine("text");
+      console.Write("more");
+      console.Finish();
+      EXPECT_EQ(console.write_error(), target.error);
+      EXPECT_EQ(console.RowText(2), "more");
+    }
+    ::close(full);
+    ::close(fds[1]);
+  }
+  sigaction(SIGPIPE, &saved, nullptr);
+}
+
+TEST(ConsoleWriteErrorTest, NoneWhileEveryWriteSucceeds) {
+  PipeOutput out;
+  Console console(Console::Mode::kTerminal, 80, out.fd());
+  console.WriteLine("text");
+  console.Finish();
+  EXPECT_EQ(console.write_error(), 0);
+  EXPECT_EQ(out.Drain(), "text\r\n");
 }
 
 }  // namespace

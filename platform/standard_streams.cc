@@ -7,21 +7,23 @@
 namespace zent {
 namespace {
 
-bool WriteAll(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+int WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    text.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
 
-bool WriteStandardOutput(std::string_view text) { return WriteAll(1, text); }
+int WriteStandardOutput(std::string_view text) { return WriteAll(1, text); }
 
-bool WriteStandardError(std::string_view text) { return WriteAll(2, text); }
+int WriteStandardError(std::string_view text) { return WriteAll(2, text); }
 
 }  // namespace zent

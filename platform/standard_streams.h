@@ -1,6 +1,8 @@
 // Standard output and standard error for what is written outside a run's
-// console: the answers to --help and --version and the line about a command
-// line that cannot be used.
+// console: the answers to --help and --version, the line about a command
+// line that cannot be used, and output that is data rather than a screen (a
+// graph for another program to read): no colour, no cursor moves, no
+// translation, whether it is a terminal or not.
 #ifndef ZENT_PLATFORM_STANDARD_STREAMS_H_
 #define ZENT_PLATFORM_STANDARD_STREAMS_H_
 
@@ -8,10 +10,10 @@
 
 namespace zent {
 
-// Writes all of `text`; false when it could not be written (a full device, a
-// closed pipe).
-bool WriteStandardOutput(std::string_view text);
-bool WriteStandardError(std::string_view text);
+// Writes all of `text`; returns 0, or the host error number (errno) of the
+// write that failed (a full device, a closed pipe).
+int WriteStandardOutput(std::string_view text);
+int WriteStandardError(std::string_view text);
 
 }  // namespace zent
 

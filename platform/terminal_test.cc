@@ -106,5 +106,61 @@ TEST(DetectConsoleModeTest, TerminalModeAndWidthFollowTheEnvironment) {
   }
 }
 
+TEST(LocaleShowsUtf8Test, FirstSetVariableDecides) {
+  const struct {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false},  // the C locale
+      {nullptr, nullptr, "C", false},
+      {"POSIX", nullptr, "en_US.UTF-8", false},
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "C.utf8", true},
+      {nullptr, nullptr, "de_DE.utf-8@euro", true},
+      {nullptr, nullptr, "en_US", false},
+      {nullptr, nullptr, "en_US.ISO-8859-1", false},
+      {nullptr, nullptr, "UTF-8", false},  // no character set part
+      {"", "C.UTF-8", "C", true},          // an empty variable counts as unset
+      {nullptr, "C", "en_US.UTF-8", false},
+      {"en_GB.UTF-8", "C", "C", true},
+  };
+  for (const auto& c : cases) {
+    const auto shown = [](const char* value) {
+      return value == nullptr ? std::string("(unset)") : "\"" + std::string(value) + "\"";
+    };
+    SCOPED_TRACE("LC_ALL=" + shown(c.lc_all) + " LC_CTYPE=" + shown(c.lc_ctype) +
+                 " LANG=" + shown(c.lang));
+    EXPECT_EQ(LocaleShowsUtf8(c.lc_all, c.lc_ctype, c.lang), c.utf8);
+  }
+}
+
+TEST(DetectGlyphsTest, AsciiOnlyOnATerminalWhoseLocaleIsNotUtf8) {
+  PseudoTerminal terminal;
+  if (terminal.fd() < 0) GTEST_SKIP() << "no pseudo-terminal available";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ScopedEnv lc_ctype("LC_CTYPE", std::nullopt);
+  const struct {
+    std::optional<std::string> lc_all;
+    std::optional<std::string> lang;
+    Console::Glyphs terminal;
+  } cases[] = {
+      {std::nullopt, "C", Console::Glyphs::kAscii},
+      {"POSIX", "en_US.UTF-8", Console::Glyphs::kAscii},
+      {std::nullopt, "en_US.UTF-8", Console::Glyphs::kUtf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("LC_ALL=" + c.lc_all.value_or("(unset)") + " LANG=" + c.lang.value_or("(unset)"));
+    ScopedEnv lc_all("LC_ALL", c.lc_all);
+    ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(DetectGlyphs(terminal.fd()), c.terminal);
+    EXPECT_EQ(DetectGlyphs(fds[1]), Console::Glyphs::kUtf8);  // a pipe keeps UTF-8
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
 }  // namespace
 }  // namespace zent

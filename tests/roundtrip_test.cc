@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cp437.h"
 #include "tests/support/in_process.h"
 #include "tests/support/menu_tree.h"
 #include "tests/support/scratch.h"
@@ -159,15 +160,33 @@ struct Compile {
   std::string Source;  // the MENUS.ZNT that was compiled
 };
 
+// The sources as bytes, or kept as UTF-8 (unzent --utf8, then zent with
+// ZENT_ENCODING=utf-8).
+enum class SourceForm { kBytes, kUtf8 };
+
+// A code page 437 text as a UTF-8 editor keeps it: ASCII as it is.
+std::string AsUtf8(std::string_view text) {
+  std::string utf8;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    utf8 += byte < 128 ? std::string(1, c) : std::string(Cp437ToUtf8(byte));
+  }
+  return utf8;
+}
+
 // unzent in a board directory made from `tree`, then zent in a second one
 // with the same CONFIG.BBS, the tree's DEFAULTS.ZNT, an empty MACROS.ZNT and
 // unzent's MENUS.ZNT. Returns what went wrong, empty when nothing did;
 // `compiled` receives the second directory's menu files.
 std::string RunRoundTrip(const MenuTree& tree, const ScratchDir& compiled, Compile* compile,
-                         const std::map<std::string, std::string>& raw_files = {}) {
+                         const std::map<std::string, std::string>& raw_files = {},
+                         SourceForm form = SourceForm::kBytes) {
+  const bool utf8 = form == SourceForm::kUtf8;
   ScratchDir board;
   WriteBoard(board, tree, raw_files);
-  RunResult decompile = RunProgramIn("unzent", board.path());
+  RunResult decompile = RunProcess(
+      ProgramPath("unzent"), utf8 ? std::vector<std::string>{"--utf8"} : std::vector<std::string>{},
+      board.path());
   if (decompile.exit_code != 0) {
     return "unzent ended with exit code " + std::to_string(decompile.exit_code) + ":\n" +
            decompile.output;
@@ -176,10 +195,13 @@ std::string RunRoundTrip(const MenuTree& tree, const ScratchDir& compiled, Compi
   compiled.WriteConfig(tree.MenuPath);
   std::string host = HostPath(tree.MenuPath);
   if (!host.empty()) compiled.MakeDirectory(host);
-  compiled.Write("DEFAULTS.ZNT", DefaultsSource(tree.Defaults));
+  const std::string defaults = DefaultsSource(tree.Defaults);
+  compiled.Write("DEFAULTS.ZNT", utf8 ? AsUtf8(defaults) : defaults);
   compiled.Write("MACROS.ZNT", "");
   compiled.Write("MENUS.ZNT", compile->Source);
-  compile->Run = RunProgramIn("zent", compiled.path());
+  compile->Run = RunProgramIn("zent", compiled.path(),
+                              utf8 ? std::map<std::string, std::string>{{"ZENT_ENCODING", "utf-8"}}
+                                   : std::map<std::string, std::string>{});
   if (compile->Run.exit_code != 0) {
     return "zent ended with exit code " + std::to_string(compile->Run.exit_code) + ":\n" +
            compile->Run.output;
@@ -192,10 +214,11 @@ std::string RunRoundTrip(const MenuTree& tree, const ScratchDir& compiled, Compi
 // AfterRoundTrip says and nothing else was built; otherwise a report with
 // the decompiled source.
 std::string RoundTripFaults(const MenuTree& tree,
-                            const std::map<std::string, std::string>& raw_files = {}) {
+                            const std::map<std::string, std::string>& raw_files = {},
+                            SourceForm form = SourceForm::kBytes) {
   ScratchDir compiled;
   Compile compile;
-  std::string faults = RunRoundTrip(tree, compiled, &compile, raw_files);
+  std::string faults = RunRoundTrip(tree, compiled, &compile, raw_files, form);
   if (faults.empty()) {
     faults = CompareMenuFiles(compiled, HostPath(tree.MenuPath), ExpectedAfterRoundTrip(tree));
   }
@@ -213,13 +236,13 @@ void ExpectRoundTrip(const MenuTree& tree,
 
 // Greedy shrinking: the first smaller variant that still fails replaces the
 // case, until none does or the budget of runs is spent.
-MenuTree Shrink(MenuTree tree, int budget) {
+MenuTree Shrink(MenuTree tree, int budget, SourceForm form) {
   bool smaller = true;
   while (smaller && budget > 0) {
     smaller = false;
     for (MenuTree& candidate : ShrinkCandidates(tree)) {
       if (budget-- <= 0) break;
-      if (!RoundTripFaults(candidate).empty()) {
+      if (!RoundTripFaults(candidate, {}, form).empty()) {
         tree = std::move(candidate);
         smaller = true;
         break;
@@ -714,25 +737,28 @@ TEST(RoundTripTest, RandomTreesComeBack) {
   std::size_t menus = 0, items = 0;
   for (std::uint64_t i = 0; i < cases; ++i) {
     MenuTree tree = GenerateTree(seed + i);
-    std::string faults = RoundTripFaults(tree);
-    if (faults.empty()) {
-      for (const std::string& name : ReachableMenus(tree)) {
-        ++menus;
-        for (const TreeMenu& menu : tree.Menus) {
-          if (menu.Name == name) items += menu.Records.size() - 1;
-        }
+    for (SourceForm form : {SourceForm::kBytes, SourceForm::kUtf8}) {
+      std::string faults = RoundTripFaults(tree, {}, form);
+      if (!faults.empty()) {
+        MenuTree small = Shrink(tree, 400, form);
+        ADD_FAILURE() << "round trip" << (form == SourceForm::kUtf8 ? " through UTF-8" : "")
+                      << " failed for the case of seed " << (seed + i)
+                      << " (rerun: ZENT_ROUNDTRIP_SEED=" << (seed + i)
+                      << " ZENT_ROUNDTRIP_CASES=1); shrunk to:\n"
+                      << TreeAsCode(small) << RoundTripFaults(small, {}, form);
+        return;
       }
-      continue;
     }
-    MenuTree small = Shrink(tree, 400);
-    ADD_FAILURE() << "round trip failed for the case of seed " << (seed + i)
-                  << " (rerun: ZENT_ROUNDTRIP_SEED=" << (seed + i)
-                  << " ZENT_ROUNDTRIP_CASES=1); shrunk to:\n"
-                  << TreeAsCode(small) << RoundTripFaults(small);
-    return;
+    for (const std::string& name : ReachableMenus(tree)) {
+      ++menus;
+      for (const TreeMenu& menu : tree.Menus) {
+        if (menu.Name == name) items += menu.Records.size() - 1;
+      }
+    }
   }
-  std::cout << "[ round trip ] " << cases << " cases from seed " << seed << ": " << menus
-            << " menus with " << items << " items came back\n";
+  std::cout << "[ round trip ] " << cases << " cases from seed " << seed
+            << ", as bytes and through UTF-8: " << menus << " menus with " << items
+            << " items came back\n";
 }
 
 // ---------------------------------------------------------------------------

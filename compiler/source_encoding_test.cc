@@ -1,0 +1,153 @@
+#include "compiler/source_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/program.h"
+#include "compiler/driver.h"
+#include "tests/support/in_process.h"
+
+namespace zent {
+namespace {
+
+using testing::ConfigRecord;
+using testing::DosLines;
+using testing::ExpectReport;
+using testing::Report;
+using testing::RowTexts;
+using testing::Sandbox;
+
+constexpr std::size_t kRecordSize = 167;
+
+// The Text and Data of record `index` (from 0) of a menu file, read at their
+// offsets.
+std::string TextOf(const std::string& file, std::size_t index) {
+  const std::size_t at = index * kRecordSize;
+  return file.substr(at + 8, static_cast<unsigned char>(file.at(at + 7)));
+}
+std::string DataOf(const std::string& file, std::size_t index) {
+  const std::size_t at = index * kRecordSize;
+  return file.substr(at + 85, static_cast<unsigned char>(file.at(at + 84)));
+}
+
+CommandLine WithUtf8(bool utf8) {
+  CommandLine command_line;
+  command_line.utf8 = utf8;
+  return command_line;
+}
+
+// A board in memory, compiled in-process.
+class SourceEncodingTest : public ::testing::Test, protected Sandbox {
+ protected:
+  void AddBoard(const std::string& defaults, const std::string& macros, const std::string& menus) {
+    disk.AddFile("CONFIG.BBS", ConfigRecord("MENUS\\"));
+    disk.AddDirectory("MENUS");
+    disk.AddFile("DEFAULTS.ZNT", defaults);
+    disk.AddFile("MACROS.ZNT", macros);
+    disk.AddFile("MENUS.ZNT", menus);
+  }
+  int Compile(bool utf8) {
+    const CommandLine command_line = WithUtf8(utf8);
+    CommandLineScope scope(command_line);
+    return RunInstalled(RunCompiler);
+  }
+};
+
+TEST_F(SourceEncodingTest, Utf8SourcesBecomeCodePage437Bytes) {
+  std::string eighty;
+  for (int i = 0; i < 80; ++i) eighty += "─";
+  AddBoard(DosLines({"\xEF\xBB\xBF; defaults, saved with a byte order mark", "TEXT=·none·"}),
+           DosLines({"MACRO:RULE", "TYPE=0", "Text=$0═", "ENDMAC"}),
+           DosLines({"MENU: TOP", "Text=┌─ Main ─┐", "TYPE=5", "Text=«Mail» ÄÖÜ", "Data=╔═╗",
+                     "@RULE:(─)", "TYPE=5", "Text=" + eighty, "TYPE=6", "ENDMENU"}));
+  ASSERT_EQ(Compile(true), 0) << console.ScreenText();
+  const std::string top = disk.Bytes("MENUS/TOP.MNU");
+  ASSERT_EQ(top.size(), 5 * kRecordSize);
+  EXPECT_EQ(TextOf(top, 0), "\xDA\xC4 Main \xC4\xBF");
+  EXPECT_EQ(TextOf(top, 1), "\xAEMail\xAF \x8E\x99\x9A");
+  EXPECT_EQ(DataOf(top, 1), "\xC9\xCD\xBB");
+  EXPECT_EQ(TextOf(top, 2), "\xC4\xCD");               // through a macro
+  EXPECT_EQ(TextOf(top, 3), std::string(75, '\xC4'));  // the field holds 75 bytes
+  EXPECT_EQ(TextOf(top, 4), "\xFAnone\xFA");           // the default
+  EXPECT_FALSE(disk.HasFile("MENUS.DAT"));
+}
+
+TEST_F(SourceEncodingTest, WithoutTheOptionSourcesAreBytes) {
+  AddBoard("", "", DosLines({"MENU: TOP", "Text=─", "ENDMENU"}));
+  ASSERT_EQ(Compile(false), 0);
+  EXPECT_EQ(TextOf(disk.Bytes("MENUS/TOP.MNU"), 0), "\xE2\x94\x80");
+}
+
+TEST(SourceEncodingReportTest, CharacterWithoutAByteIsReportedAtItsLine) {
+  const std::string not_in_code_page = "**Character not in code page 437 in the following line:";
+  const std::string not_utf8 = "**Text that is not UTF-8 in the following line:";
+  struct Case {
+    const char* what;
+    std::string defaults, macros, menus;
+    std::string file;
+    Report report;
+  } const cases[] = {
+      {"MENUS.ZNT, a character beyond code page 437",
+       "",
+       "",
+       DosLines({"MENU: TOP", "; price list", "Text=Price €5", "ENDMENU"}),
+       "MENUS.ZNT",
+       {3, {not_in_code_page, " *U+20AC at column 12"}, "Text=Price ?5"}},
+      {"MENUS.ZNT, the glyph of a control byte",
+       "",
+       "",
+       DosLines({"MENU: TOP", "Text=Go → on"}),
+       "MENUS.ZNT",
+       {2, {not_in_code_page, " *U+2192 at column 9"}, "Text=Go ? on"}},
+      {"DEFAULTS.ZNT, a byte that is not UTF-8",
+       DosLines({"SEC=5", "TEXT=\xFF"}),
+       "",
+       "",
+       "DEFAULTS.ZNT",
+       {2, {not_utf8, " *byte FF at column 6"}, "TEXT=?"}},
+      {"MACROS.ZNT, inside a macro body",
+       "",
+       DosLines({"MACRO:A", "TYPE=1", "Text=☺", "ENDMAC"}),
+       "",
+       "MACROS.ZNT",
+       {3, {not_in_code_page, " *U+263A at column 6"}, "Text=?"}},
+      {"after a byte order mark",
+       "",
+       "",
+       "\xEF\xBB\xBFMENU: T€P\r\n",
+       "MENUS.ZNT",
+       {1, {not_in_code_page, " *U+20AC at column 8"}, "MENU: T?P"}},
+      {"lines ended by line feeds, a sequence cut short",
+       "",
+       "",
+       "MENU: TOP\nText=ok\nText=bad\xE2\x94\nENDMENU\n",
+       "MENUS.ZNT",
+       {3, {not_utf8, " *bytes E2 94 at column 9"}, "Text=bad?"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.disk.AddFile("CONFIG.BBS", ConfigRecord("MENUS\\"));
+    box.disk.AddDirectory("MENUS");
+    box.disk.AddFile("DEFAULTS.ZNT", c.defaults);
+    box.disk.AddFile("MACROS.ZNT", c.macros);
+    box.disk.AddFile("MENUS.ZNT", c.menus);
+    const CommandLine command_line = WithUtf8(true);
+    CommandLineScope scope(command_line);
+    EXPECT_EQ(RunInstalled(RunCompiler), 1);
+    const std::vector<std::string> rows = RowTexts(box.console);
+    int first = 0;
+    for (std::size_t i = 0; i < rows.size() && first == 0; ++i) {
+      if (rows[i].starts_with("\xAE-ERROR")) first = static_cast<int>(i + 1);
+    }
+    ASSERT_GT(first, 0);
+    ExpectReport(box.console, first, c.file, c.report);
+    EXPECT_TRUE(box.disk.Bytes("MENUS/TOP.MNU").empty());
+  }
+}
+
+}  // namespace
+}  // namespace zent
