@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/files.h"
 #include "common/host.h"
 #include "common/menu_record.h"
@@ -255,6 +257,9 @@ std::vector<CheckFinding> TreeWarnings(const CheckRun& run) {
   }
 
   std::map<std::string, std::int32_t> first_line;
+  // The menu directory is found (drive letters mapped) when a link first
+  // needs it, as a compile finds it when it writes the first menu file.
+  std::optional<std::string> menu_prefix;
   for (const MenuSeen& menu : run.menus) {
     if (menu.bad) continue;
     const std::string name = MenuNameOf(menu.file_name);
@@ -266,7 +271,9 @@ std::vector<CheckFinding> TreeWarnings(const CheckRun& run) {
     }
     if (menu.items == 0) warnings.push_back(Warning(menu.line, "menu " + name + " has no items"));
     for (const MenuLink& link : menu.links) {
-      if (defined.count(link.target) != 0 || MenuFileExists(run.menu_path, link.target)) continue;
+      if (defined.count(link.target) != 0) continue;
+      if (!menu_prefix) menu_prefix = MenuPathPrefix(run.menu_path);
+      if (MenuFileExists(*menu_prefix, link.target)) continue;
       warnings.push_back(Warning(link.line, "item leads to menu " + MenuNameOf(link.target) +
                                                 ", which neither MENUS.ZNT nor the menu "
                                                 "directory holds"));
@@ -315,8 +322,8 @@ CheckFinding FindingOf(const SourceError& error) {
   return finding;
 }
 
-bool MenuFileExists(std::string_view menu_path, std::string_view file_name) {
-  return !LeavesDirectory(file_name) && EntryExists(MenuFilePath(menu_path, file_name));
+bool MenuFileExists(std::string_view menu_prefix, std::string_view file_name) {
+  return !LeavesDirectory(file_name) && EntryExists(MenuFilePath(menu_prefix, file_name));
 }
 
 void CheckBoard(const FindingSink& sink) {

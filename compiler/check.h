@@ -69,8 +69,9 @@ std::string FindingSummary(int errors, int warnings);
 void RunCheck();
 
 // Whether the menu directory holds the file `file_name` of a menu: the one
-// place where the check looks into the menu directory.
-bool MenuFileExists(std::string_view menu_path, std::string_view file_name);
+// place where the check looks into the menu directory. `menu_prefix` is
+// MenuPath as the host finds it (drive letters mapped, drive_map.h).
+bool MenuFileExists(std::string_view menu_prefix, std::string_view file_name);
 
 }  // namespace zent
 
