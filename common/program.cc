@@ -10,7 +10,9 @@
 
 #include "common/dos_names.h"
 #include "common/failure.h"
+#include "common/files.h"
 #include "common/host.h"
+#include "platform/board_lock.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 #include "platform/terminal.h"
@@ -23,11 +25,13 @@ int RunInstalled(const std::function<void()>& body) {
   try {
     try {
       body();
+      SyncRenamedDirectories(/*check=*/true);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       RuntimeFailure(kOutOfStorage);
     }
   } catch (const ProgramEnd& end) {
+    SyncRenamedDirectories(/*check=*/false);
     return end.exit_code;
   }
 }
@@ -40,6 +44,9 @@ int RunProgram(const std::function<void()>& body) {
   HostScope host(console, HostDisk());
   int exit_code = RunInstalled(body);
   console.Finish();
+  // A run stopped by SIGTERM or SIGHUP ends by that signal, now that its
+  // files are cleaned up and its screen is written.
+  EndByTerminationSignal();
   return exit_code;
 }
 
@@ -72,7 +79,17 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
     }
   }
   CommandLineScope scope(command_line);
-  return RunProgram(body);
+  const std::string name(ProgramName(program));
+  return RunProgram([&] {
+    // Taken before any file of the board is touched, held to the end.
+    BoardLock lock(FindEntry("CONFIG.BBS"), [&] {
+      std::fprintf(stderr, "%s: waiting for another run on this board to finish\n", name.c_str());
+    });
+    if (lock.interrupted()) CheckBreak();
+    // Another run may have changed the board while this one waited.
+    ForgetDirectoryListings();
+    body();
+  });
 }
 
 }  // namespace zent

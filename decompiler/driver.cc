@@ -6,6 +6,7 @@
 #include "common/host.h"
 #include "common/program.h"
 #include "decompiler/menu_writer.h"
+#include "platform/host_error.h"
 
 namespace zent {
 
@@ -71,6 +72,9 @@ void RunDecompiler() {
   ShowProgressLabel();
   WriteMenu("TOP", menus);
   TheConsole().EndLine();
+  // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
+  if (VisitedMenus().empty()) EndProgram(kFileNotFound);
+  menus.KeepEarlierAs("MENUS.BAK");
   menus.Close();
 }
 
