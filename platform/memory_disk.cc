@@ -151,6 +151,7 @@ int MemoryDisk::Rename(const std::string& from, const std::string& to) {
   auto it = files_.find(source);
   if (it == files_.end()) return ENOENT;
   std::string target = Normalize(to);
+  if (NameLength(target) > name_limit_) return ENAMETOOLONG;
   if (!DirectoryExists(Parent(target))) return ENOENT;
   if (DirectoryExists(target)) return EISDIR;
   if (!DirectoryWritable(Parent(source)) || !DirectoryWritable(Parent(target))) return EACCES;
