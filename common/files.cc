@@ -89,6 +89,45 @@ int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
   return error;
 }
 
+// Copies `from` to `to` through a temporary file beside `to`; false, with
+// nothing left behind, when any step fails.
+bool TryCopy(const std::string& from, const std::string& to) {
+  EntryInfo info;
+  if (TheDisk().Stat(to, &info) == 0 && (info.is_directory || info.is_special || !info.writable))
+    return false;
+  std::unique_ptr<ReadHandle> in;
+  if (TheDisk().OpenRead(from, &in) != 0) return false;
+  std::string temporary;
+  std::unique_ptr<WriteHandle> out;
+  if (CreateTemporaryFile(to, &temporary, &out) != 0) return false;
+  auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  bool copied = true;
+  for (std::size_t got = 0; copied;) {
+    copied = in->Read(chunk.get(), kBufferSize, &got) == 0;
+    if (!copied || got == 0) break;
+    copied = out->Write(chunk.get(), got) == 0;
+  }
+  copied = copied && out->Sync() == 0;
+  copied = out->Close() == 0 && copied;
+  in->Close();
+  copied = copied && TheDisk().Rename(temporary, to) == 0;
+  if (!copied) {
+    TheDisk().Remove(temporary);
+    return false;
+  }
+  RenamedDirectories().insert(DirectoryOf(to));
+  return true;
+}
+
+// True when the file at `path` holds exactly `bytes`.
+bool SameBytesAs(const std::string& path, std::string_view bytes, Where where) {
+  InputFile file(path, where);
+  std::string held(bytes.size() + 1, '\0');
+  const std::size_t got = file.Take(held.data(), held.size(), where);
+  file.Close(where);
+  return got == bytes.size() && std::string_view(held.data(), got) == bytes;
+}
+
 // The directory refuses a new entry, but the file itself may be written.
 bool MayWriteInPlace(int error, const std::optional<unsigned>& replaced_mode) {
   return (error == EACCES || error == EPERM) && replaced_mode.has_value();
@@ -237,9 +276,14 @@ void OutputFile::CreateAnew(const std::optional<unsigned>& replaced_mode, Where 
   Fail(error, path_, where);
 }
 
-void OutputFile::StartInPlace(Where where) {
+void OutputFile::StartInPlace(Where where, bool whole) {
   if (!in_place_ || truncated_) return;
   truncated_ = true;
+  // The copy is kept where the directory lets it be made; the new content is
+  // compared only when it is all at hand.
+  if (!backup_path_.empty() && !(whole && SameBytesAs(path_, buffer_, where))) {
+    TryCopy(path_, NameForCreate(backup_path_));
+  }
   int error = handle_->Truncate();
   if (error != 0) Fail(error, path_, where);
 }
@@ -274,10 +318,11 @@ void OutputFile::WriteLine(std::string_view line, Where where) {
 }
 
 void OutputFile::Close(Where where) {
+  if (buffer_.size() < kBufferSize) StartInPlace(where, /*whole=*/true);
   Flush(where);
   CheckBreak();
   if (!handle_) return;
-  StartInPlace(where);  // a file written in place whose new content is empty
+  StartInPlace(where, /*whole=*/true);  // a file written in place whose new content is empty
   if (mode_ == Mode::kReplaceWhole) {
     int error = handle_->Sync();
     if (error != 0) Fail(error, path_, where);

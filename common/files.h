@@ -113,14 +113,18 @@ class OutputFile {
   // Host path of the file as it is named once complete.
   const std::string& path() const { return path_; }
   // At Close, an earlier file whose bytes differ from the new ones is first
-  // copied to `backup_dos_path` (replaced whole). Not for a file written in
-  // place.
+  // copied to `backup_dos_path` (replaced whole). Called before the first
+  // Write. A file written in place is copied before its first write, where
+  // the directory lets the copy be made, and whenever its new content is
+  // too large to be compared first.
   void KeepEarlierAs(std::string_view backup_dos_path);
 
  private:
   void Flush(Where where);
   void CreateAnew(const std::optional<unsigned>& replaced_mode, Where where);
-  void StartInPlace(Where where);
+  // Before the first write to a file written in place: the backup, then
+  // emptying it. `whole`: the buffer holds all of the new content.
+  void StartInPlace(Where where, bool whole = false);
   void KeepEarlierCopy(Where where);
   bool in_place_ = false;
   bool truncated_ = false;

@@ -286,14 +286,18 @@ TEST_F(FilesSafetyTest, EarlierFileThatDiffersIsKeptAsBackup) {
     const char* name;
     std::optional<std::string> earlier;
     std::optional<std::string> earlier_backup;
+    bool directory_writable;
     std::optional<std::string> backup;  // MENUS.BAK after the run
   } cases[] = {
-      {"no earlier file", std::nullopt, std::nullopt, std::nullopt},
-      {"same bytes", "new", std::nullopt, std::nullopt},
-      {"same bytes, earlier backup stays", "new", "older", "older"},
-      {"different bytes", "hand-written", std::nullopt, "hand-written"},
-      {"different bytes, backup replaced", "hand-written", "older", "hand-written"},
-      {"longer earlier file", "new and more", std::nullopt, "new and more"},
+      {"no earlier file", std::nullopt, std::nullopt, true, std::nullopt},
+      {"same bytes", "new", std::nullopt, true, std::nullopt},
+      {"same bytes, earlier backup stays", "new", "older", true, "older"},
+      {"different bytes", "hand-written", std::nullopt, true, "hand-written"},
+      {"different bytes, backup replaced", "hand-written", "older", true, "hand-written"},
+      {"longer earlier file", "new and more", std::nullopt, true, "new and more"},
+      // Written in place: the directory lets no copy be made.
+      {"in place, different bytes", "hand-written", std::nullopt, false, std::nullopt},
+      {"in place, earlier backup stays", "hand-written", "older", false, "older"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,10 +305,11 @@ TEST_F(FilesSafetyTest, EarlierFileThatDiffersIsKeptAsBackup) {
     HostScope scope(console_, disk);
     if (c.earlier) disk.AddFile("MENUS.ZNT", *c.earlier);
     if (c.earlier_backup) disk.AddFile("MENUS.BAK", *c.earlier_backup);
+    disk.SetDirectoryWritable("", c.directory_writable);
     ASSERT_EQ(Run([] {
                 OutputFile out("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
-                out.Write("new");
                 out.KeepEarlierAs("MENUS.BAK");
+                out.Write("new");
                 out.Close();
               }),
               0);

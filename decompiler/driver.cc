@@ -66,6 +66,7 @@ void ShowProgressLabel() {
 
 void RunDecompiler() {
   OutputFile menus("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+  menus.KeepEarlierAs("MENUS.BAK");
   Configuration = ReadBbsConfig();
   ResetVisitedMenus();
   ShowDecompilerBanner();
@@ -74,7 +75,6 @@ void RunDecompiler() {
   TheConsole().EndLine();
   // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
   if (VisitedMenus().empty()) EndProgram(kFileNotFound);
-  menus.KeepEarlierAs("MENUS.BAK");
   menus.Close();
 }
 
