@@ -19,6 +19,20 @@ constexpr std::size_t kPathSize = 4096;
 std::array<std::array<char, kPathSize>, kSlots> temporary_paths = {};
 std::array<volatile std::sig_atomic_t, kSlots> slot_used = {};
 
+// Ends the process by `signal_number` with its default action; also from
+// within its own handler, where it is blocked until unblocked here.
+void EndBySignal(int signal_number) {
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  ::raise(signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
 void OnBreak(int signal_number) {
   if (break_pending) {
     // A second break while the first is still waiting to be handled: end at
@@ -26,13 +40,9 @@ void OnBreak(int signal_number) {
     for (std::size_t i = 0; i < kSlots; ++i) {
       if (slot_used[i]) ::unlink(temporary_paths[i].data());
     }
-    if (signal_number != SIGINT) {
-      struct sigaction fallback = {};
-      fallback.sa_handler = SIG_DFL;
-      sigemptyset(&fallback.sa_mask);
-      sigaction(signal_number, &fallback, nullptr);
-      ::raise(signal_number);
-    }
+    // A termination signal among the two decides how the process ends.
+    if (signal_number != SIGINT) EndBySignal(signal_number);
+    if (termination_signal != 0) EndBySignal(termination_signal);
     const char text[] = "^C\n";
     (void)!::write(1, text, sizeof text - 1);
     ::_exit(255);
@@ -63,17 +73,7 @@ bool BreakFromKeyboard() { return termination_signal == 0; }
 int TerminationSignal() { return termination_signal; }
 
 void EndByTerminationSignal() {
-  const int signal_number = termination_signal;
-  if (signal_number == 0) return;
-  struct sigaction fallback = {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal_number, &fallback, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  ::raise(signal_number);
+  if (termination_signal != 0) EndBySignal(termination_signal);
 }
 void SetBreakPending(bool pending) { break_pending = pending ? 1 : 0; }
 
