@@ -26,6 +26,20 @@ using Files = std::map<std::string, std::string>;
 
 constexpr int kMenus = 300;
 
+// The sanitizers' runtime needs descriptors of its own, so a build with them
+// cannot run under the smallest limits on open files.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A board of kMenus menus of 50 macro-made items each, linked into one tree
 // from TOP; `title` starts the text of every menu, so that two boards with
 // different titles give menu files that differ.
@@ -324,6 +338,7 @@ TEST(FaultProgramTest, ResourceLimitsAreRuntimeErrorsThatLeaveFilesAsTheyWere) {
       {"4 open files", "unzent", RLIMIT_NOFILE, 4, 4},
   };
   for (const auto& c : cases) {
+    if (kSanitized && c.resource == RLIMIT_NOFILE) continue;
     SCOPED_TRACE(std::string(c.program) + ", " + c.name);
     ScratchDir dir;
     WriteBoardWithLargeMenu(dir);
