@@ -318,11 +318,12 @@ void OutputFile::WriteLine(std::string_view line, Where where) {
 }
 
 void OutputFile::Close(Where where) {
+  // A file written in place whose new content is all in the buffer (or
+  // empty) has it compared and written in one write.
   if (buffer_.size() < kBufferSize) StartInPlace(where, /*whole=*/true);
   Flush(where);
   CheckBreak();
   if (!handle_) return;
-  StartInPlace(where, /*whole=*/true);  // a file written in place whose new content is empty
   if (mode_ == Mode::kReplaceWhole) {
     int error = handle_->Sync();
     if (error != 0) Fail(error, path_, where);

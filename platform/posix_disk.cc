@@ -76,6 +76,12 @@ class PosixWriteHandle : public WriteHandle {
 
 std::string OrCurrent(const std::string& path) { return path.empty() ? "." : path; }
 
+int EndNonBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
 // 0 for a regular file; EISDIR for a directory, EPERM for any other entry.
 int RegularFileError(int fd) {
   struct stat st;
@@ -95,7 +101,7 @@ class PosixDisk : public Disk {
     } while (fd < 0 && errno == EINTR && !BreakPending());
     if (fd < 0) return errno;
     int error = RegularFileError(fd);
-    if (error == 0 && ::fcntl(fd, F_SETFL, O_RDONLY) != 0) error = errno;
+    if (error == 0) error = EndNonBlocking(fd);
     if (error != 0) {
       ::close(fd);
       return error;
@@ -114,7 +120,7 @@ class PosixDisk : public Disk {
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? EPERM : errno;
     int error = RegularFileError(fd);
-    if (error == 0 && ::fcntl(fd, F_SETFL, O_WRONLY) != 0) error = errno;
+    if (error == 0) error = EndNonBlocking(fd);
     if (error != 0) {
       ::close(fd);
       return error;
