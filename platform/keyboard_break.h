@@ -2,7 +2,7 @@
 // file and console layers poll it at every operation and end the run there,
 // so that files being replaced are never left half written.
 //
-// SIGTERM and SIGHUP (a service stopped, a closed session) are taken as a
+// SIGTERM and SIGHUP (a service stopped, a closed terminal) are taken as a
 // break too; the process then ends by that same signal once the run has
 // cleaned up and written its screen (EndByTerminationSignal), so that its
 // caller sees why it ended. SIGXFSZ is ignored: a write past the file-size

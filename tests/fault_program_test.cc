@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,6 +271,14 @@ TEST(FaultProgramTest, AfterAKilledRunTheNextRunRemovesItsTemporaryFilesOnly) {
       run.Wait();
       EXPECT_EQ(run.end_signal(), SIGKILL);
     }
+    Files menus = ReadAll(dir, "MENUS");
+    menus.erase(live);
+    menus.erase(".notours.tmp");
+    for (const std::string& name : TemporaryFiles(dir)) menus.erase(name.substr(6));
+    EXPECT_EQ(
+        NeitherOldNorNew(menus, decompile ? boards.new_menus : boards.old_menus, boards.new_menus),
+        "");
+    EXPECT_EQ(dir.Read("MENUS.ZNT"), boards.old_source);  // the source, or the earlier one
     ASSERT_EQ(TemporaryFiles(dir).size(), 3u);  // the killed run's own, and the two above
     EXPECT_EQ(RunProgramIn(program, dir.path()).exit_code, 0);
     EXPECT_EQ(TemporaryFiles(dir),
@@ -317,6 +326,30 @@ void WriteBoardWithLargeMenu(const ScratchDir& dir) {
   lines.push_back("ENDMENU");
   dir.Write("MENUS.ZNT", DosLines(lines));
   dir.Write("MENUS/TOP.MNU", "earlier");
+}
+
+TEST(FaultProgramTest, RunWaitingForTheBoardTouchesNothingBeforeItHasIt) {
+  ScratchDir dir;
+  WriteBoardWithLargeMenu(dir);
+  const Files before = ReadAll(dir, "");
+  // This test holds the board, as another run would.
+  const int held = ::open(dir.PathOf("CONFIG.BBS").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  for (const char* program : {"zent", "unzent"}) {
+    SCOPED_TRACE(program);
+    RunningProgram run(program, dir.path());
+    const std::string waiting =
+        std::string(program) + ": waiting for another run on this board to finish\n";
+    ASSERT_TRUE(run.WaitForOutput(waiting));
+    run.Signal(SIGTERM);
+    RunResult result = run.Wait();
+    EXPECT_EQ(run.end_signal(), SIGTERM);
+    EXPECT_EQ(result.output, waiting);  // not even the banner
+    EXPECT_EQ(ReadAll(dir, ""), before);
+    EXPECT_EQ(ReadAll(dir, "MENUS"), (Files{{"TOP.MNU", "earlier"}}));
+  }
+  ::close(held);
 }
 
 TEST(FaultProgramTest, ResourceLimitsAreRuntimeErrorsThatLeaveFilesAsTheyWere) {
