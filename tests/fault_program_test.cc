@@ -279,7 +279,7 @@ TEST(FaultProgramTest, AfterAKilledRunTheNextRunRemovesItsTemporaryFilesOnly) {
         NeitherOldNorNew(menus, decompile ? boards.new_menus : boards.old_menus, boards.new_menus),
         "");
     EXPECT_EQ(dir.Read("MENUS.ZNT"), boards.old_source);  // the source, or the earlier one
-    ASSERT_EQ(TemporaryFiles(dir).size(), 3u);  // the killed run's own, and the two above
+    ASSERT_EQ(TemporaryFiles(dir).size(), 3u);            // the killed run's own, and the two above
     EXPECT_EQ(RunProgramIn(program, dir.path()).exit_code, 0);
     EXPECT_EQ(TemporaryFiles(dir),
               (std::vector<std::string>{"MENUS/" + live, "MENUS/.notours.tmp"}));
@@ -469,15 +469,46 @@ TEST(FaultProgramTest, MenuFileNameNearTheHostLimitGetsAShortTemporaryName) {
 }
 
 TEST(FaultProgramTest, WritableFilesInADirectoryThatRefusesNewEntriesAreWrittenInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  ScratchDir dir;
-  WriteBoardWithLargeMenu(dir);
-  ::chmod(dir.PathOf("MENUS").c_str(), 0555);
-  RunResult result = RunProgramIn("zent", dir.path());
-  EXPECT_EQ(result.exit_code, 0) << result.output;
-  EXPECT_EQ(dir.Read("MENUS/TOP.MNU").size(), 41u * 167u);
-  EXPECT_EQ(dir.List("MENUS"), std::vector<std::string>{"TOP.MNU"});
-  ::chmod(dir.PathOf("MENUS").c_str(), 0755);
+  // Permissions do not bind the superuser: run as it, the programs run as
+  // the unprivileged "nobody" on a board that user owns.
+  constexpr uid_t kNobody = 65534;
+  const bool superuser = ::geteuid() == 0;
+  for (const char* program : {"zent", "unzent"}) {
+    SCOPED_TRACE(program);
+    ScratchDir dir;
+    WriteBoardWithLargeMenu(dir);
+    if (std::string(program) == "unzent") {
+      ASSERT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+    }
+    const std::string earlier_menu = dir.Read("MENUS/TOP.MNU");
+    if (superuser) {
+      for (const std::string& path : {dir.path(), dir.PathOf("MENUS")}) {
+        ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+        for (const std::string& name : dir.List(path == dir.path() ? "" : "MENUS")) {
+          ASSERT_EQ(::chown((path + "/" + name).c_str(), kNobody, kNobody), 0);
+        }
+      }
+    }
+    // The menu directory (zent) or the board directory (unzent) is locked.
+    const std::string locked = std::string(program) == "zent" ? dir.PathOf("MENUS") : dir.path();
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    RunningProgram run(program, dir.path(), [&] {
+      if (superuser && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
+    });
+    RunResult result = run.Wait();
+    ::chmod(locked.c_str(), 0755);
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(TemporaryFiles(dir), std::vector<std::string>{});
+    if (std::string(program) == "zent") {
+      EXPECT_EQ(dir.Read("MENUS/TOP.MNU").size(), 41u * 167u);
+      EXPECT_NE(dir.Read("MENUS/TOP.MNU"), earlier_menu);
+      EXPECT_EQ(dir.List("MENUS"), std::vector<std::string>{"TOP.MNU"});
+    } else {
+      // Written in place; the backup could not be made in the locked directory.
+      EXPECT_EQ(MenuBlocks(dir.Read("MENUS.ZNT")), std::vector<std::string>{"TOP"});
+      EXPECT_FALSE(dir.Exists("MENUS.BAK"));
+    }
+  }
 }
 
 }  // namespace
