@@ -110,8 +110,11 @@ void CheckBreak() {
   if (!BreakPending()) return;
   SetBreakPending(false);
   // On a terminal the ^C written here covers the terminal's own echo of it.
-  TheConsole().Resynchronize();
-  TheConsole().WriteLine("^C");
+  // A termination signal pressed no key: nothing to show for it.
+  if (BreakFromKeyboard()) {
+    TheConsole().Resynchronize();
+    TheConsole().WriteLine("^C");
+  }
   EndProgram(kExitBreak);
 }
 

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include "common/dos_names.h"
 #include "common/drive_map.h"
 #include "common/host.h"
+#include "platform/board_lock.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 
@@ -32,7 +35,9 @@ constexpr char kCtrlZ = 0x1A;
                          Where where) {
   RuntimeFailure(kAccessDenied,
                  FailureContext{ShownPath(path), operation, info.is_directory ? EISDIR : 0,
-                                info.is_directory ? "" : "the file is read-only"},
+                                info.is_directory ? ""
+                                : info.is_special ? "not a regular file"
+                                                  : "the file is read-only"},
                  where);
 }
 
@@ -41,8 +46,107 @@ constexpr char kCtrlZ = 0x1A;
 std::optional<unsigned> CheckReplaceable(const std::string& path, Where where) {
   EntryInfo info;
   if (TheDisk().Stat(path, &info) != 0) return std::nullopt;
-  if (info.is_directory || !info.writable) Refuse(info, path, "cannot replace", where);
+  if (info.is_directory || info.is_special || !info.writable)
+    Refuse(info, path, "cannot replace", where);
   return info.mode;
+}
+
+// The directories in which the run renamed a file, to be synced before it
+// ends; and those already cleared of stale temporary files.
+std::set<std::string>& RenamedDirectories() {
+  static std::set<std::string> directories;
+  return directories;
+}
+std::set<std::string>& ClearedDirectories() {
+  static std::set<std::string> directories;
+  return directories;
+}
+
+std::string InDirectory(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The temporary files of a process that no longer runs (a run killed, a
+// power loss) are removed from a directory before the run first writes a
+// temporary file there. The process id in the name tells whose it is; a
+// file that cannot be removed stays, as does any other name.
+void RemoveStaleTemporaryFiles(const std::string& directory) {
+  if (!ClearedDirectories().insert(directory).second) return;
+  std::vector<std::string> names;
+  if (TheDisk().List(directory, &names) != 0) return;
+  for (const std::string& name : names) {
+    const long owner = TemporaryFileOwner(name);
+    if (owner != 0 && !ProcessRunning(owner)) TheDisk().Remove(InDirectory(directory, name));
+  }
+}
+
+// Creates a temporary file beside `path`: ".NAME.<pid>.<n>.tmp", or
+// ".<pid>.<n>.tmp" when that name is longer than the directory allows.
+int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
+                        std::unique_ptr<WriteHandle>* handle) {
+  const std::string directory = DirectoryOf(path);
+  const std::string pid = std::to_string(::getpid());
+  int error = 0;
+  for (const std::string& stem : {"." + BaseNameOf(path) + "." + pid, "." + pid}) {
+    for (int attempt = 0; attempt <= 1000; ++attempt) {
+      *temporary_path = InDirectory(directory, stem + "." + std::to_string(attempt) + ".tmp");
+      error = TheDisk().Create(*temporary_path, true, handle);
+      if (error != EEXIST) break;
+    }
+    if (error != ENAMETOOLONG) break;
+  }
+  if (error != 0) temporary_path->clear();
+  return error;
+}
+
+// Copies `from` to `to` through a temporary file beside `to`; false, with
+// nothing left behind, when any step fails.
+bool TryCopy(const std::string& from, const std::string& to) {
+  EntryInfo info;
+  if (TheDisk().Stat(to, &info) == 0 && (info.is_directory || info.is_special || !info.writable))
+    return false;
+  std::unique_ptr<ReadHandle> in;
+  if (TheDisk().OpenRead(from, &in) != 0) return false;
+  std::string temporary;
+  std::unique_ptr<WriteHandle> out;
+  if (CreateTemporaryFile(to, &temporary, &out) != 0) return false;
+  auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  bool copied = true;
+  for (std::size_t got = 0; copied;) {
+    copied = in->Read(chunk.get(), kBufferSize, &got) == 0;
+    if (!copied || got == 0) break;
+    copied = out->Write(chunk.get(), got) == 0;
+  }
+  copied = copied && out->Sync() == 0;
+  copied = out->Close() == 0 && copied;
+  in->Close();
+  copied = copied && TheDisk().Rename(temporary, to) == 0;
+  if (!copied) {
+    TheDisk().Remove(temporary);
+    return false;
+  }
+  RenamedDirectories().insert(DirectoryOf(to));
+  return true;
+}
+
+// True when the file at `path` holds exactly `bytes`.
+bool SameBytesAs(const std::string& path, std::string_view bytes, Where where) {
+  InputFile file(path, where);
+  std::string held(bytes.size() + 1, '\0');
+  const std::size_t got = file.Take(held.data(), held.size(), where);
+  file.Close(where);
+  return got == bytes.size() && std::string_view(held.data(), got) == bytes;
+}
+
+// The directory refuses a new entry, but the file itself may be written.
+bool MayWriteInPlace(int error, const std::optional<unsigned>& replaced_mode) {
+  return (error == EACCES || error == EPERM) && replaced_mode.has_value();
 }
 
 }  // namespace
@@ -168,25 +272,49 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
   CheckBreak();
   const std::optional<unsigned> replaced_mode = CheckReplaceable(path_, where);
   if (mode_ == Mode::kTruncate) {
-    int error = TheDisk().Create(path_, false, &handle_);
-    if (error != 0) Fail(error, path_, "cannot create", where);
+    CreateAnew(replaced_mode, where);
     return;
   }
-  std::string directory = DirectoryOf(path_);
-  std::string prefix = (directory.empty() ? "" : directory + "/") + "." + BaseNameOf(path_) + "." +
-                       std::to_string(::getpid()) + ".";
-  for (int attempt = 0;; ++attempt) {
-    temporary_path_ = prefix + std::to_string(attempt) + ".tmp";
-    int error = TheDisk().Create(temporary_path_, true, &handle_);
-    if (error == 0) break;
-    if (error != EEXIST || attempt > 1000) {
-      temporary_path_.clear();
-      Fail(error, path_, "cannot create", where);
-    }
+  RemoveStaleTemporaryFiles(DirectoryOf(path_));
+  int error = CreateTemporaryFile(path_, &temporary_path_, &handle_);
+  if (error != 0 && MayWriteInPlace(error, replaced_mode) &&
+      TheDisk().OpenInPlace(path_, &handle_) == 0) {
+    in_place_ = true;
+    return;
   }
+  if (error != 0) Fail(error, path_, "cannot create", where);
   if (&TheDisk() == &HostDisk()) break_slot_ = RegisterTemporaryFile(temporary_path_);
   // The new file keeps the permissions of the one it replaces.
   if (replaced_mode) handle_->SetMode(*replaced_mode);
+}
+
+void OutputFile::CreateAnew(const std::optional<unsigned>& replaced_mode, Where where) {
+  // Whatever the entry is (a symbolic link included), a new file takes its
+  // place: nothing is written through it.
+  int error = TheDisk().Remove(path_);
+  if (error == 0 || error == ENOENT) {
+    error = TheDisk().Create(path_, true, &handle_);
+    if (error != 0) Fail(error, path_, "cannot create", where);
+    return;
+  }
+  if (MayWriteInPlace(error, replaced_mode) && TheDisk().OpenInPlace(path_, &handle_) == 0) {
+    in_place_ = true;
+    StartInPlace(where);
+    return;
+  }
+  Fail(error, path_, "cannot create", where);
+}
+
+void OutputFile::StartInPlace(Where where, bool whole) {
+  if (!in_place_ || truncated_) return;
+  truncated_ = true;
+  // The copy is kept where the directory lets it be made; the new content is
+  // compared only when it is all at hand.
+  if (!backup_path_.empty() && !(whole && SameBytesAs(path_, buffer_, where))) {
+    TryCopy(path_, NameForCreate(backup_path_));
+  }
+  int error = handle_->Truncate();
+  if (error != 0) Fail(error, path_, "cannot write", where);
 }
 
 OutputFile::~OutputFile() {
@@ -201,6 +329,7 @@ OutputFile::~OutputFile() {
 
 void OutputFile::Flush(Where where) {
   if (buffer_.empty()) return;
+  StartInPlace(where);
   int error = handle_->Write(buffer_.data(), buffer_.size());
   buffer_.clear();
   if (error != 0) Fail(error, path_, "cannot write", where);
@@ -218,6 +347,9 @@ void OutputFile::WriteLine(std::string_view line, Where where) {
 }
 
 void OutputFile::Close(Where where) {
+  // A file written in place whose new content is all in the buffer (or
+  // empty) has it compared and written in one write.
+  if (buffer_.size() < kBufferSize) StartInPlace(where, /*whole=*/true);
   Flush(where);
   CheckBreak();
   if (!handle_) return;
@@ -228,14 +360,77 @@ void OutputFile::Close(Where where) {
   int error = handle_->Close();
   handle_.reset();
   if (error != 0) Fail(error, path_, "cannot write", where);
-  if (mode_ == Mode::kReplaceWhole) {
+  if (mode_ == Mode::kReplaceWhole && !in_place_) {
     // The entry may have turned read-only while the file was being written.
     CheckReplaceable(path_, where);
+    if (!backup_path_.empty()) KeepEarlierCopy(where);
     error = TheDisk().Rename(temporary_path_, path_);
     if (error != 0) Fail(error, path_, "cannot replace", where);
+    RenamedDirectories().insert(DirectoryOf(path_));
     temporary_path_.clear();
     ForgetTemporaryFile(break_slot_);
     break_slot_ = -1;
+  }
+}
+
+void OutputFile::KeepEarlierAs(std::string_view backup_dos_path) {
+  backup_path_ = std::string(backup_dos_path);
+}
+
+void OutputFile::KeepEarlierCopy(Where where) {
+  EntryInfo info;
+  if (TheDisk().Stat(path_, &info) != 0 || SameBytes(path_, temporary_path_, where)) return;
+  InputFile earlier(path_, where);
+  OutputFile copy(backup_path_, Mode::kReplaceWhole, where);
+  auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  while (std::size_t got = earlier.Take(chunk.get(), kBufferSize, where)) {
+    copy.Write(std::string_view(chunk.get(), got), where);
+  }
+  earlier.Close(where);
+  copy.Close(where);
+}
+
+bool SameBytes(const std::string& first_path, const std::string& second_path, Where where) {
+  InputFile first(first_path, where);
+  InputFile second(second_path, where);
+  auto a = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  auto b = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  bool same = true;
+  for (;;) {
+    const std::size_t got = first.Take(a.get(), kBufferSize, where);
+    if (second.Take(b.get(), kBufferSize, where) != got ||
+        std::memcmp(a.get(), b.get(), got) != 0) {
+      same = false;
+      break;
+    }
+    if (got == 0) break;
+  }
+  first.Close(where);
+  second.Close(where);
+  return same;
+}
+
+long TemporaryFileOwner(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() < 2 || name.front() != '.' || !name.ends_with(kSuffix)) return 0;
+  name.remove_suffix(kSuffix.size());
+  const std::size_t attempt_dot = name.rfind('.');
+  if (attempt_dot == std::string_view::npos || !AllDigits(name.substr(attempt_dot + 1))) return 0;
+  name = name.substr(0, attempt_dot);
+  const std::size_t pid_dot = name.rfind('.');
+  if (pid_dot == std::string_view::npos || pid_dot == 1) return 0;
+  const std::string_view pid = name.substr(pid_dot + 1);
+  if (!AllDigits(pid) || pid.size() > 9) return 0;
+  return std::stol(std::string(pid));
+}
+
+void SyncRenamedDirectories(bool check, Where where) {
+  std::set<std::string> directories;
+  directories.swap(RenamedDirectories());
+  ClearedDirectories().clear();
+  for (const std::string& directory : directories) {
+    int error = TheDisk().SyncDirectory(directory);
+    if (error != 0 && check) Fail(error, directory, "cannot sync the directory", where);
   }
 }
 
@@ -245,7 +440,8 @@ void DeleteFile(std::string_view dos_path, Where where) {
   EntryInfo info;
   int error = TheDisk().Stat(path, &info);
   if (error != 0) Fail(error, path, "cannot delete", where);
-  if (info.is_directory || !info.writable) Refuse(info, path, "cannot delete", where);
+  if (info.is_directory || info.is_special || !info.writable)
+    Refuse(info, path, "cannot delete", where);
   error = TheDisk().Remove(path);
   if (error != 0) Fail(error, path, "cannot delete", where);
 }

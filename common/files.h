@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,12 +95,25 @@ class RecordReader {
   std::size_t record_size_;
 };
 
-// A file written from the start. kTruncate creates or empties the file at
-// once. kReplaceWhole writes into a temporary file beside it and puts it in
-// place of the file only at Close, so that a run that ends early leaves an
+// A file written from the start. kTruncate creates the file anew at once:
+// any existing entry is removed first (a symbolic link is never written
+// through). kReplaceWhole writes into a temporary file beside it and puts it
+// in place of the file only at Close, so that a run that ends early leaves an
 // earlier file exactly as it was and no temporary file behind. Either way an
-// existing entry that may not be replaced (read-only, a directory) fails at
-// construction with error 5, and a missing directory with error 3.
+// existing entry that may not be replaced (read-only, a directory, a FIFO or
+// other entry that is no regular file) fails at construction with error 5,
+// and a missing directory with error 3.
+//
+// When the directory refuses the new entry for lack of permission but the
+// existing file is writable, the file is written in place: its content is
+// kept until the first write, which empties it. A file of less than 64 KB is
+// then written by one write at Close; a larger one is streamed, so a run
+// that ends while it is written leaves it incomplete.
+//
+// Temporary files are named ".NAME.<pid>.<n>.tmp", or ".<pid>.<n>.tmp" when
+// that is longer than the directory allows a name to be. Before the first
+// temporary file of a run is created in a directory, the temporary files
+// there of processes that no longer run are removed.
 class OutputFile {
  public:
   enum class Mode { kTruncate, kReplaceWhole };
@@ -115,9 +129,23 @@ class OutputFile {
   void Close(Where where = Where::current());
   // Host path of the file as it is named once complete.
   const std::string& path() const { return path_; }
+  // At Close, an earlier file whose bytes differ from the new ones is first
+  // copied to `backup_dos_path` (replaced whole). Called before the first
+  // Write. A file written in place is copied before its first write, where
+  // the directory lets the copy be made, and whenever its new content is
+  // too large to be compared first.
+  void KeepEarlierAs(std::string_view backup_dos_path);
 
  private:
   void Flush(Where where);
+  void CreateAnew(const std::optional<unsigned>& replaced_mode, Where where);
+  // Before the first write to a file written in place: the backup, then
+  // emptying it. `whole`: the buffer holds all of the new content.
+  void StartInPlace(Where where, bool whole = false);
+  void KeepEarlierCopy(Where where);
+  bool in_place_ = false;
+  bool truncated_ = false;
+  std::string backup_path_;
   Mode mode_;
   std::string path_;
   std::string temporary_path_;
@@ -128,6 +156,20 @@ class OutputFile {
 
 // Deletes a file; a read-only one is error 5.
 void DeleteFile(std::string_view dos_path, Where where = Where::current());
+
+// True when the two host paths hold the same bytes.
+bool SameBytes(const std::string& first_path, const std::string& second_path,
+               Where where = Where::current());
+
+// The process id in a temporary file name of the programs, 0 for any other
+// name.
+long TemporaryFileOwner(std::string_view name);
+
+// Syncs, once each, the directories in which the run renamed files, so that
+// the renames outlast a power loss; called as the run ends. A failure is a
+// run-time failure when `check` is set and ignored otherwise (a run that is
+// ending for another reason).
+void SyncRenamedDirectories(bool check, Where where = Where::current());
 
 }  // namespace zent
 

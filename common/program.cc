@@ -8,7 +8,9 @@
 
 #include "common/dos_names.h"
 #include "common/failure.h"
+#include "common/files.h"
 #include "common/host.h"
+#include "platform/board_lock.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 #include "platform/standard_streams.h"
@@ -22,11 +24,13 @@ int RunInstalled(const std::function<void()>& body) {
   try {
     try {
       body();
+      SyncRenamedDirectories(/*check=*/true);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       RuntimeFailure(kOutOfStorage, FailureContext{"storage", "cannot allocate", ENOMEM, ""});
     }
   } catch (const ProgramEnd& end) {
+    SyncRenamedDirectories(/*check=*/false);
     return end.exit_code;
   }
 }
@@ -45,6 +49,9 @@ int RunProgram(const std::function<void()>& body) {
     ReportOutputWriteError(ProgramName(TheCommandLine().program), console.write_error());
     if (exit_code == kExitSuccess) exit_code = kWriteFault;
   }
+  // A run stopped by SIGTERM or SIGHUP ends by that signal, now that its
+  // files are cleaned up and its screen is written.
+  EndByTerminationSignal();
   return exit_code;
 }
 
@@ -59,10 +66,9 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
     return kExitUsage;
   }
   if (command_line.help || command_line.version) {
-    const std::string text =
-        command_line.help
-            ? UsageText(program)
-            : std::string(ProgramName(program)) + " " + std::string(ProjectVersion()) + "\n";
+    const std::string text = command_line.help ? UsageText(program)
+                                               : std::string(ProgramName(program)) + " " +
+                                                     std::string(ProjectVersion()) + "\n";
     if (const int error = WriteStandardOutput(text); error != 0) {
       ReportOutputWriteError(ProgramName(program), error);
       return kWriteFault;
@@ -83,7 +89,17 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
     }
   }
   CommandLineScope scope(command_line);
-  return RunProgram(body);
+  const std::string name(ProgramName(program));
+  return RunProgram([&] {
+    // Taken before any file of the board is touched, held to the end.
+    BoardLock lock(FindEntry("CONFIG.BBS"), [&] {
+      WriteStandardError(name + ": waiting for another run on this board to finish\n");
+    });
+    if (lock.interrupted()) CheckBreak();
+    // Another run may have changed the board while this one waited.
+    ForgetDirectoryListings();
+    body();
+  });
 }
 
 }  // namespace zent

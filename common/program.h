@@ -27,7 +27,8 @@ int RunInstalled(const std::function<void()>& body);
 // The whole process of a program: parses the command line (a bad one is exit
 // code 64 with one line on standard error), answers --help and --version,
 // changes into the board directory of -C, installs the command line for the
-// run and runs `body` as RunProgram does.
+// run and runs `body` as RunProgram does, holding the board lock
+// (platform/board_lock.h) from before the first file is touched to the end.
 int RunMain(ProgramKind program, int argc, char** argv, const std::function<void()>& body);
 
 }  // namespace zent

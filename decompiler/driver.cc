@@ -6,6 +6,7 @@
 #include "common/host.h"
 #include "common/program.h"
 #include "decompiler/menu_writer.h"
+#include "platform/host_error.h"
 
 namespace zent {
 
@@ -65,12 +66,15 @@ void ShowProgressLabel() {
 
 void RunDecompiler() {
   OutputFile menus("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+  menus.KeepEarlierAs("MENUS.BAK");
   Configuration = ReadBbsConfig();
   ResetVisitedMenus();
   ShowDecompilerBanner();
   ShowProgressLabel();
   WriteMenu("TOP", menus);
   TheConsole().EndLine();
+  // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
+  if (VisitedMenus().empty()) EndProgram(kFileNotFound);
   menus.Close();
 }
 

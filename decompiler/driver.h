@@ -5,7 +5,10 @@
 // MENUS.ZNT is replaced whole or not at all: it is written into a temporary
 // file (created where the run creates MENUS.ZNT, so a MENUS.ZNT that may not
 // be replaced fails there with error 5) and put in place only when the run
-// completes. A run that ends early leaves an earlier MENUS.ZNT as it was.
+// completes. A run that ends early leaves an earlier MENUS.ZNT as it was, and
+// so does a run that finds no TOP menu to start from (it ends with exit code
+// 2 after the missing-file message). An earlier MENUS.ZNT whose bytes differ
+// from the new one is kept as MENUS.BAK.
 #ifndef ZENT_DECOMPILER_DRIVER_H_
 #define ZENT_DECOMPILER_DRIVER_H_
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,7 +121,10 @@ TEST_F(DecompilerDriverTest, CompleteRunReplacesMenusZnt) {
   EXPECT_EQ(written.substr(0, 11), "MENU: TOP\r\n");
   EXPECT_EQ(written.substr(written.size() - 11), "ENDMENU\r\n\r\n");
   EXPECT_EQ(console.RowText(8), "Menu     GONE.MNU does not exist. Skipping.");
-  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"CONFIG.BBS", "MENUS.ZNT", "MENUS/TOP.MNU"}));
+  EXPECT_EQ(disk.FilePaths(),
+            (std::set<std::string>{"CONFIG.BBS", "MENUS.BAK", "MENUS.ZNT", "MENUS/TOP.MNU"}));
+  EXPECT_EQ(disk.Bytes("MENUS.BAK"), "old source\r\n");
+  EXPECT_EQ(disk.SyncedDirectories(), Lines{""});  // the board directory, once
 }
 
 // A disk on which opening one file raises a keyboard break, as if the user
@@ -192,15 +196,33 @@ TEST_F(DecompilerDriverTest, ReadOnlyMenusZntFailsBeforeConfigIsRead) {
   EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"MENUS.ZNT"}));
 }
 
-TEST_F(DecompilerDriverTest, NoTopMenuWritesAnEmptyMenusZnt) {
-  AddConfig();
-  disk.AddFile("MENUS.ZNT", "old");
-  ASSERT_EQ(Run(), 0);
-  EXPECT_TRUE(disk.HasFile("MENUS.ZNT"));
-  EXPECT_EQ(disk.Bytes("MENUS.ZNT"), "");
-  EXPECT_EQ(console.RowText(7), "MENU:");
-  EXPECT_EQ(console.RowText(8), "Menu      TOP.MNU does not exist. Skipping.");
-  EXPECT_EQ(console.color(), kYellow);
+TEST_F(DecompilerDriverTest, NoTopMenuKeepsMenusZntAndEndsWithExitCode2) {
+  const struct {
+    const char* name;
+    std::optional<std::string> top;      // bytes of TOP.MNU, if there is one
+    std::optional<std::string> earlier;  // MENUS.ZNT before the run
+    const char* message;
+  } cases[] = {
+      {"no TOP.MNU", std::nullopt, "old", "Menu      TOP.MNU does not exist. Skipping."},
+      {"no TOP.MNU, no MENUS.ZNT", std::nullopt, std::nullopt,
+       "Menu      TOP.MNU does not exist. Skipping."},
+      {"empty TOP.MNU", "", "old", "Menu      TOP.MNU has no records. Skipping."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    box.disk.AddFile("CONFIG.BBS", ConfigRecord("MENUS\\"));
+    box.disk.AddDirectory("MENUS");
+    if (c.top) box.disk.AddFile("MENUS/TOP.MNU", *c.top);
+    if (c.earlier) box.disk.AddFile("MENUS.ZNT", *c.earlier);
+    const std::set<std::string> before = box.disk.FilePaths();
+    ASSERT_EQ(RunInstalled(RunDecompiler), 2);
+    EXPECT_EQ(box.disk.FilePaths(), before);  // none created, no temporary file
+    EXPECT_EQ(box.disk.Bytes("MENUS.ZNT"), c.earlier.value_or(""));
+    EXPECT_EQ(box.console.RowText(7), "MENU:");
+    EXPECT_EQ(box.console.RowText(8), c.message);
+    EXPECT_EQ(box.console.RowCount(), 8);
+  }
 }
 
 // With --utf8 the bytes from 128 are written as their characters; every

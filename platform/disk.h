@@ -32,6 +32,8 @@ class WriteHandle {
   virtual int Sync() = 0;
   // Sets the permission bits (those of the file that this one replaces).
   virtual int SetMode(unsigned mode) = 0;
+  // Empties the file (one opened in place, before its new content).
+  virtual int Truncate() = 0;
   virtual int Close() = 0;
 };
 
@@ -41,15 +43,27 @@ struct EntryInfo {
   // read-only attribute (judged by the mode bits, so it holds for root too).
   bool writable = true;
   unsigned mode = 0644;  // permission bits
+  // Neither a directory nor a regular file (a FIFO, a device, a socket): the
+  // programs neither read nor replace such an entry.
+  bool is_special = false;
 };
 
 class Disk {
  public:
   virtual ~Disk() = default;
+  // Opens a regular file (after following links); a directory is EISDIR,
+  // any other entry EPERM, and neither waits (a FIFO without a writer).
   virtual int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) = 0;
-  // Creates or truncates `path`; with `exclusive` an existing entry is EEXIST.
+  // Creates or truncates `path`; with `exclusive` an existing entry is EEXIST,
+  // a symbolic link included (it is never followed).
   virtual int Create(const std::string& path, bool exclusive,
                      std::unique_ptr<WriteHandle>* out) = 0;
+  // Opens the existing regular file `path` for writing where it is, keeping
+  // its content until Truncate; a symbolic link is EPERM (never followed).
+  virtual int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) = 0;
+  // Makes the entries of `directory` ("" is the current directory) durable:
+  // the renames and removals done in it.
+  virtual int SyncDirectory(const std::string& directory) = 0;
   virtual int Remove(const std::string& path) = 0;
   // Replaces `to` by `from` in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;

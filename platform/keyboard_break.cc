@@ -10,6 +10,7 @@ namespace zent {
 namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
+volatile std::sig_atomic_t termination_signal = 0;
 
 // Temporary files that a second break must not leave behind. Fixed storage,
 // so that the handler needs nothing but unlink(2).
@@ -18,17 +19,35 @@ constexpr std::size_t kPathSize = 4096;
 std::array<std::array<char, kPathSize>, kSlots> temporary_paths = {};
 std::array<volatile std::sig_atomic_t, kSlots> slot_used = {};
 
-void OnBreak(int) {
+// Ends the process by `signal_number` with its default action; also from
+// within its own handler, where it is blocked until unblocked here.
+void EndBySignal(int signal_number) {
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  ::raise(signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+void OnBreak(int signal_number) {
   if (break_pending) {
     // A second break while the first is still waiting to be handled: end at
     // once, removing the temporary files.
     for (std::size_t i = 0; i < kSlots; ++i) {
       if (slot_used[i]) ::unlink(temporary_paths[i].data());
     }
+    // A termination signal among the two decides how the process ends.
+    if (signal_number != SIGINT) EndBySignal(signal_number);
+    if (termination_signal != 0) EndBySignal(termination_signal);
     const char text[] = "^C\n";
     (void)!::write(1, text, sizeof text - 1);
     ::_exit(255);
   }
+  if (signal_number != SIGINT) termination_signal = signal_number;
   break_pending = 1;
 }
 
@@ -38,7 +57,10 @@ void InstallBreakHandler() {
   struct sigaction action = {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  // Without SA_RESTART, so that a wait (a read, the board lock) ends with
+  // EINTR and the break is seen.
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
   // A reader of the output that has gone away must not end a run that is
   // replacing files; the console drops what it cannot write.
   std::signal(SIGPIPE, SIG_IGN);
@@ -46,6 +68,13 @@ void InstallBreakHandler() {
 
 bool BreakPending() { return break_pending != 0; }
 
+bool BreakFromKeyboard() { return termination_signal == 0; }
+
+int TerminationSignal() { return termination_signal; }
+
+void EndByTerminationSignal() {
+  if (termination_signal != 0) EndBySignal(termination_signal);
+}
 void SetBreakPending(bool pending) { break_pending = pending ? 1 : 0; }
 
 int RegisterTemporaryFile(const std::string& path) {

@@ -18,6 +18,11 @@ std::string Parent(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
+std::size_t NameLength(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path.size() : path.size() - slash - 1;
+}
+
 class MemoryReadHandle : public ReadHandle {
  public:
   explicit MemoryReadHandle(std::string bytes) : bytes_(std::move(bytes)) {}
@@ -42,6 +47,7 @@ class MemoryWriteHandle : public WriteHandle {
   }
   int Sync() override { return 0; }
   int SetMode(unsigned) override { return 0; }
+  int Truncate() override { return disk_->Clear(path_); }
   int Close() override { return 0; }
 
  private:
@@ -86,8 +92,9 @@ bool MemoryDisk::DirectoryExists(const std::string& path) const {
 }
 
 int MemoryDisk::OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) {
-  std::string p = Normalize(path);
+  std::string p = Resolve(Normalize(path));
   if (DirectoryExists(p)) return EISDIR;
+  if (specials_.count(p) != 0) return EPERM;
   auto it = files_.find(p);
   if (it == files_.end()) return ENOENT;
   *out = std::make_unique<MemoryReadHandle>(it->second.bytes);
@@ -96,35 +103,75 @@ int MemoryDisk::OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* o
 
 int MemoryDisk::Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) {
   std::string p = Normalize(path);
+  if (NameLength(p) > name_limit_) return ENAMETOOLONG;
+  if (exclusive && (links_.count(p) != 0 || specials_.count(p) != 0)) return EEXIST;
+  p = Resolve(p);
   if (!DirectoryExists(Parent(p))) return ENOENT;
   if (DirectoryExists(p)) return EISDIR;
+  if (specials_.count(p) != 0) return EPERM;
   auto it = files_.find(p);
   if (it != files_.end() && exclusive) return EEXIST;
+  if (it == files_.end() && !DirectoryWritable(Parent(p))) return EACCES;
   files_[p].bytes.clear();
   *out = std::make_unique<MemoryWriteHandle>(this, p);
   return 0;
 }
 
+int MemoryDisk::OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) {
+  std::string p = Normalize(path);
+  if (links_.count(p) != 0 || specials_.count(p) != 0) return EPERM;
+  if (DirectoryExists(p)) return EISDIR;
+  auto it = files_.find(p);
+  if (it == files_.end()) return ENOENT;
+  if (!it->second.writable) return EACCES;
+  *out = std::make_unique<MemoryWriteHandle>(this, p);
+  return 0;
+}
+
+int MemoryDisk::SyncDirectory(const std::string& directory) {
+  std::string d = Normalize(directory);
+  if (!DirectoryExists(d)) return ENOENT;
+  synced_.push_back(d);
+  return 0;
+}
+
 int MemoryDisk::Remove(const std::string& path) {
-  return files_.erase(Normalize(path)) != 0 ? 0 : ENOENT;
+  std::string p = Normalize(path);
+  bool exists = files_.count(p) != 0 || links_.count(p) != 0 || specials_.count(p) != 0;
+  if (!exists) return ENOENT;
+  if (!DirectoryWritable(Parent(p))) return EACCES;
+  files_.erase(p);
+  links_.erase(p);
+  specials_.erase(p);
+  return 0;
 }
 
 int MemoryDisk::Rename(const std::string& from, const std::string& to) {
-  auto it = files_.find(Normalize(from));
+  std::string source = Normalize(from);
+  auto it = files_.find(source);
   if (it == files_.end()) return ENOENT;
   std::string target = Normalize(to);
+  if (NameLength(target) > name_limit_) return ENAMETOOLONG;
   if (!DirectoryExists(Parent(target))) return ENOENT;
   if (DirectoryExists(target)) return EISDIR;
+  if (!DirectoryWritable(Parent(source)) || !DirectoryWritable(Parent(target))) return EACCES;
   File file = std::move(it->second);
   files_.erase(it);
+  links_.erase(target);
+  specials_.erase(target);
   files_[target] = std::move(file);
   return 0;
 }
 
 int MemoryDisk::Stat(const std::string& path, EntryInfo* info) {
-  std::string p = Normalize(path);
+  std::string p = Resolve(Normalize(path));
   if (DirectoryExists(p)) {
     *info = EntryInfo{true, true};
+    return 0;
+  }
+  if (specials_.count(p) != 0) {
+    *info = EntryInfo{};
+    info->is_special = true;
     return 0;
   }
   auto it = files_.find(p);
@@ -143,6 +190,8 @@ int MemoryDisk::List(const std::string& directory, std::vector<std::string>* nam
     }
   };
   for (const auto& [p, file] : files_) add_child(p);
+  for (const auto& [p, target] : links_) add_child(p);
+  for (const std::string& p : specials_) add_child(p);
   for (const std::string& p : directories_) add_child(p);
   return 0;
 }
@@ -159,6 +208,52 @@ int MemoryDisk::Append(const std::string& path, const char* data, std::size_t si
   if (it == files_.end()) return ENOENT;
   it->second.bytes.append(data, size);
   return 0;
+}
+
+int MemoryDisk::Clear(const std::string& path) {
+  auto it = files_.find(path);
+  if (it == files_.end()) return ENOENT;
+  it->second.bytes.clear();
+  return 0;
+}
+
+void MemoryDisk::AddLink(const std::string& path, const std::string& target) {
+  std::string p = Normalize(path);
+  AddDirectory(Parent(p));
+  links_[p] = Normalize(target);
+}
+
+bool MemoryDisk::HasLink(const std::string& path) const {
+  return links_.count(Normalize(path)) != 0;
+}
+
+void MemoryDisk::AddSpecial(const std::string& path) {
+  std::string p = Normalize(path);
+  AddDirectory(Parent(p));
+  specials_.insert(p);
+}
+
+void MemoryDisk::SetDirectoryWritable(const std::string& path, bool writable) {
+  std::string p = Normalize(path);
+  if (writable) {
+    read_only_directories_.erase(p);
+  } else {
+    read_only_directories_.insert(p);
+  }
+}
+
+bool MemoryDisk::DirectoryWritable(const std::string& path) const {
+  return read_only_directories_.count(Normalize(path)) == 0;
+}
+
+std::string MemoryDisk::Resolve(const std::string& path) const {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    auto it = links_.find(p);
+    if (it == links_.end()) return p;
+    p = it->second;
+  }
+  return p;
 }
 
 }  // namespace zent

@@ -1,12 +1,17 @@
 // An in-memory Disk for tests: files and directories in maps, with the
 // host's error numbers, read-only files and a way to make writes fail as on a
-// full disk.
+// full disk. It also models what the file layer must be careful about:
+// symbolic links (followed by reads and by a create that is not exclusive,
+// never by an exclusive create, which meets them as existing entries),
+// entries that are no regular file (a FIFO), directories without write
+// permission, a limit on the length of a name and the directories synced.
 #ifndef ZENT_PLATFORM_MEMORY_DISK_H_
 #define ZENT_PLATFORM_MEMORY_DISK_H_
 
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 
@@ -31,9 +36,23 @@ class MemoryDisk : public Disk {
   // After this many more bytes have been written (to any file), writes fail
   // with ENOSPC. Negative: no limit.
   void FailWritesAfter(long bytes) { write_budget_ = bytes; }
+  // A symbolic link at `path` to `target` (a path of this disk).
+  void AddLink(const std::string& path, const std::string& target);
+  bool HasLink(const std::string& path) const;
+  // An entry that is neither a file nor a directory, such as a FIFO.
+  void AddSpecial(const std::string& path);
+  // A directory whose entries cannot be added, removed or renamed (its files
+  // can still be written).
+  void SetDirectoryWritable(const std::string& path, bool writable);
+  // Names (the last part of a path) longer than this are ENAMETOOLONG.
+  void SetNameLimit(std::size_t limit) { name_limit_ = limit; }
+  // The directories synced so far, in order ("" is the current directory).
+  const std::vector<std::string>& SyncedDirectories() const { return synced_; }
 
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override;
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override;
+  int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) override;
+  int SyncDirectory(const std::string& directory) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int Stat(const std::string& path, EntryInfo* info) override;
@@ -41,9 +60,18 @@ class MemoryDisk : public Disk {
 
   // Used by the write handles.
   int Append(const std::string& path, const char* data, std::size_t size);
+  int Clear(const std::string& path);
 
  private:
   bool DirectoryExists(const std::string& path) const;
+  bool DirectoryWritable(const std::string& path) const;
+  // The path a link at `path` leads to (links followed), or `path` itself.
+  std::string Resolve(const std::string& path) const;
+  std::map<std::string, std::string> links_;
+  std::set<std::string> specials_;
+  std::set<std::string> read_only_directories_;
+  std::vector<std::string> synced_;
+  std::size_t name_limit_ = 255;
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
   long write_budget_ = -1;

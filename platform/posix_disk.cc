@@ -63,6 +63,7 @@ class PosixWriteHandle : public WriteHandle {
   int SetMode(unsigned mode) override {
     return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }
+  int Truncate() override { return ::ftruncate(fd_, 0) == 0 ? 0 : errno; }
   int Close() override {
     int fd = fd_;
     fd_ = -1;
@@ -75,28 +76,65 @@ class PosixWriteHandle : public WriteHandle {
 
 std::string OrCurrent(const std::string& path) { return path.empty() ? "." : path; }
 
+int EndNonBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
+// 0 for a regular file; EISDIR for a directory, EPERM for any other entry.
+int RegularFileError(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return S_ISREG(st.st_mode) ? 0 : EPERM;
+}
+
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; the
+    // flag is taken off again once the entry is known to be a regular file.
     int fd;
     do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR && !BreakPending());
     if (fd < 0) return errno;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    int error = RegularFileError(fd);
+    if (error == 0) error = EndNonBlocking(fd);
+    if (error != 0) {
       ::close(fd);
-      return EISDIR;
+      return error;
     }
     *out = std::make_unique<PosixReadHandle>(fd);
     return 0;
   }
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL : 0);
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : 0);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;
     *out = std::make_unique<PosixWriteHandle>(fd);
     return 0;
+  }
+  int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return errno == ELOOP ? EPERM : errno;
+    int error = RegularFileError(fd);
+    if (error == 0) error = EndNonBlocking(fd);
+    if (error != 0) {
+      ::close(fd);
+      return error;
+    }
+    *out = std::make_unique<PosixWriteHandle>(fd);
+    return 0;
+  }
+  int SyncDirectory(const std::string& directory) override {
+    int fd = ::open(OrCurrent(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot sync a directory (and need not).
+    return error == EINVAL ? 0 : error;
   }
   int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
   int Rename(const std::string& from, const std::string& to) override {
@@ -108,6 +146,7 @@ class PosixDisk : public Disk {
     info->is_directory = S_ISDIR(st.st_mode);
     info->writable = (st.st_mode & 0222) != 0;
     info->mode = st.st_mode & 07777;
+    info->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
     return 0;
   }
   int List(const std::string& directory, std::vector<std::string>* names) override {

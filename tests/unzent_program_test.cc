@@ -182,15 +182,20 @@ TEST(UnzentProgramTest, MenusReachedFromTop) {
   }
 }
 
-TEST(UnzentProgramTest, NoTopMenuWritesNothingAndEndsWithExitCode0) {
-  ScratchDir dir;
-  WriteBoard(dir, {{"OTHER.MNU", {Header("o")}}});
-  dir.Write("MENUS.ZNT", DosLines({"MENU: OLD", "ENDMENU"}));
-  RunResult run = RunProgramIn("unzent", dir.path());
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(AfterBanner(run), "MENU:\nMenu      TOP.MNU does not exist. Skipping.\n");
-  EXPECT_TRUE(dir.Exists("MENUS.ZNT"));
-  EXPECT_EQ(dir.Read("MENUS.ZNT"), "");
+TEST(UnzentProgramTest, NoTopMenuKeepsMenusZntAndEndsWithExitCode2) {
+  for (bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "earlier MENUS.ZNT" : "none before");
+    ScratchDir dir;
+    WriteBoard(dir, {{"OTHER.MNU", {Header("o")}}});
+    const std::string kOld = DosLines({"MENU: OLD", "ENDMENU"});
+    if (earlier) dir.Write("MENUS.ZNT", kOld);
+    const std::vector<std::string> before = dir.List();
+    RunResult run = RunProgramIn("unzent", dir.path());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(AfterBanner(run), "MENU:\nMenu      TOP.MNU does not exist. Skipping.\n");
+    EXPECT_EQ(dir.List(), before);  // nothing created, no temporary file
+    EXPECT_EQ(dir.Read("MENUS.ZNT"), earlier ? kOld : "");
+  }
 }
 
 TEST(UnzentProgramTest, RunThatEndsEarlyLeavesMenusZntAsItWas) {

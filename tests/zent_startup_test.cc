@@ -1,6 +1,8 @@
 // zent as a user starts it: banner, CONFIG.BBS, and what a pipe receives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,8 +95,10 @@ TEST(ZentStartupTest, ReplacedMenuFileKeepsItsPermissions) {
 TEST(ZentStartupTest, KeyboardBreakShowsCaretCAndEndsWith255) {
   ScratchDir dir;
   dir.WriteConfig("");
-  // A DEFAULTS.ZNT that nobody writes keeps zent waiting at its open.
-  ASSERT_EQ(::mkfifo(dir.PathOf("DEFAULTS.ZNT").c_str(), 0600), 0);
+  // Another run holding the board keeps zent waiting before its banner.
+  const int held = ::open(dir.PathOf("CONFIG.BBS").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
   std::string program = ProgramPath("zent");
@@ -120,7 +124,8 @@ TEST(ZentStartupTest, KeyboardBreakShowsCaretCAndEndsWith255) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << output;
   EXPECT_EQ(WEXITSTATUS(status), 255);
-  EXPECT_EQ(output, kBanner + "Reading  DEFAULTS.ZNT\n^C\n");
+  EXPECT_EQ(output, "^C\n");
+  ::close(held);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +140,98 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
 RunResult RunProgramIn(const std::string& name, const std::string& directory,
                        const std::map<std::string, std::string>& extra_env) {
   return RunProcess(ProgramPath(name), {}, directory, extra_env);
+}
+
+RunningProgram::RunningProgram(const std::string& name, const std::string& directory,
+                               const std::function<void()>& in_child) {
+  const std::string program = ProgramPath(name);
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    int null_in = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_in, 0);
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
+    if (in_child) in_child();
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  output_fd_ = out[0];
+  ::fcntl(output_fd_, F_SETFL, O_NONBLOCK);
+}
+
+RunningProgram::~RunningProgram() {
+  if (!ended_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (output_fd_ >= 0) ::close(output_fd_);
+}
+
+void RunningProgram::Signal(int signal_number) const { ::kill(pid_, signal_number); }
+
+void RunningProgram::Drain(bool block) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(output_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && block) {
+      ::usleep(200);
+      continue;
+    }
+    return;
+  }
+}
+
+bool RunningProgram::WaitForOutput(std::string_view text) {
+  for (int polls = 0; polls < 300000; ++polls) {
+    if (output_.find(text) != std::string::npos) return true;
+    char buffer[4096];
+    ssize_t n = ::read(output_fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      output_.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      return output_.find(text) != std::string::npos;
+    } else {
+      ::usleep(200);
+    }
+  }
+  return false;
+}
+
+RunResult RunningProgram::Wait() {
+  RunResult result;
+  int status = 0;
+  for (int polls = 0; !ended_; ++polls) {
+    Drain(false);
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      ended_ = true;
+    } else if (polls > 300000) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      ended_ = true;
+      result.exit_code = -2;
+    } else {
+      ::usleep(200);
+    }
+  }
+  Drain(false);
+  if (result.exit_code != -2) {
+    end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  result.output = output_;
+  return result;
 }
 
 std::string SourcePath(std::string_view relative) {

@@ -3,6 +3,7 @@
 #ifndef ZENT_TESTS_SUPPORT_SCRATCH_H_
 #define ZENT_TESTS_SUPPORT_SCRATCH_H_
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -55,6 +56,37 @@ RunResult RunProcess(const std::string& program, const std::vector<std::string>&
 // arguments, as RunProcess does.
 RunResult RunProgramIn(const std::string& name, const std::string& directory,
                        const std::map<std::string, std::string>& extra_env = {});
+
+// A built program running as RunProgramIn runs it, for tests that act on it
+// while it runs (signals, a second run beside it). `in_child` runs in the new
+// process just before the program starts (to set a resource limit, say).
+// Descriptors other than the three standard ones are closed in the child.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& name, const std::string& directory,
+                 const std::function<void()>& in_child = {});
+  ~RunningProgram();  // a program still running is killed
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  int pid() const { return pid_; }
+  void Signal(int signal_number) const;
+  // Reads the output until it holds `text`; false when the output ends first.
+  bool WaitForOutput(std::string_view text);
+  // Waits for the end. A program that has not ended after a minute is killed
+  // and reported with exit code -2: a hang, never a result.
+  RunResult Wait();
+  // The signal that ended it (0 when it exited); valid after Wait.
+  int end_signal() const { return end_signal_; }
+
+ private:
+  void Drain(bool block);
+  int pid_ = -1;
+  int output_fd_ = -1;
+  int end_signal_ = 0;
+  bool ended_ = false;
+  std::string output_;
+};
 
 // The path of a built program: in the build directory, or in $ZENT_BIN when
 // that is set.

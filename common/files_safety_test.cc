@@ -1,0 +1,326 @@
+// The file layer where the file system is hostile or restricted: links and
+// entries that are no regular file, names at the host's limit, directories
+// that refuse new entries, temporary files left by ended processes, the
+// backup of a replaced file and the directory syncs after renames.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/host.h"
+#include "common/program.h"
+#include "platform/memory_disk.h"
+
+namespace zent {
+namespace {
+
+using Paths = std::set<std::string>;
+using Lines = std::vector<std::string>;
+
+// A pid above the host's largest: no process has it.
+constexpr const char* kEndedPid = "999999999";
+
+// Counts the writes made through handles opened in place, and logs the
+// paths of the files created.
+class WatchedDisk : public MemoryDisk {
+ public:
+  int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
+    created.push_back(path);
+    return MemoryDisk::Create(path, exclusive, out);
+  }
+  int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) override {
+    std::unique_ptr<WriteHandle> inner;
+    int error = MemoryDisk::OpenInPlace(path, &inner);
+    if (error == 0) *out = std::make_unique<Counting>(std::move(inner), &writes_in_place);
+    return error;
+  }
+  Lines created;
+  int writes_in_place = 0;
+
+ private:
+  class Counting : public WriteHandle {
+   public:
+    Counting(std::unique_ptr<WriteHandle> inner, int* writes)
+        : inner_(std::move(inner)), writes_(writes) {}
+    int Write(const char* data, std::size_t size) override {
+      ++*writes_;
+      return inner_->Write(data, size);
+    }
+    int Sync() override { return inner_->Sync(); }
+    int SetMode(unsigned mode) override { return inner_->SetMode(mode); }
+    int Truncate() override { return inner_->Truncate(); }
+    int Close() override { return inner_->Close(); }
+
+   private:
+    std::unique_ptr<WriteHandle> inner_;
+    int* writes_;
+  };
+};
+
+class FilesSafetyTest : public ::testing::Test {
+ protected:
+  int Run(const std::function<void()>& body) { return RunInstalled(body); }
+
+  // Writes `bytes` to `path` in pieces of at most 1,000 bytes.
+  int WriteFile(const std::string& path, OutputFile::Mode mode, const std::string& bytes) {
+    return Run([&] {
+      OutputFile out(path, mode);
+      for (std::size_t at = 0; at < bytes.size(); at += 1000) out.Write(bytes.substr(at, 1000));
+      out.Close();
+    });
+  }
+
+  Console console_;
+  WatchedDisk disk_;
+  HostScope host_{console_, disk_};
+};
+
+TEST_F(FilesSafetyTest, NewFileTakesThePlaceOfALinkAndNothingIsWrittenThroughIt) {
+  for (auto mode : {OutputFile::Mode::kTruncate, OutputFile::Mode::kReplaceWhole}) {
+    SCOPED_TRACE(mode == OutputFile::Mode::kTruncate ? "in place" : "replaced whole");
+    WatchedDisk disk;
+    HostScope scope(console_, disk);
+    disk.AddFile("ELSEWHERE/VICTIM", "victim");
+    disk.AddLink("MENUS.DAT", "ELSEWHERE/VICTIM");
+    ASSERT_EQ(Run([&] {
+                OutputFile out("MENUS.DAT", mode);
+                out.Write("new");
+                out.Close();
+              }),
+              0);
+    EXPECT_EQ(disk.Bytes("ELSEWHERE/VICTIM"), "victim");
+    EXPECT_FALSE(disk.HasLink("MENUS.DAT"));
+    EXPECT_EQ(disk.Bytes("MENUS.DAT"), "new");
+  }
+}
+
+TEST_F(FilesSafetyTest, EntryThatIsNoRegularFileIsError5) {
+  const struct {
+    const char* name;
+    std::function<void()> body;
+  } cases[] = {
+      {"read", [] { InputFile in("FIFO", Where::current()); }},
+      {"read as text", [] { TextReader in("FIFO"); }},
+      {"written in place", [] { OutputFile out("FIFO", OutputFile::Mode::kTruncate); }},
+      {"replaced whole", [] { OutputFile out("FIFO", OutputFile::Mode::kReplaceWhole); }},
+      {"deleted", [] { DeleteFile("FIFO"); }},
+      {"read through a link", [] { InputFile in("LINK", Where::current()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDisk disk;
+    HostScope scope(console_, disk);
+    disk.AddSpecial("FIFO");
+    disk.AddLink("LINK", "FIFO");
+    EXPECT_EQ(Run(c.body), 5);
+    EXPECT_EQ(disk.FilePaths(), Paths{});  // the entry kept, no temporary file
+    std::vector<std::string> names;
+    disk.List("", &names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Lines{"FIFO", "LINK"}));
+  }
+}
+
+TEST_F(FilesSafetyTest, TemporaryNameTooLongForTheDirectoryIsShortened) {
+  const std::string pid = std::to_string(::getpid());
+  disk_.SetNameLimit(20);
+  disk_.AddDirectory("MENUS");
+  // ".ABCDEFGH.MNU.<pid>.0.tmp" is longer than 20 characters.
+  ASSERT_EQ(WriteFile("MENUS/ABCDEFGH.MNU", OutputFile::Mode::kReplaceWhole, "menu"), 0);
+  EXPECT_EQ(disk_.Bytes("MENUS/ABCDEFGH.MNU"), "menu");
+  EXPECT_EQ(disk_.FilePaths(), Paths{"MENUS/ABCDEFGH.MNU"});
+  EXPECT_EQ(disk_.created.back(), "MENUS/." + pid + ".0.tmp");
+  // A file name that is itself too long still fails, with no temporary file.
+  EXPECT_EQ(WriteFile("MENUS/ABCDEFGHIJKLMNOPQRSTU", OutputFile::Mode::kReplaceWhole, "x"), 162);
+  EXPECT_EQ(disk_.FilePaths(), Paths{"MENUS/ABCDEFGH.MNU"});
+}
+
+TEST_F(FilesSafetyTest, DirectoryThatRefusesNewEntriesHasItsWritableFilesWrittenInPlace) {
+  const std::string kSmall(17000, 's');  // the size of a large menu file
+  const std::string kLarge(300000, 'L');
+  const struct {
+    const char* name;
+    OutputFile::Mode mode;
+    std::string bytes;
+    bool writable;
+    bool exists;
+    int exit_code;
+    std::string after;
+    int writes;  // the writes made in place, -1 for any number above one
+  } cases[] = {
+      {"small file: one write", OutputFile::Mode::kReplaceWhole, kSmall, true, true, 0, kSmall, 1},
+      {"large file: streamed", OutputFile::Mode::kReplaceWhole, kLarge, true, true, 0, kLarge, -1},
+      {"empty new content", OutputFile::Mode::kReplaceWhole, "", true, true, 0, "", 0},
+      {"file created in place", OutputFile::Mode::kTruncate, kSmall, true, true, 0, kSmall, 1},
+      {"read-only file", OutputFile::Mode::kReplaceWhole, kSmall, false, true, 5, "old", 0},
+      {"no such file", OutputFile::Mode::kReplaceWhole, kSmall, true, false, 5, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchedDisk disk;
+    HostScope scope(console_, disk);
+    disk.AddDirectory("MENUS");
+    if (c.exists) disk.AddFile("MENUS/TOP.MNU", "old", c.writable);
+    disk.SetDirectoryWritable("MENUS", false);
+    EXPECT_EQ(WriteFile("MENUS/TOP.MNU", c.mode, c.bytes), c.exit_code);
+    EXPECT_EQ(disk.Bytes("MENUS/TOP.MNU"), c.after);
+    EXPECT_EQ(disk.FilePaths(), c.exists ? Paths{"MENUS/TOP.MNU"} : Paths{});
+    if (c.writes >= 0) {
+      EXPECT_EQ(disk.writes_in_place, c.writes);
+    } else {
+      EXPECT_GT(disk.writes_in_place, 1);
+    }
+  }
+}
+
+TEST_F(FilesSafetyTest, RunThatEndsBeforeWritingInPlaceLeavesTheFileAsItWas) {
+  disk_.AddFile("MENUS/TOP.MNU", "old");
+  disk_.SetDirectoryWritable("MENUS", false);
+  EXPECT_EQ(Run([] {
+              OutputFile out("MENUS/TOP.MNU", OutputFile::Mode::kReplaceWhole);
+              out.Write("new, never complete");
+              EndProgram(1);
+            }),
+            1);
+  EXPECT_EQ(disk_.Bytes("MENUS/TOP.MNU"), "old");
+}
+
+TEST_F(FilesSafetyTest, TemporaryFilesOfEndedProcessesAreRemovedBeforeTheFirstTemporaryFile) {
+  const std::string live = std::to_string(::getpid());
+  const std::string ended = kEndedPid;
+  const Paths kept = {
+      "MENUS/.TOP.MNU." + live + ".5.tmp",  // a process that still runs
+      "MENUS/.TOP.MNU.tmp",                 // not of the programs' pattern
+      "MENUS/TOP.MNU." + ended + ".0.tmp",  // nor this (no leading dot)
+      "MENUS/.TOP.MNU." + ended + ".x.tmp",
+      "OTHER/.TOP.MNU." + ended + ".0.tmp",  // a directory not written to
+  };
+  for (const std::string& path : kept) disk_.AddFile(path, "k");
+  disk_.AddFile("MENUS/.TOP.MNU." + ended + ".0.tmp", "stale");
+  disk_.AddFile("MENUS/." + ended + ".3.tmp", "stale, short form");
+  ASSERT_EQ(WriteFile("MENUS/A.MNU", OutputFile::Mode::kReplaceWhole, "a"), 0);
+  Paths expected = kept;
+  expected.insert("MENUS/A.MNU");
+  EXPECT_EQ(disk_.FilePaths(), expected);
+}
+
+TEST(TemporaryFileOwnerTest, ProcessIdOfTheProgramsTemporaryNames) {
+  const struct {
+    const char* name;
+    long pid;
+  } cases[] = {
+      {".TOP.MNU.1234.0.tmp", 1234},
+      {".MENUS.ZNT.77.12.tmp", 77},
+      {".1234.0.tmp", 1234},
+      {".A.B.C.5.1.tmp", 5},
+      {".TOP.MNU.1234.tmp", 0},
+      {"TOP.MNU.1234.0.tmp", 0},
+      {".TOP.MNU.12a4.0.tmp", 0},
+      {".TOP.MNU.1234.0.TMP", 0},
+      {"..1234.0.tmp", 0},
+      {".TOP.MNU..0.tmp", 0},
+      {".tmp", 0},
+      {".TOP.MNU.12345678901.0.tmp", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TemporaryFileOwner(c.name), c.pid) << c.name;
+}
+
+TEST_F(FilesSafetyTest, DirectoriesWithRenamesAreSyncedOnceAsTheRunEnds) {
+  auto replace = [](const char* path) {
+    OutputFile out(path, OutputFile::Mode::kReplaceWhole);
+    out.Write("x");
+    out.Close();
+  };
+  const struct {
+    const char* name;
+    std::function<void()> body;
+    int exit_code;
+    Lines synced;
+  } cases[] = {
+      {"complete run",
+       [&] {
+         replace("MENUS/A.MNU");
+         replace("MENUS/B.MNU");
+         replace("MENUS.ZNT");
+       },
+       0, Lines{"", "MENUS"}},
+      {"run that ends after a rename",
+       [&] {
+         replace("MENUS/A.MNU");
+         EndProgram(1);
+       },
+       1, Lines{"MENUS"}},
+      {"run that ends before a rename",
+       [&] {
+         OutputFile out("MENUS/A.MNU", OutputFile::Mode::kReplaceWhole);
+         EndProgram(1);
+       },
+       1, Lines{}},
+      {"file written in place only",
+       [&] {
+         OutputFile out("MENUS.DAT", OutputFile::Mode::kTruncate);
+         out.Close();
+       },
+       0, Lines{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDisk disk;
+    HostScope scope(console_, disk);
+    disk.AddDirectory("MENUS");
+    EXPECT_EQ(Run(c.body), c.exit_code);
+    EXPECT_EQ(disk.SyncedDirectories(), c.synced);
+  }
+}
+
+TEST_F(FilesSafetyTest, EarlierFileThatDiffersIsKeptAsBackup) {
+  const struct {
+    const char* name;
+    std::optional<std::string> earlier;
+    std::optional<std::string> earlier_backup;
+    bool directory_writable;
+    std::optional<std::string> backup;  // MENUS.BAK after the run
+  } cases[] = {
+      {"no earlier file", std::nullopt, std::nullopt, true, std::nullopt},
+      {"same bytes", "new", std::nullopt, true, std::nullopt},
+      {"same bytes, earlier backup stays", "new", "older", true, "older"},
+      {"different bytes", "hand-written", std::nullopt, true, "hand-written"},
+      {"different bytes, backup replaced", "hand-written", "older", true, "hand-written"},
+      {"longer earlier file", "new and more", std::nullopt, true, "new and more"},
+      // Written in place: the directory lets no copy be made.
+      {"in place, different bytes", "hand-written", std::nullopt, false, std::nullopt},
+      {"in place, earlier backup stays", "hand-written", "older", false, "older"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDisk disk;
+    HostScope scope(console_, disk);
+    if (c.earlier) disk.AddFile("MENUS.ZNT", *c.earlier);
+    if (c.earlier_backup) disk.AddFile("MENUS.BAK", *c.earlier_backup);
+    disk.SetDirectoryWritable("", c.directory_writable);
+    ASSERT_EQ(Run([] {
+                OutputFile out("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                out.KeepEarlierAs("MENUS.BAK");
+                out.Write("new");
+                out.Close();
+              }),
+              0);
+    EXPECT_EQ(disk.Bytes("MENUS.ZNT"), "new");
+    EXPECT_EQ(disk.HasFile("MENUS.BAK"), c.backup.has_value());
+    EXPECT_EQ(disk.Bytes("MENUS.BAK"), c.backup.value_or(""));
+    Paths expected = {"MENUS.ZNT"};
+    if (c.backup) expected.insert("MENUS.BAK");
+    EXPECT_EQ(disk.FilePaths(), expected);  // no temporary file left
+  }
+}
+
+}  // namespace
+}  // namespace zent

@@ -1,0 +1,50 @@
+#include "platform/board_lock.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/keyboard_break.h"
+
+namespace zent {
+
+BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wait) {
+  // O_NONBLOCK: a FIFO in place of the file must not make the open wait.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) {
+      ::close(fd);
+      return;
+    }
+    on_wait();
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR || BreakPending()) {
+        interrupted_ = errno == EINTR;
+        ::close(fd);
+        return;
+      }
+    }
+  }
+  fd_ = fd;
+}
+
+BoardLock::~BoardLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ProcessRunning(long pid) {
+  if (pid <= 0 || static_cast<long>(static_cast<pid_t>(pid)) != pid) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+}  // namespace zent

@@ -1,0 +1,46 @@
+// One run at a time on a board. Both programs hold an exclusive lock on the
+// board's CONFIG.BBS for the whole run, so that a second run of either waits
+// for the first instead of rewriting its files under it.
+//
+// The lock is flock(2), not a POSIX record lock (fcntl): a record lock
+// belongs to the process and is dropped when the process closes any
+// descriptor of the file, and the run opens and closes CONFIG.BBS again to
+// read it; an exclusive record lock also needs the file open for writing,
+// and CONFIG.BBS may be read-only. A flock belongs to the one open file and
+// lasts until the process ends.
+//
+// Also here: whether the process that left a temporary file still runs.
+#ifndef ZENT_PLATFORM_BOARD_LOCK_H_
+#define ZENT_PLATFORM_BOARD_LOCK_H_
+
+#include <functional>
+#include <string>
+
+namespace zent {
+
+class BoardLock {
+ public:
+  // Locks `path` when it names a regular file that can be opened; otherwise
+  // takes no lock (the run fails where it reads the file, as without a lock).
+  // When another process holds the lock, calls `on_wait` once and waits. A
+  // keyboard break ends the wait with no lock held and `interrupted` set.
+  BoardLock(const std::string& path, const std::function<void()>& on_wait);
+  ~BoardLock();
+  BoardLock(const BoardLock&) = delete;
+  BoardLock& operator=(const BoardLock&) = delete;
+
+  bool held() const { return fd_ >= 0; }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  int fd_ = -1;
+  bool interrupted_ = false;
+};
+
+// False only when no process `pid` exists (a process of another user counts
+// as running).
+bool ProcessRunning(long pid);
+
+}  // namespace zent
+
+#endif  // ZENT_PLATFORM_BOARD_LOCK_H_
