@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/host.h"
 #include "common/program.h"
+#include "decompiler/menu_loader.h"
 #include "decompiler/menu_writer.h"
 
 namespace zent {
@@ -66,7 +67,9 @@ void ShowProgressLabel() {
 void RunDecompiler() {
   OutputFile menus("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
   Configuration = ReadBbsConfig();
+  // Every run starts with empty tables, also when one process runs several.
   ResetVisitedMenus();
+  ResetMenuTable();
   ShowDecompilerBanner();
   ShowProgressLabel();
   WriteMenu("TOP", menus);
