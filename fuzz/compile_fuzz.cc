@@ -31,10 +31,12 @@ void CompileAndRoundTrip(std::string_view input) {
   const RunResult decompile = RunDecompile(compiled);
   CheckEnd(decompile, compiled, {"MENUS.ZNT"});
   Check(decompile.exit_code == 0, "the decompile of a compile failed", decompile);
+  auto source = decompile.files.find("MENUS.ZNT");
+  Check(source != decompile.files.end(), "a complete decompile wrote no MENUS.ZNT", decompile);
   if (!RoundTripKeeps(compiled, decompile.written_menus)) return;
 
   const BoardFiles again_board =
-      CompileBoard({board.at("DEFAULTS.ZNT"), std::string_view(), decompile.files.at("MENUS.ZNT")});
+      CompileBoard({board.at("DEFAULTS.ZNT"), std::string_view(), source->second});
   const RunResult again = RunCompile(again_board);
   CheckEnd(again, again_board, {"MENUS.DAT", "MENUS/*"});
   Check(again.exit_code == 0, "the compile of a decompile failed", again);

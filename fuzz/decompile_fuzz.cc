@@ -37,10 +37,14 @@ void DecompileAndBack(std::string_view input) {
   const RunResult again = RunDecompile(compiled);
   CheckEnd(again, compiled, {"MENUS.ZNT"});
   Check(again.exit_code == 0, "the decompile of a compiled decompile failed", again);
-  Check(again.files.at("MENUS.ZNT") == source->second,
-        "the decompile of a compiled decompile differs:\n" + source->second + "\n---\n" +
-            again.files.at("MENUS.ZNT"),
-        again);
+  auto again_source = again.files.find("MENUS.ZNT");
+  Check(again_source != again.files.end(), "a complete decompile wrote no MENUS.ZNT", again);
+  if (again_source->second != source->second) {
+    Check(false,
+          "the decompile of a compiled decompile differs:\n" + source->second + "\n---\n" +
+              again_source->second,
+          again);
+  }
 }
 
 }  // namespace
