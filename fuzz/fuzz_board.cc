@@ -36,10 +36,10 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {"Type", 0, 1},  {"Sec", 1, 2},
-    {"Flags", 3, 4}, {"Text", kTextAt, 1 + kTextRoom},
-    {"Key", 83, 1},  {"Data", kDataAt, 1 + kDataRoom},
-    {"Fg", 165, 1},  {"Bg", 166, 1},
+    {"Type", 0, 1},     {"Sec", 1, 2},
+    {"Flags", 3, 4},    {"Text", kTextAt, 1 + kTextRoom},
+    {"Key", kKeyAt, 1}, {"Data", kDataAt, 1 + kDataRoom},
+    {"Fg", 165, 1},     {"Bg", 166, 1},
 };
 
 std::uint8_t ByteAt(std::string_view record, std::size_t offset) {
