@@ -5,6 +5,7 @@
 #include "common/files.h"
 #include "common/host.h"
 #include "common/program.h"
+#include "decompiler/menu_loader.h"
 #include "decompiler/menu_writer.h"
 #include "platform/host_error.h"
 
@@ -68,7 +69,9 @@ void RunDecompiler() {
   OutputFile menus("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
   menus.KeepEarlierAs("MENUS.BAK");
   Configuration = ReadBbsConfig();
+  // Every run starts with empty tables, also when one process runs several.
   ResetVisitedMenus();
+  ResetMenuTable();
   ShowDecompilerBanner();
   ShowProgressLabel();
   WriteMenu("TOP", menus);

@@ -10,6 +10,7 @@
 
 #include "common/command_line.h"
 #include "common/program.h"
+#include "decompiler/menu_loader.h"
 #include "platform/keyboard_break.h"
 #include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
@@ -261,6 +262,21 @@ TEST_F(DecompilerDriverTest, VisitedMenusStartEmpty) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(VisitedMenus(), Lines{"TOP"});
   EXPECT_NE(disk.Bytes("MENUS.ZNT"), "");
+}
+
+TEST_F(DecompilerDriverTest, EveryRunStartsWithEmptyTables) {
+  AddConfig();
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main"), Record(1, "a", "SUB"), Record(0, "b"),
+                                          Record(0, "c")}));
+  disk.AddFile("MENUS/SUB.MNU", MenuFile({Record(0, "Sub")}));
+  ASSERT_EQ(Run(), 0);
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
+  ASSERT_EQ(Run(), 0);
+  // Only the one record of the second run's TOP is in the table, and only
+  // TOP counts as written.
+  EXPECT_EQ(MenuTable.size(), 1u);
+  EXPECT_EQ(RecordCount, 1);
+  EXPECT_EQ(VisitedMenus(), std::vector<std::string>{"TOP"});
 }
 
 }  // namespace
