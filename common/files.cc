@@ -32,6 +32,14 @@ std::optional<unsigned> CheckReplaceable(const std::string& path, Where where) {
   return info.mode;
 }
 
+// The position of the first `a` or `b` in `text` (npos when neither is
+// there), with two memchr scans rather than one test per byte.
+std::size_t FirstOfEither(std::string_view text, char a, char b) {
+  const std::size_t at_a = text.find(a);
+  const std::size_t at_b = text.substr(0, at_a).find(b);
+  return at_b != std::string_view::npos ? at_b : at_a;
+}
+
 }  // namespace
 
 InputFile::InputFile(std::string_view dos_path, Where where) : path_(FindEntry(dos_path)) {
@@ -76,6 +84,11 @@ std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
   return taken;
 }
 
+std::string_view InputFile::Ahead(Where where) {
+  if (position_ >= filled_ && !at_end_) Fill(where);
+  return std::string_view(buffer_.get() + position_, filled_ - position_);
+}
+
 void InputFile::Close(Where where) {
   CheckBreak();
   if (!handle_) return;
@@ -90,11 +103,13 @@ TextReader::TextReader(std::string_view dos_path, Where where) {
   {
     InputFile scan(dos_path, where);
     unix_lines_ = true;
-    for (int c = scan.Get(where); c >= 0 && c != kCtrlZ; c = scan.Get(where)) {
-      if (c == '\r') {
-        unix_lines_ = false;
+    for (std::string_view ahead = scan.Ahead(where); !ahead.empty(); ahead = scan.Ahead(where)) {
+      const std::size_t stop = FirstOfEither(ahead, '\r', kCtrlZ);
+      if (stop != std::string_view::npos) {
+        unix_lines_ = ahead[stop] != '\r';
         break;
       }
+      scan.Skip(ahead.size());
     }
     scan.Close(where);
   }
@@ -107,17 +122,33 @@ bool TextReader::AtEnd(Where where) {
 }
 
 std::string TextReader::ReadLine(std::size_t max_length, Where where) {
-  const int end_of_line = unix_lines_ ? 10 : 13;  // LF or CR
   std::string line;
+  ReadLine(line, max_length, where);
+  return line;
+}
+
+void TextReader::ReadLine(std::string& line, std::size_t max_length, Where where) {
+  const char end_of_line = unix_lines_ ? '\n' : '\r';
+  line.clear();
   for (;;) {
-    int c = file_->Peek(where);
-    if (c < 0 || c == kCtrlZ) return line;
-    file_->Get(where);
-    if (c == end_of_line) break;
-    if (line.size() < max_length) line.push_back(static_cast<char>(c));
+    const std::string_view ahead = file_->Ahead(where);
+    if (ahead.empty()) return;
+    const std::size_t stop = FirstOfEither(ahead, end_of_line, kCtrlZ);
+    const std::size_t part = stop == std::string_view::npos ? ahead.size() : stop;
+    if (line.size() < max_length)
+      line.append(ahead.substr(0, std::min(part, max_length - line.size())));
+    if (stop == std::string_view::npos) {
+      file_->Skip(part);
+      continue;
+    }
+    if (ahead[stop] == kCtrlZ) {
+      file_->Skip(part);
+      return;
+    }
+    file_->Skip(part + 1);
+    break;
   }
   if (!unix_lines_ && file_->Peek(where) == '\n') file_->Get(where);
-  return line;
 }
 
 void TextReader::Close(Where where) { file_->Close(where); }

@@ -35,6 +35,10 @@ class InputFile {
   int Get(Where where);
   // Takes up to `size` bytes; fewer only at the physical end.
   std::size_t Take(char* out, std::size_t size, Where where);
+  // The bytes read ahead and not yet taken (read first when there are none);
+  // empty at the physical end. Skip takes `count` of them.
+  std::string_view Ahead(Where where);
+  void Skip(std::size_t count) { position_ += count; }
   void Close(Where where);
   const std::string& path() const { return path_; }
 
@@ -56,6 +60,8 @@ class TextReader {
   // The next line, cut to `max_length` characters; the rest of it is skipped.
   // At the end of the file: the empty text.
   std::string ReadLine(std::size_t max_length, Where where = Where::current());
+  // The same into `line`, whose storage is used again.
+  void ReadLine(std::string& line, std::size_t max_length, Where where = Where::current());
   void Close(Where where = Where::current());
 
  private:

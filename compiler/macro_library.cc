@@ -21,7 +21,13 @@ constexpr std::size_t kLineLength = 90;
 // Name -> number of its latest entry, for the first `indexed_count` entries
 // of MacroTable; brought up to date before each lookup, as entries are only
 // appended.
-std::unordered_map<std::string, std::size_t> name_index;
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> name_index;
 std::size_t indexed_count = 0;
 
 void IndexNewEntries() {
@@ -52,10 +58,10 @@ std::uint32_t ReadBody(TextReader& reader) {
     }
     std::string line = reader.ReadLine(kLineLength);
     ++LineNumber;
-    if (CleanText(line, kToUpper).starts_with("MACRO:")) {
+    if (StartsWithKeyword(line, "MACRO:")) {
       ReportError(SourceFile::kMacros, {messages::kNestedMacro}, std::nullopt);
     }
-    if (CleanText(line, kRemoveBlanks | kToUpper) == "ENDMAC") return count;
+    if (IsWordIgnoringBlanksAndCase(line, "ENDMAC")) return count;
     MacroLines.emplace_back(line);
     ++count;
   }
@@ -80,7 +86,7 @@ void ReadMacroLibrary() {
     // Between macros only a ";" in the first column makes a comment: an
     // indented one is a header like any other non-blank line.
     if (line.starts_with(';')) continue;
-    if (CleanText(line, kRemoveBlanks).empty()) continue;
+    if (IsBlankText(line)) continue;
     MacroEntry entry;
     entry.Name = HeaderName(line);
     entry.FirstLine = static_cast<std::uint32_t>(MacroLines.size() + 1);
@@ -92,7 +98,7 @@ void ReadMacroLibrary() {
 
 std::size_t FindMacro(std::string_view name) {
   IndexNewEntries();
-  const auto found = name_index.find(std::string(name));
+  const auto found = name_index.find(name);
   return found == name_index.end() ? 0 : found->second;
 }
 

@@ -17,8 +17,12 @@ namespace {
 
 constexpr std::string_view kProgressPadding = "       ";
 
-std::string ValueOf(std::string_view line) {
-  return TextFrom(line, static_cast<std::int16_t>(PositionOf("=", line) + 1));
+// The text after the first "=" (the whole line when there is none), as
+// TextFrom gives it.
+std::string_view ValueOf(std::string_view line) {
+  const std::size_t start = PositionOf("=", line) + 1;
+  if (start > line.size()) return {};
+  return line.substr(start - 1, kMaxText);
 }
 
 std::uint8_t Low8(std::int32_t number) { return static_cast<std::uint8_t>(number & 0xFF); }
@@ -28,7 +32,7 @@ std::int16_t Low16(std::int32_t number) {
 }
 
 bool StartsWith(std::string_view line, std::string_view keyword) {
-  return CleanText(LeftText(line, 5), kToUpper) == keyword;
+  return StartsWithKeyword(line, keyword);
 }
 
 void ShowProgress(const MenuBuild& build, std::string_view file_name) {
@@ -44,10 +48,15 @@ void ShowProgress(const MenuBuild& build, std::string_view file_name) {
 }  // namespace
 
 std::string ReadMenuLine(MenuBuild& build) {
-  std::string line = build.dat.ReadLine(kDatLineLength);
+  std::string line;
+  ReadMenuLine(build, line);
+  return line;
+}
+
+void ReadMenuLine(MenuBuild& build, std::string& line) {
+  build.dat.ReadLine(line, kDatLineLength);
   const std::int32_t origin = NextLineOrigin(build.origins);
   if (origin > 0) LineNumber = origin;
-  return line;
 }
 
 std::string MenuFileNameOf(std::string_view menu_line) {
@@ -73,7 +82,7 @@ void StartMenuRecords() {
 }
 
 void ApplyMenuLine(std::string_view line) {
-  if (CleanText(line, kTrimLeading).starts_with(';')) return;
+  if (FirstNonBlankIs(line, ';')) return;
   MenuRecord& slot = RecordTable[CurrentRecord - 1];
   if (StartsWith(line, "TEXT=")) {
     slot.Text = ValueOf(line);
@@ -96,7 +105,7 @@ void ApplyMenuLine(std::string_view line) {
     ParseFlagSets(line, SourceFile::kMenus);
     slot.Flags = ParsedFlags;
   } else if (Contains(upper, "KEY=")) {
-    const std::string value = ValueOf(line);
+    const std::string_view value = ValueOf(line);
     slot.Key = value.empty() ? ' ' : value[0];
   } else if (StartsWith(line, "TYPE=")) {
     // The menus the format is made for hold at most 100 records.
@@ -116,10 +125,11 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   }
   OutputFile file(MenuFilePath(build.menu_path, file_name), OutputFile::Mode::kReplaceWhole);
   StartMenuRecords();
+  std::string line;
   while (!build.dat.AtEnd()) {
-    const std::string line = ReadMenuLine(build);
+    ReadMenuLine(build, line);
     ApplyMenuLine(line);
-    if (CleanText(line, kRemoveBlanks | kToUpper) == "ENDMENU") break;
+    if (IsWordIgnoringBlanksAndCase(line, "ENDMENU")) break;
   }
   for (std::size_t slot = 0; slot < CurrentRecord; ++slot) {
     file.Write(EncodeMenuRecord(RecordTable[slot]));
@@ -134,8 +144,9 @@ void BuildMenuFiles(const BbsConfig& config) {
   OriginCursor origins;
   MenuBuild build{dat, origins, config.MenuPath.view(), console.column(), console.row()};
   console.SetColor(kCyan);
+  std::string line;
   while (!dat.AtEnd()) {
-    const std::string line = ReadMenuLine(build);
+    ReadMenuLine(build, line);
     if (StartsWith(line, "MENU:")) BuildMenu(build, line);
   }
   console.EndLine();

@@ -59,6 +59,8 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line);
 // The next line of MENUS.DAT; LineNumber becomes the MENUS.ZNT line it came
 // from.
 std::string ReadMenuLine(MenuBuild& build);
+// The same into `line`, whose storage is used again.
+void ReadMenuLine(MenuBuild& build, std::string& line);
 
 // The file name of a MENU: line's menu, without directory: the text after
 // the first ":", blanks removed, cut to 12, ".MNU" appended, cut to 12 again,

@@ -22,18 +22,17 @@ std::string MacroCallName(std::string_view line) {
 }
 
 void CheckSourceLine(std::string_view line) {
-  if (CleanText(line, kTrimLeading).starts_with(';')) return;
-  if (CleanText(line, kRemoveBlanks).empty()) return;
+  if (FirstNonBlankIs(line, ';')) return;
+  if (IsBlankText(line)) return;
 
   // Keywords that count only at the very start of the line.
-  const std::string head = CleanText(LeftText(line, 5), kToUpper);
-  if (head == "TEXT=" || head == "DATA=") return;
-  if (head == "MENU:") {
+  if (StartsWithKeyword(line, "TEXT=") || StartsWithKeyword(line, "DATA=")) return;
+  if (StartsWithKeyword(line, "MENU:")) {
     if (InMenu) ReportError(SourceFile::kMenus, {messages::kNestedMenu}, std::nullopt);
     InMenu = true;
     return;
   }
-  if (CleanText(LeftText(line, 7), kToUpper) == "ENDMENU") {
+  if (StartsWithKeyword(line, "ENDMENU")) {
     if (!InMenu) ReportError(SourceFile::kMenus, {messages::kStrayEnd}, std::nullopt);
     InMenu = false;
     return;
