@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "common/dos_names.h"
 #include "common/host.h"
@@ -42,10 +43,33 @@ std::size_t FirstOfEither(std::string_view text, char a, char b) {
 
 }  // namespace
 
-InputFile::InputFile(std::string_view dos_path, Where where) : path_(FindEntry(dos_path)) {
+// The name as given is opened first; only when that fails is it looked up
+// as FindEntry finds it, so an entry found under its own name costs no
+// lookup of its own.
+InputFile::InputFile(std::string_view dos_path, Where where) : path_(HostPath(dos_path)) {
   CheckBreak();
+  if (TheDisk().OpenRead(path_, &handle_) == 0) return;
+  CheckBreak();  // a keyboard break cuts a waiting open short
+  path_ = FindEntry(dos_path);
   int error = TheDisk().OpenRead(path_, &handle_);
   if (error != 0) Fail(error, path_, where);
+}
+
+InputFile::InputFile(std::string path, std::unique_ptr<ReadHandle> handle)
+    : path_(std::move(path)), handle_(std::move(handle)) {}
+
+std::unique_ptr<InputFile> InputFile::OpenIfExists(std::string_view dos_path, Where where) {
+  CheckBreak();
+  std::string path = HostPath(dos_path);
+  std::unique_ptr<ReadHandle> handle;
+  if (TheDisk().OpenRead(path, &handle) != 0) {
+    CheckBreak();
+    path = FindExistingEntry(dos_path);
+    if (path.empty()) return nullptr;
+    int error = TheDisk().OpenRead(path, &handle);
+    if (error != 0) Fail(error, path, where);
+  }
+  return std::unique_ptr<InputFile>(new InputFile(std::move(path), std::move(handle)));
 }
 
 InputFile::~InputFile() = default;

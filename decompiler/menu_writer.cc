@@ -1,7 +1,10 @@
 #include "decompiler/menu_writer.h"
 
+#include <initializer_list>
 #include <optional>
+#include <unordered_map>
 
+#include "common/dos_names.h"
 #include "common/flag_set.h"
 #include "common/host.h"
 #include "common/text_utils.h"
@@ -11,20 +14,76 @@
 namespace zent {
 namespace {
 
-// One active level of the descent: the menu, the next item slot to examine
-// and the last slot, fixed when the level began following its items.
-struct Level {
-  std::string name;
-  int index;
-  int bound;
+// Where the lines of a block go: each line is given as its pieces.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void Line(std::initializer_list<std::string_view> pieces) = 0;
+};
+
+class LinesInVector : public LineSink {
+ public:
+  void Line(std::initializer_list<std::string_view> pieces) override {
+    std::string& line = lines.emplace_back();
+    for (std::string_view piece : pieces) line.append(piece);
+  }
+  std::vector<std::string> lines;
+};
+
+class LinesInFile : public LineSink {
+ public:
+  explicit LinesInFile(OutputFile& out) : out_(out) {}
+  void Line(std::initializer_list<std::string_view> pieces) override {
+    for (std::string_view piece : pieces) out_.Write(piece);
+    out_.Write("\r\n");
+  }
+
+ private:
+  OutputFile& out_;
 };
 
 std::string Number(int value) { return std::to_string(value); }
 
 bool LeadsToMenu(const MenuRecord& item) { return item.Type == 1 || item.Type == 2; }
 
-void WriteLines(OutputFile& out, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) out.WriteLine(line);
+void EmitHeader(LineSink& sink, std::string_view name, const MenuRecord& header) {
+  sink.Line({"MENU: ", name});
+  sink.Line({"Text=", header.Text});
+  sink.Line({" HiF=", Number(header.Type)});
+  sink.Line({" HiB=", Number(header.Sec)});
+  sink.Line({"  Fg=", Number(header.Fg)});
+  sink.Line({"  Bg=", Number(header.Bg)});
+  sink.Line({});
+  sink.Line({"; *** START OF MENU ", name, " ***"});
+}
+
+void EmitItem(LineSink& sink, const MenuRecord& item) {
+  if (item.Type == 0 && item.Text.empty()) {
+    sink.Line({"TYPE=0"});
+    sink.Line({});
+    return;
+  }
+  sink.Line({"TYPE=", Number(item.Type)});
+  sink.Line({"Text=", item.Text});
+  if (item.Type != 0) sink.Line({"Data=", item.Data});
+  sink.Line({" Sec=", Number(item.Sec)});
+  if (item.Type != 0) {
+    if (item.Key == '@') {
+      sink.Line({" Key=@@"});
+    } else {
+      sink.Line({" Key=", std::string_view(&item.Key, 1)});
+    }
+  }
+  sink.Line({"  Fg=", Number(item.Fg)});
+  sink.Line({"  Bg=", Number(item.Bg)});
+  sink.Line({FlagLine(item)});
+  sink.Line({});
+}
+
+void EmitClosing(LineSink& sink, std::string_view name) {
+  sink.Line({"; *** END OF MENU ", name, " ***"});
+  sink.Line({"ENDMENU"});
+  sink.Line({});
 }
 
 void ShowProgress(std::string_view name) {
@@ -34,23 +93,85 @@ void ShowProgress(std::string_view name) {
   console.MoveTo(ProgressColumn, ProgressRow);
 }
 
+// The descent reads each menu file once. Where the menu of a level would be
+// read again after each item it followed, the level keeps instead what that
+// reading gives it: the Data of its items of Type 1 or 2 from the slots it
+// has still to examine. And a menu that was skipped keeps why, to say it again
+// at the next reference without a new lookup.
+//
+// This is the run that reads the menu files again as long as none of them
+// changes during the run; when one changes or disappears, it is that run
+// with the change made at once after the file was read. We chose it because
+// a change while a run walks the files can fall between any two of its
+// readings, so no run sees a changed menu in a way that a user could rely
+// on, while reading every menu once makes a run linear in the items of a
+// menu and free of the system calls of the reloads.
+struct Walk {
+  // Names written before this walk began (when there are any, their files
+  // are looked up as ShouldSkipMenu does).
+  std::size_t visited_before = 0;
+  std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
+  // The kept links of every active level, deepest last, back to back.
+  std::string link_text;
+  std::vector<std::size_t> link_ends;
+};
+
+struct Level {
+  std::string name;
+  std::size_t first_link;  // index into Walk::link_ends
+  std::size_t next_link;
+  std::size_t end_link;
+};
+
+std::string_view LinkAt(const Walk& walk, std::size_t k) {
+  const std::size_t begin = k == 0 ? 0 : walk.link_ends[k - 1];
+  return std::string_view(walk.link_text).substr(begin, walk.link_ends[k] - begin);
+}
+
+void DropLinksFrom(Walk& walk, std::size_t k) {
+  walk.link_text.resize(k == 0 ? 0 : walk.link_ends[k - 1]);
+  walk.link_ends.resize(k);
+}
+
 // Writes the block of one menu unless it is to be skipped; returns the level
 // that is to follow its items, or nothing when there is none.
-std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out) {
+std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out, Walk& walk) {
   std::string name = CleanText(requested, kToUpper);
-  if (ShouldSkipMenu(name)) return std::nullopt;
-  LoadMenu(name);
+  const std::size_t written_as = VisitedPosition(name);
+  if (written_as > walk.visited_before) return std::nullopt;  // so its file was there
+  if (written_as != 0 || LeavesDirectory(name)) {
+    ShouldSkipMenu(name);
+    return std::nullopt;
+  }
+  if (auto known = walk.skipped.find(name); known != walk.skipped.end()) {
+    ShowSkipMessage(name, known->second);
+    return std::nullopt;
+  }
+  if (!LoadMenuIfExists(name)) {
+    ShowSkipMessage(name, kMissingMenuEnding);
+    walk.skipped.emplace(name, kMissingMenuEnding);
+    return std::nullopt;
+  }
   if (RecordCount == 0) {
     // Nothing of this menu is in the table; what is there belongs to another.
     ShowSkipMessage(name, kEmptyMenuEnding);
+    walk.skipped.emplace(name, kEmptyMenuEnding);
     return std::nullopt;
   }
   ShowProgress(name);
-  WriteLines(out, HeaderLines(name, MenuSlot(1)));
-  for (int i = 2; i <= RecordCount; ++i) WriteLines(out, ItemLines(MenuSlot(i)));
-  WriteLines(out, ClosingLines(name));
+  LinesInFile sink(out);
+  EmitHeader(sink, name, MenuSlot(1));
+  for (int i = 2; i <= RecordCount; ++i) EmitItem(sink, MenuSlot(i));
+  EmitClosing(sink, name);
   MarkVisited(name);
-  return Level{name, 2, RecordCount};
+  const std::size_t first_link = walk.link_ends.size();
+  for (int i = 2; i <= RecordCount; ++i) {
+    const MenuRecord& item = MenuSlot(i);
+    if (!LeadsToMenu(item)) continue;
+    walk.link_text.append(item.Data.view());
+    walk.link_ends.push_back(walk.link_text.size());
+  }
+  return Level{std::move(name), first_link, first_link, walk.link_ends.size()};
 }
 
 }  // namespace
@@ -61,69 +182,43 @@ std::string FlagLine(const MenuRecord& record) {
 }
 
 std::vector<std::string> HeaderLines(std::string_view name, const MenuRecord& header) {
-  return {
-      "MENU: " + std::string(name),
-      "Text=" + header.Text.str(),
-      " HiF=" + Number(header.Type),
-      " HiB=" + Number(header.Sec),
-      "  Fg=" + Number(header.Fg),
-      "  Bg=" + Number(header.Bg),
-      "",
-      "; *** START OF MENU " + std::string(name) + " ***",
-  };
+  LinesInVector sink;
+  EmitHeader(sink, name, header);
+  return sink.lines;
 }
 
 std::vector<std::string> ItemLines(const MenuRecord& item) {
-  if (item.Type != 0) {
-    return {
-        "TYPE=" + Number(item.Type),
-        "Text=" + item.Text.str(),
-        "Data=" + item.Data.str(),
-        " Sec=" + Number(item.Sec),
-        item.Key == '@' ? std::string(" Key=@@") : " Key=" + std::string(1, item.Key),
-        "  Fg=" + Number(item.Fg),
-        "  Bg=" + Number(item.Bg),
-        FlagLine(item),
-        "",
-    };
-  }
-  if (item.Text.empty()) return {"TYPE=0", ""};
-  return {
-      "TYPE=0",
-      "Text=" + item.Text.str(),
-      " Sec=" + Number(item.Sec),
-      "  Fg=" + Number(item.Fg),
-      "  Bg=" + Number(item.Bg),
-      FlagLine(item),
-      "",
-  };
+  LinesInVector sink;
+  EmitItem(sink, item);
+  return sink.lines;
 }
 
 std::vector<std::string> ClosingLines(std::string_view name) {
-  return {"; *** END OF MENU " + std::string(name) + " ***", "ENDMENU", ""};
+  LinesInVector sink;
+  EmitClosing(sink, name);
+  return sink.lines;
 }
 
 void WriteMenu(std::string_view name, OutputFile& out) {
   // The levels of the descent, deepest last. Leaving a level (or a menu
-  // that was skipped or empty) returns to the level above, which reloads its
-  // own menu before it examines its next item.
+  // that was skipped or empty) returns to the level above, which goes on
+  // with its next kept link.
+  Walk walk;
+  walk.visited_before = VisitedCount();
   std::vector<Level> levels;
-  if (std::optional<Level> top = EnterMenu(name, out)) levels.push_back(std::move(*top));
+  if (std::optional<Level> top = EnterMenu(name, out, walk)) levels.push_back(std::move(*top));
+  std::string target;
   while (!levels.empty()) {
     Level& level = levels.back();
-    if (level.index > level.bound) {
+    if (level.next_link == level.end_link) {
+      DropLinksFrom(walk, level.first_link);
       levels.pop_back();
-      if (!levels.empty()) LoadMenu(levels.back().name);
       continue;
     }
-    const MenuRecord& item = MenuSlot(level.index);
-    ++level.index;
-    if (!LeadsToMenu(item)) continue;
-    std::string target = item.Data.str();
-    if (std::optional<Level> below = EnterMenu(target, out)) {
+    target = LinkAt(walk, level.next_link);
+    ++level.next_link;
+    if (std::optional<Level> below = EnterMenu(target, out, walk)) {
       levels.push_back(std::move(*below));
-    } else {
-      LoadMenu(levels.back().name);
     }
   }
 }
