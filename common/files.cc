@@ -246,6 +246,11 @@ void OutputFile::WriteLine(std::string_view line, Where where) {
   Write("\r\n", where);
 }
 
+void OutputFile::StartWriteBack(Where where) {
+  Flush(where);
+  if (handle_) handle_->StartWriteBack();
+}
+
 void OutputFile::Close(Where where) {
   Flush(where);
   CheckBreak();

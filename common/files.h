@@ -106,6 +106,9 @@ class OutputFile {
   // `line` followed by CR LF.
   void WriteLine(std::string_view line, Where where = Where::current());
   void Close(Where where = Where::current());
+  // Writes out what is buffered and starts the write-back of the file to the
+  // device, for a Close that comes later (write_back.h).
+  void StartWriteBack(Where where = Where::current());
   // Host path of the file as it is named once complete.
   const std::string& path() const { return path_; }
 

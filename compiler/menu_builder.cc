@@ -1,5 +1,6 @@
 #include "compiler/menu_builder.h"
 
+#include <memory>
 #include <optional>
 
 #include "common/dos_names.h"
@@ -123,7 +124,8 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   if (LeavesDirectory(file_name)) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
-  OutputFile file(MenuFilePath(build.menu_path, file_name), OutputFile::Mode::kReplaceWhole);
+  auto file = std::make_unique<OutputFile>(MenuFilePath(build.menu_path, file_name),
+                                           OutputFile::Mode::kReplaceWhole);
   StartMenuRecords();
   std::string line;
   while (!build.dat.AtEnd()) {
@@ -132,9 +134,13 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
     if (IsWordIgnoringBlanksAndCase(line, "ENDMENU")) break;
   }
   for (std::size_t slot = 0; slot < CurrentRecord; ++slot) {
-    file.Write(EncodeMenuRecord(RecordTable[slot]));
+    file->Write(EncodeMenuRecord(RecordTable[slot]));
   }
-  file.Close();
+  if (build.write_back) {
+    build.write_back->Add(std::move(file));
+  } else {
+    file->Close();
+  }
 }
 
 void BuildMenuFiles(const BbsConfig& config) {
@@ -142,13 +148,17 @@ void BuildMenuFiles(const BbsConfig& config) {
   TextReader dat("MENUS.DAT");
   console.WriteLine("Reading  MENUS.DAT");
   OriginCursor origins;
-  MenuBuild build{dat, origins, config.MenuPath.view(), console.column(), console.row()};
+  // The durability waits of the menu files overlap the building of the next.
+  WriteBackQueue write_back;
+  MenuBuild build{dat,           origins,    config.MenuPath.view(), console.column(),
+                  console.row(), &write_back};
   console.SetColor(kCyan);
   std::string line;
   while (!dat.AtEnd()) {
     ReadMenuLine(build, line);
     if (StartsWith(line, "MENU:")) BuildMenu(build, line);
   }
+  write_back.Finish();
   console.EndLine();
   console.WriteLine("Deleting MENUS.DAT");
   dat.Close();

@@ -26,6 +26,7 @@
 
 #include "common/files.h"
 #include "common/menu_record.h"
+#include "common/write_back.h"
 #include "compiler/macro_expander.h"
 
 namespace zent {
@@ -47,6 +48,8 @@ struct MenuBuild {
   std::string_view menu_path;
   int progress_column = 1;
   int progress_row = 1;
+  // Where complete menu files go to be closed; none: each is closed at once.
+  WriteBackQueue* write_back = nullptr;
 };
 
 // The whole phase, writing the menu files into `config.MenuPath`.
