@@ -26,7 +26,7 @@ class WriteBackQueue {
  public:
   // At most `in_flight` files wait; each holds a temporary file, and a
   // second keyboard break must find them all (keyboard_break.h).
-  explicit WriteBackQueue(std::size_t in_flight = 4) : in_flight_(in_flight) {}
+  explicit WriteBackQueue(std::size_t in_flight = 6) : in_flight_(in_flight) {}
   ~WriteBackQueue();
   WriteBackQueue(const WriteBackQueue&) = delete;
   WriteBackQueue& operator=(const WriteBackQueue&) = delete;
