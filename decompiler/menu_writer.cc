@@ -1,5 +1,6 @@
 #include "decompiler/menu_writer.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <unordered_map>
@@ -113,7 +114,7 @@ struct Walk {
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
   // The kept links of every active level, deepest last, back to back.
   std::string link_text;
-  std::vector<std::size_t> link_ends;
+  std::vector<std::uint32_t> link_ends;
 };
 
 struct Level {
@@ -164,12 +165,17 @@ std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out, Walk
   for (int i = 2; i <= RecordCount; ++i) EmitItem(sink, MenuSlot(i));
   EmitClosing(sink, name);
   MarkVisited(name);
+  // A link to a menu written in this walk (this one too) would be passed over
+  // in silence whenever it came up, so only the others are kept.
   const std::size_t first_link = walk.link_ends.size();
+  std::string target;
   for (int i = 2; i <= RecordCount; ++i) {
     const MenuRecord& item = MenuSlot(i);
     if (!LeadsToMenu(item)) continue;
+    target = CleanText(item.Data, kToUpper);
+    if (VisitedPosition(target) > walk.visited_before) continue;
     walk.link_text.append(item.Data.view());
-    walk.link_ends.push_back(walk.link_text.size());
+    walk.link_ends.push_back(static_cast<std::uint32_t>(walk.link_text.size()));
   }
   return Level{std::move(name), first_link, first_link, walk.link_ends.size()};
 }
