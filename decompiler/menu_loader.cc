@@ -41,7 +41,7 @@ void ReadRecords(InputFile& file, Where where) {
     if (MenuTable.size() < static_cast<std::size_t>(RecordCount)) MenuTable.emplace_back();
     if (file.Take(bytes, sizeof bytes, where) < sizeof bytes) RuntimeFailure(kReadPastEnd, where);
     MenuRecord& record = MenuSlot(RecordCount);
-    record = DecodeMenuRecord(std::string_view(bytes, sizeof bytes));
+    DecodeMenuRecordInto(std::string_view(bytes, sizeof bytes), record);
     if (Contains(record.Text, "@")) record.Text = EscapeFirstAt(record.Text, kMaxTextLength);
     if (Contains(record.Data, "@")) record.Data = EscapeFirstAt(record.Data, kMaxDataLength);
   }

@@ -31,19 +31,40 @@ class LinesInVector : public LineSink {
   std::vector<std::string> lines;
 };
 
-class LinesInFile : public LineSink {
+// The lines of a block with their line ends, written out as one piece.
+class LinesInText : public LineSink {
  public:
-  explicit LinesInFile(OutputFile& out) : out_(out) {}
+  explicit LinesInText(std::string& text) : text_(text) {}
   void Line(std::initializer_list<std::string_view> pieces) override {
-    for (std::string_view piece : pieces) out_.Write(piece);
-    out_.Write("\r\n");
+    for (std::string_view piece : pieces) text_.append(piece);
+    text_.append("\r\n");
   }
 
  private:
-  OutputFile& out_;
+  std::string& text_;
 };
 
 std::string Number(int value) { return std::to_string(value); }
+
+// The flag line in place: "   A=", the set, " B=", ... as FlagLine gives it.
+struct FlagLineText {
+  explicit FlagLineText(const MenuRecord& record) {
+    std::size_t at = 0;
+    for (std::size_t set = 0; set < 4; ++set) {
+      const std::string_view label = set == 0   ? "   A="
+                                     : set == 1 ? " B="
+                                     : set == 2 ? " C="
+                                                : " D=";
+      for (const char c : label) text[at++] = c;
+      const std::string flags = ByteToFlagSet(record.Flags[set]);
+      for (const char c : flags) text[at++] = c;
+    }
+    size = at;
+  }
+  std::string_view view() const { return std::string_view(text, size); }
+  char text[64];
+  std::size_t size = 0;
+};
 
 bool LeadsToMenu(const MenuRecord& item) { return item.Type == 1 || item.Type == 2; }
 
@@ -77,7 +98,7 @@ void EmitItem(LineSink& sink, const MenuRecord& item) {
   }
   sink.Line({"  Fg=", Number(item.Fg)});
   sink.Line({"  Bg=", Number(item.Bg)});
-  sink.Line({FlagLine(item)});
+  sink.Line({FlagLineText(item).view()});
   sink.Line({});
 }
 
@@ -115,13 +136,15 @@ struct Walk {
   // The kept links of every active level, deepest last, back to back.
   std::string link_text;
   std::vector<std::uint32_t> link_ends;
+  std::string block;  // the lines of the menu being written
 };
 
+// A level needs nothing of its menu but its kept links: 12 bytes and the
+// links, for chains of any length.
 struct Level {
-  std::string name;
-  std::size_t first_link;  // index into Walk::link_ends
-  std::size_t next_link;
-  std::size_t end_link;
+  std::uint32_t first_link;  // index into Walk::link_ends
+  std::uint32_t next_link;
+  std::uint32_t end_link;
 };
 
 std::string_view LinkAt(const Walk& walk, std::size_t k) {
@@ -160,10 +183,12 @@ std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out, Walk
     return std::nullopt;
   }
   ShowProgress(name);
-  LinesInFile sink(out);
+  walk.block.clear();
+  LinesInText sink(walk.block);
   EmitHeader(sink, name, MenuSlot(1));
   for (int i = 2; i <= RecordCount; ++i) EmitItem(sink, MenuSlot(i));
   EmitClosing(sink, name);
+  out.Write(walk.block);
   MarkVisited(name);
   // A link to a menu written in this walk (this one too) would be passed over
   // in silence whenever it came up, so only the others are kept.
@@ -177,15 +202,13 @@ std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out, Walk
     walk.link_text.append(item.Data.view());
     walk.link_ends.push_back(static_cast<std::uint32_t>(walk.link_text.size()));
   }
-  return Level{std::move(name), first_link, first_link, walk.link_ends.size()};
+  return Level{static_cast<std::uint32_t>(first_link), static_cast<std::uint32_t>(first_link),
+               static_cast<std::uint32_t>(walk.link_ends.size())};
 }
 
 }  // namespace
 
-std::string FlagLine(const MenuRecord& record) {
-  return "   A=" + ByteToFlagSet(record.Flags[0]) + " B=" + ByteToFlagSet(record.Flags[1]) +
-         " C=" + ByteToFlagSet(record.Flags[2]) + " D=" + ByteToFlagSet(record.Flags[3]);
-}
+std::string FlagLine(const MenuRecord& record) { return std::string(FlagLineText(record).view()); }
 
 std::vector<std::string> HeaderLines(std::string_view name, const MenuRecord& header) {
   LinesInVector sink;
@@ -212,7 +235,7 @@ void WriteMenu(std::string_view name, OutputFile& out) {
   Walk walk;
   walk.visited_before = VisitedCount();
   std::vector<Level> levels;
-  if (std::optional<Level> top = EnterMenu(name, out, walk)) levels.push_back(std::move(*top));
+  if (std::optional<Level> top = EnterMenu(name, out, walk)) levels.push_back(*top);
   std::string target;
   while (!levels.empty()) {
     Level& level = levels.back();
@@ -224,7 +247,7 @@ void WriteMenu(std::string_view name, OutputFile& out) {
     target = LinkAt(walk, level.next_link);
     ++level.next_link;
     if (std::optional<Level> below = EnterMenu(target, out, walk)) {
-      levels.push_back(std::move(*below));
+      levels.push_back(*below);
     }
   }
 }
