@@ -7,6 +7,7 @@
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/defaults.h"
+#include "compiler/line_keywords.h"
 #include "compiler/report_error.h"
 
 namespace zent {
@@ -93,19 +94,19 @@ void ApplyMenuLine(std::string_view line) {
     slot.Data = ValueOf(line);
     return;
   }
-  const std::string upper = CleanText(line, kToUpper);
-  if (Contains(upper, "HIF=")) {
+  const unsigned keywords = KeywordsIn(line);
+  if (keywords & kKeywordHif) {
     slot.Type = Low8(TextToNumber(ValueOf(line)));
-  } else if (Contains(upper, "HIB=") || Contains(upper, "SEC=")) {
+  } else if (keywords & (kKeywordHib | kKeywordSec)) {
     slot.Sec = Low16(TextToNumber(ValueOf(line)));
-  } else if (Contains(upper, "FG=")) {
+  } else if (keywords & kKeywordFg) {
     slot.Fg = Low8(TextToNumber(ValueOf(line)));
-  } else if (Contains(upper, "BG=")) {
+  } else if (keywords & kKeywordBg) {
     slot.Bg = Low8(TextToNumber(ValueOf(line)));
-  } else if (Contains(upper, "A=")) {
+  } else if (keywords & kKeywordA) {
     ParseFlagSets(line, SourceFile::kMenus);
     slot.Flags = ParsedFlags;
-  } else if (Contains(upper, "KEY=")) {
+  } else if (keywords & kKeywordKey) {
     const std::string_view value = ValueOf(line);
     slot.Key = value.empty() ? ' ' : value[0];
   } else if (StartsWith(line, "TYPE=")) {

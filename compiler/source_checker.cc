@@ -4,6 +4,7 @@
 
 #include "common/text_utils.h"
 #include "compiler/defaults.h"
+#include "compiler/line_keywords.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 
@@ -46,15 +47,16 @@ void CheckSourceLine(std::string_view line) {
   }
 
   // Keywords anywhere in the line; the first found decides.
-  const std::string upper = CleanText(line, kToUpper);
-  for (std::string_view keyword : {"TYPE=", "SEC=", "HIF=", "HIB=", "FG=", "BG="}) {
-    if (Contains(upper, keyword)) return;
+  const unsigned keywords = KeywordsIn(line);
+  if (keywords &
+      (kKeywordType | kKeywordSec | kKeywordHif | kKeywordHib | kKeywordFg | kKeywordBg)) {
+    return;
   }
-  if (Contains(upper, "A=")) {
+  if (keywords & kKeywordA) {
     ParseFlagSets(line, SourceFile::kMenus);
     return;
   }
-  if (Contains(upper, "KEY=")) return;
+  if (keywords & kKeywordKey) return;
   ReportError(SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2}, line);
 }
 
