@@ -121,6 +121,8 @@ std::string FindEntry(std::string_view dos_path) {
   return match.empty() ? WithFoundDirectory(path, BaseNameOf(path)) : match;
 }
 
+std::string FindExistingEntry(std::string_view dos_path) { return Match(HostPath(dos_path)); }
+
 bool EntryExists(std::string_view dos_path) { return !Match(HostPath(dos_path)).empty(); }
 
 std::string NameForCreate(std::string_view dos_path) {

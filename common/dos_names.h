@@ -30,6 +30,10 @@ std::string BaseNameOf(const std::string& host_path);
 // as given when there is none.
 std::string FindEntry(std::string_view dos_path);
 
+// The host path of the existing entry that `dos_path` names, or "" when
+// there is none.
+std::string FindExistingEntry(std::string_view dos_path);
+
 // True when `dos_path` names an existing entry of any kind (a directory too).
 bool EntryExists(std::string_view dos_path);
 

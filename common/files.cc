@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "common/dos_names.h"
@@ -149,12 +150,43 @@ bool MayWriteInPlace(int error, const std::optional<unsigned>& replaced_mode) {
   return (error == EACCES || error == EPERM) && replaced_mode.has_value();
 }
 
+// The position of the first `a` or `b` in `text` (npos when neither is
+// there), with two memchr scans rather than one test per byte.
+std::size_t FirstOfEither(std::string_view text, char a, char b) {
+  const std::size_t at_a = text.find(a);
+  const std::size_t at_b = text.substr(0, at_a).find(b);
+  return at_b != std::string_view::npos ? at_b : at_a;
+}
+
 }  // namespace
 
-InputFile::InputFile(std::string_view dos_path, Where where) : path_(FindEntry(dos_path)) {
+// The name as given is opened first; only when that fails is it looked up
+// as FindEntry finds it, so an entry found under its own name costs no
+// lookup of its own.
+InputFile::InputFile(std::string_view dos_path, Where where) : path_(HostPath(dos_path)) {
   CheckBreak();
+  if (TheDisk().OpenRead(path_, &handle_) == 0) return;
+  CheckBreak();  // a keyboard break cuts a waiting open short
+  path_ = FindEntry(dos_path);
   int error = TheDisk().OpenRead(path_, &handle_);
   if (error != 0) Fail(error, path_, "cannot open for reading", where);
+}
+
+InputFile::InputFile(std::string path, std::unique_ptr<ReadHandle> handle)
+    : path_(std::move(path)), handle_(std::move(handle)) {}
+
+std::unique_ptr<InputFile> InputFile::OpenIfExists(std::string_view dos_path, Where where) {
+  CheckBreak();
+  std::string path = HostPath(dos_path);
+  std::unique_ptr<ReadHandle> handle;
+  if (TheDisk().OpenRead(path, &handle) != 0) {
+    CheckBreak();
+    path = FindExistingEntry(dos_path);
+    if (path.empty()) return nullptr;
+    int error = TheDisk().OpenRead(path, &handle);
+    if (error != 0) Fail(error, path, "cannot open for reading", where);
+  }
+  return std::unique_ptr<InputFile>(new InputFile(std::move(path), std::move(handle)));
 }
 
 InputFile::~InputFile() = default;
@@ -193,6 +225,11 @@ std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
   return taken;
 }
 
+std::string_view InputFile::Ahead(Where where) {
+  if (position_ >= filled_ && !at_end_) Fill(where);
+  return std::string_view(buffer_.get() + position_, filled_ - position_);
+}
+
 void InputFile::Close(Where where) {
   CheckBreak();
   if (!handle_) return;
@@ -207,11 +244,13 @@ TextReader::TextReader(std::string_view dos_path, Where where) {
   {
     InputFile scan(dos_path, where);
     unix_lines_ = true;
-    for (int c = scan.Get(where); c >= 0 && c != kCtrlZ; c = scan.Get(where)) {
-      if (c == '\r') {
-        unix_lines_ = false;
+    for (std::string_view ahead = scan.Ahead(where); !ahead.empty(); ahead = scan.Ahead(where)) {
+      const std::size_t stop = FirstOfEither(ahead, '\r', kCtrlZ);
+      if (stop != std::string_view::npos) {
+        unix_lines_ = ahead[stop] != '\r';
         break;
       }
+      scan.Skip(ahead.size());
     }
     scan.Close(where);
   }
@@ -224,25 +263,43 @@ bool TextReader::AtEnd(Where where) {
 }
 
 std::string TextReader::ReadLine(std::size_t max_length, Where where) {
+  std::string line;
+  ReadLine(line, max_length, where);
+  return line;
+}
+
+void TextReader::ReadLine(std::string& line, std::size_t max_length, Where where) {
   if (decoder_) {
     // The bytes of the line are read as those of any other line, then decoded.
     std::unique_ptr<LineDecoder> decoder = std::move(decoder_);
     constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
-    std::string raw = ReadLine(max_length < (kMost - 4) / 4 ? 4 * max_length + 4 : kMost, where);
+    std::string raw;
+    ReadLine(raw, max_length < (kMost - 4) / 4 ? 4 * max_length + 4 : kMost, where);
     decoder_ = std::move(decoder);
-    return decoder_->Decode(raw, max_length);
+    line = decoder_->Decode(raw, max_length);
+    return;
   }
-  const int end_of_line = unix_lines_ ? 10 : 13;  // LF or CR
-  std::string line;
+  const char end_of_line = unix_lines_ ? '\n' : '\r';
+  line.clear();
   for (;;) {
-    int c = file_->Peek(where);
-    if (c < 0 || c == kCtrlZ) return line;
-    file_->Get(where);
-    if (c == end_of_line) break;
-    if (line.size() < max_length) line.push_back(static_cast<char>(c));
+    const std::string_view ahead = file_->Ahead(where);
+    if (ahead.empty()) return;
+    const std::size_t stop = FirstOfEither(ahead, end_of_line, kCtrlZ);
+    const std::size_t part = stop == std::string_view::npos ? ahead.size() : stop;
+    if (line.size() < max_length)
+      line.append(ahead.substr(0, std::min(part, max_length - line.size())));
+    if (stop == std::string_view::npos) {
+      file_->Skip(part);
+      continue;
+    }
+    if (ahead[stop] == kCtrlZ) {
+      file_->Skip(part);
+      return;
+    }
+    file_->Skip(part + 1);
+    break;
   }
   if (!unix_lines_ && file_->Peek(where) == '\n') file_->Get(where);
-  return line;
 }
 
 void TextReader::Close(Where where) { file_->Close(where); }
@@ -344,6 +401,11 @@ void OutputFile::Write(std::string_view bytes, Where where) {
 void OutputFile::WriteLine(std::string_view line, Where where) {
   Write(line, where);
   Write("\r\n", where);
+}
+
+void OutputFile::StartWriteBack(Where where) {
+  Flush(where);
+  if (handle_) handle_->StartWriteBack();
 }
 
 void OutputFile::Close(Where where) {

@@ -27,6 +27,9 @@ namespace zent {
 class InputFile {
  public:
   InputFile(std::string_view dos_path, Where where);
+  // The file as the constructor opens it, or nothing when no entry of that
+  // name exists: the existence test and the opening in one lookup.
+  static std::unique_ptr<InputFile> OpenIfExists(std::string_view dos_path, Where where);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -36,10 +39,15 @@ class InputFile {
   int Get(Where where);
   // Takes up to `size` bytes; fewer only at the physical end.
   std::size_t Take(char* out, std::size_t size, Where where);
+  // The bytes read ahead and not yet taken (read first when there are none);
+  // empty at the physical end. Skip takes `count` of them.
+  std::string_view Ahead(Where where);
+  void Skip(std::size_t count) { position_ += count; }
   void Close(Where where);
   const std::string& path() const { return path_; }
 
  private:
+  InputFile(std::string path, std::unique_ptr<ReadHandle> handle);
   void Fill(Where where);
   std::string path_;
   std::unique_ptr<ReadHandle> handle_;
@@ -71,6 +79,8 @@ class TextReader {
   // The next line, cut to `max_length` characters; the rest of it is skipped.
   // At the end of the file: the empty text.
   std::string ReadLine(std::size_t max_length, Where where = Where::current());
+  // The same into `line`, whose storage is used again.
+  void ReadLine(std::string& line, std::size_t max_length, Where where = Where::current());
   void Close(Where where = Where::current());
   // Every line read from now on passes through `decoder`.
   void DecodeWith(std::unique_ptr<LineDecoder> decoder) { decoder_ = std::move(decoder); }
@@ -127,6 +137,9 @@ class OutputFile {
   // `line` followed by CR LF.
   void WriteLine(std::string_view line, Where where = Where::current());
   void Close(Where where = Where::current());
+  // Writes out what is buffered and starts the write-back of the file to the
+  // device, for a Close that comes later (write_back.h).
+  void StartWriteBack(Where where = Where::current());
   // Host path of the file as it is named once complete.
   const std::string& path() const { return path_; }
   // At Close, an earlier file whose bytes differ from the new ones is first

@@ -13,18 +13,23 @@ bool FlagSetValid(std::string_view text) {
                      [](char c) { return c == '-' || c == 'X'; });
 }
 
+// Both directions map character k (from 0) to bit k directly: the same as
+// translating "-X" to binary digits and reading them, or writing the byte's
+// eight binary digits, translating them and reversing the text.
 std::uint8_t FlagSetToByte(std::string_view text) {
-  const std::string bits = TranslateText(text, "-X", "01");
   unsigned byte = 0;
-  for (std::size_t k = std::min(kFlagSetLength, bits.size()); k >= 1; --k) {
-    if (bits[k - 1] == '1') byte |= 1u << (k - 1);
+  for (std::size_t k = 0; k < std::min(kFlagSetLength, text.size()); ++k) {
+    // A '1' is taken as what 'X' becomes.
+    if (text[k] == 'X' || text[k] == '1') byte |= 1u << k;
   }
   return static_cast<std::uint8_t>(byte);
 }
 
 std::string ByteToFlagSet(std::uint8_t flags) {
-  std::string text = TranslateText(NumberToText(flags, 1, 2, kFlagSetLength), "01", "-X");
-  std::reverse(text.begin(), text.end());
+  std::string text(kFlagSetLength, '-');
+  for (std::size_t k = 0; k < kFlagSetLength; ++k) {
+    if ((flags >> k) & 1u) text[k] = 'X';
+  }
   return text;
 }
 

@@ -12,9 +12,9 @@ void PutString(std::string& bytes, std::size_t offset, std::string_view text) {
   std::copy(text.begin(), text.end(), bytes.begin() + static_cast<long>(offset) + 1);
 }
 
-std::string GetString(std::string_view bytes, std::size_t offset, std::size_t capacity) {
+std::string_view GetString(std::string_view bytes, std::size_t offset, std::size_t capacity) {
   std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(bytes[offset]), capacity);
-  return std::string(bytes.substr(offset + 1, length));
+  return bytes.substr(offset + 1, length);
 }
 
 std::uint8_t Byte(std::string_view bytes, std::size_t offset) {
@@ -42,6 +42,11 @@ std::string EncodeMenuRecord(const MenuRecord& record) {
 
 MenuRecord DecodeMenuRecord(std::string_view bytes) {
   MenuRecord record;
+  DecodeMenuRecordInto(bytes, record);
+  return record;
+}
+
+void DecodeMenuRecordInto(std::string_view bytes, MenuRecord& record) {
   record.Type = Byte(bytes, kTypeOffset);
   record.Sec =
       static_cast<std::int16_t>(Byte(bytes, kSecOffset) | (Byte(bytes, kSecOffset + 1) << 8));
@@ -53,7 +58,6 @@ MenuRecord DecodeMenuRecord(std::string_view bytes) {
   record.Data = GetString(bytes, kDataOffset, kMaxDataLength);
   record.Fg = Byte(bytes, kFgOffset);
   record.Bg = Byte(bytes, kBgOffset);
-  return record;
 }
 
 BbsConfig DecodeBbsConfig(std::string_view record) {

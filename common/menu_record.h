@@ -67,6 +67,8 @@ std::string EncodeMenuRecord(const MenuRecord& record);
 // A record from 167 bytes. A length byte beyond its field's capacity (a file
 // not written by these programs) is taken as the capacity.
 MenuRecord DecodeMenuRecord(std::string_view bytes);
+// The same into `record`, whose storage is used again.
+void DecodeMenuRecordInto(std::string_view bytes, MenuRecord& record);
 
 struct BbsConfig {
   ShortString<kMaxText> MenuPath;

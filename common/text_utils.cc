@@ -141,8 +141,56 @@ std::string PadText(std::string_view text, char fill, std::uint16_t width, std::
   return out;
 }
 
+namespace {
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+// The passes without quoted sections, which protect nothing: each works in
+// place on the one copy of the text.
+std::string CleanUnquoted(std::string_view text, std::uint16_t flags) {
+  std::string out(text.substr(0, kMaxText));
+  if (flags & kRemoveBlanks) std::erase_if(out, IsBlank);
+  if (flags & kTrimLeading) {
+    std::size_t first = 0;
+    while (first < out.size() && IsBlank(out[first])) ++first;
+    out.erase(0, first);
+  }
+  if (flags & kTrimTrailing) {
+    std::size_t end = out.size();
+    while (end > 0 && IsBlank(out[end - 1])) --end;
+    out.resize(end);
+  }
+  if (flags & kCompressBlanks) {
+    std::size_t kept = 0;
+    bool in_run = false;
+    for (const char c : out) {
+      if (!IsBlank(c)) {
+        out[kept++] = c;
+        in_run = false;
+      } else if (!in_run) {
+        out[kept++] = ' ';
+        in_run = true;
+      }
+    }
+    out.resize(kept);
+  }
+  if (flags & kToUpper) {
+    for (char& c : out) c = UpperAscii(c);
+  }
+  if (flags & kToLower) {
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+    }
+  }
+  if (flags & kRemoveControls) std::erase_if(out, IsControlToRemove);
+  return out;
+}
+
+}  // namespace
+
 std::string CleanText(std::string_view text, std::uint16_t flags) {
   const bool keep_quoted = (flags & kKeepQuoted) != 0;
+  if (!keep_quoted) return CleanUnquoted(text, flags);
   std::string out(text.substr(0, kMaxText));
   if (flags & kRemoveBlanks) out = RemoveBlanks(out, keep_quoted);
   if (flags & kTrimLeading) out = TrimLeading(out);
@@ -178,6 +226,38 @@ std::string NumberToText(std::int32_t value, std::uint16_t kind, std::uint16_t b
   std::reverse(digits.begin(), digits.end());
   if (width >= digits.size() && width <= kMaxText) return PadText(digits, '0', width, 1);
   return digits;
+}
+
+bool FirstNonBlankIs(std::string_view text, char c) {
+  text = text.substr(0, kMaxText);
+  for (const char ch : text) {
+    if (!IsBlank(ch)) return ch == c;
+  }
+  return false;
+}
+
+bool IsBlankText(std::string_view text) {
+  text = text.substr(0, kMaxText);
+  return std::all_of(text.begin(), text.end(), IsBlank);
+}
+
+bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+  if (text.size() < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    if (UpperAscii(text[i]) != keyword[i]) return false;
+  }
+  return true;
+}
+
+bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word) {
+  text = text.substr(0, kMaxText);
+  std::size_t matched = 0;
+  for (const char c : text) {
+    if (IsBlank(c)) continue;
+    if (matched == word.size() || UpperAscii(c) != word[matched]) return false;
+    ++matched;
+  }
+  return matched == word.size();
 }
 
 std::size_t PositionOf(std::string_view needle, std::string_view text) {

@@ -63,6 +63,19 @@ std::string CleanText(std::string_view text, std::uint16_t flags);
 std::string NumberToText(std::int32_t value, std::uint16_t kind, std::uint16_t base,
                          std::uint16_t width);
 
+// Shortcuts for the tests the readers make on every line, with the results
+// of the CleanText forms named, but without building a text:
+//  - CleanText(text, kTrimLeading) starts with `c`;
+bool FirstNonBlankIs(std::string_view text, char c);
+//  - CleanText(text, kRemoveBlanks) is empty;
+bool IsBlankText(std::string_view text);
+//  - CleanText(LeftText(text, n), kToUpper) == keyword, n the keyword's
+//    length (a keyword of upper-case letters and signs, at most 255 long);
+bool StartsWithKeyword(std::string_view text, std::string_view keyword);
+//  - CleanText(text, kRemoveBlanks | kToUpper) == word (an upper-case word
+//    without blanks).
+bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word);
+
 // The 1-based position of the first occurrence of `needle` in `text`, 0 when
 // there is none or `needle` is empty.
 std::size_t PositionOf(std::string_view needle, std::string_view text);

@@ -256,6 +256,57 @@ TEST(PositionOfTest, GivesTheFirstOneBasedPosition) {
   }
 }
 
+// The line tests answer exactly what the CleanText forms they stand for
+// answer, on texts that tell them apart: blanks and tabs around and inside,
+// lower case, bytes from 128 up, texts shorter than the keyword.
+TEST(LineTestsTest, AgreeWithTheCleanTextFormsTheyStandFor) {
+  const std::vector<std::string> texts = {
+      "",
+      " ",
+      "\t \t",
+      "; note",
+      " \t;x",
+      "x;",
+      "text=Hi",
+      "TeXt=",
+      " TEXT=x",
+      "TEXT",
+      "endmenu",
+      " End Menu ",
+      "ENDMENUS",
+      "EN\tDM ENU",
+      "endmenu;x",
+      "\xE9ndmenu",
+      "menu:",
+      "MENU",
+      "MACRO:x",
+      "macro: x",
+      std::string(256, ' ') + ";",
+      std::string(260, 'a'),
+  };
+  const std::vector<std::string> keywords = {"TEXT=", "MENU:", "ENDMENU", "MACRO:"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(FirstNonBlankIs(text, ';'), CleanText(text, kTrimLeading).starts_with(';'))
+        << Show(text);
+    EXPECT_EQ(IsBlankText(text), CleanText(text, kRemoveBlanks).empty()) << Show(text);
+    for (const std::string& keyword : keywords) {
+      const auto n = static_cast<std::int16_t>(keyword.size());
+      EXPECT_EQ(StartsWithKeyword(text, keyword), CleanText(LeftText(text, n), kToUpper) == keyword)
+          << Show(text) << " " << keyword;
+      EXPECT_EQ(IsWordIgnoringBlanksAndCase(text, keyword),
+                CleanText(text, kRemoveBlanks | kToUpper) == keyword)
+          << Show(text) << " " << keyword;
+    }
+  }
+  // The cases the readers depend on, checked by hand.
+  EXPECT_TRUE(FirstNonBlankIs(" \t; note", ';'));
+  EXPECT_FALSE(IsBlankText(" x "));
+  EXPECT_TRUE(StartsWithKeyword("Text=Hi", "TEXT="));
+  EXPECT_FALSE(StartsWithKeyword(" TEXT=Hi", "TEXT="));
+  EXPECT_TRUE(IsWordIgnoringBlanksAndCase(" End\tMenu ", "ENDMENU"));
+  EXPECT_FALSE(IsWordIgnoringBlanksAndCase("ENDMENU;", "ENDMENU"));
+}
+
 TEST(ResultLengthTest, LongInputsGiveAtMost255Characters) {
   const std::string long_text(300, 'a');
   EXPECT_EQ(TextFrom(long_text, 1).size(), 255u);

@@ -33,13 +33,12 @@ int DigitValue(char c, bool hex) {
 // A line carries one setting, whose value is always taken after the line's
 // first "=", wherever the keyword stands.
 void ApplyDefaultsLine(std::string_view line) {
-  if (CleanText(line, kTrimLeading).starts_with(';')) return;
-  const std::string head = CleanText(LeftText(line, 5), kToUpper);
-  if (head == "TEXT=") {
+  if (FirstNonBlankIs(line, ';')) return;
+  if (StartsWithKeyword(line, "TEXT=")) {
     Defaults.Text = ValueAfterEquals(line);
     return;
   }
-  if (head == "DATA=") {
+  if (StartsWithKeyword(line, "DATA=")) {
     Defaults.Data = ValueAfterEquals(line);
     return;
   }
@@ -57,7 +56,7 @@ void ApplyDefaultsLine(std::string_view line) {
     // Nothing after the "=" leaves no character to take: the key is a blank.
     const std::string value = ValueAfterEquals(line);
     Defaults.Key = value.empty() ? ' ' : value[0];
-  } else if (!CleanText(line, kRemoveBlanks).empty()) {
+  } else if (!IsBlankText(line)) {
     ReportError(SourceFile::kDefaults, {messages::kNoKeyword1, messages::kNoKeyword2}, line);
   }
 }

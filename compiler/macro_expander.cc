@@ -40,13 +40,30 @@ void RecordChunkOrigins(const LineBuffer& result, std::size_t source_lines) {
   for (std::size_t i = 0; i < source_lines; ++i) RecordOrigin(given[i]);
 }
 
-// `line` with its first "@@" turned into "@".
-std::string UndoubleAt(std::string_view line) {
-  std::string result(line);
-  const std::size_t at = result.find("@@");
-  if (at != std::string::npos) result.erase(at, 1);
-  return result;
+// Appends `line` with its first "@@" turned into "@".
+void AppendUndoubled(LineBuffer& buffer, std::string_view line, std::uint8_t tag) {
+  const std::size_t at = line.find("@@");
+  if (at == std::string_view::npos) {
+    AppendLine(buffer, line, tag);
+    return;
+  }
+  const std::size_t before = buffer.text.size();
+  buffer.text.append(line.substr(0, at + 1));
+  buffer.text.append(line.substr(at + 2));
+  buffer.text.resize(std::min(buffer.text.size(), before + kExpandLineLength));
+  buffer.ends.push_back(static_cast<std::uint32_t>(buffer.text.size()));
+  buffer.tags.push_back(tag);
 }
+
+// MidText without building a text: the same characters, as a view.
+std::string_view MidView(std::string_view text, std::uint16_t position, std::int16_t count) {
+  const std::size_t start = position == 0 ? 1 : position;
+  if (start > text.size() || count <= 0) return {};
+  return text.substr(start - 1, std::min(static_cast<std::size_t>(count), kMaxText));
+}
+
+// The text of a body line after substitution, used again for every line.
+std::string substituted;
 
 // One pass over the first ChunkCount lines of `from` into `to`, the
 // `pass`-th of the chunk. Returns true when a macro body produced a call.
@@ -58,7 +75,7 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
     const std::string_view line = LineAt(from, k);
     const std::uint8_t chunk_line = TagAt(from, k) & kTagChunkLineMask;
     if (!IsMacroCall(line)) {
-      AppendLine(to, UndoubleAt(line), chunk_line);
+      AppendUndoubled(to, line, chunk_line);
       continue;
     }
     const std::size_t macro = FindMacro(CutText(MacroCallName(line), kNameLength));
@@ -80,7 +97,8 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
       ReportError(SourceFile::kMenus, {messages::kExpansionTooLarge}, line);
     }
     for (std::size_t i = 0; i < body.count; ++i) {
-      AppendLine(to, SubstituteArgs(body.first[i].view()), chunk_line | kTagFromBody);
+      SubstituteArgsInto(substituted, body.first[i].view());
+      AppendLine(to, substituted, chunk_line | kTagFromBody);
       if (IsMacroCall(LineAt(to, LineCountOf(to)))) produced_call = true;
     }
   }
@@ -161,8 +179,9 @@ void ExpandSource() {
 void ReadChunk(TextReader& menus) {
   ClearLines(ExpandBufferA);
   std::size_t k = 1;
+  std::string line;
   while (k <= kChunkLines && !menus.AtEnd()) {
-    const std::string line = menus.ReadLine(kExpandLineLength);
+    menus.ReadLine(line, kExpandLineLength);
     ++LineNumber;
     CheckSourceLine(line);
     AppendLine(ExpandBufferA, line, static_cast<std::uint8_t>(k - 1));
@@ -200,7 +219,7 @@ void ParseMacroArgs(std::string_view call_line) {
     if (k < kArgumentCount) {
       const long count = static_cast<long>(next) - static_cast<long>(boundary) - 1;
       ArgList[k] =
-          MidText(line, static_cast<std::uint16_t>(boundary + 1), static_cast<std::int16_t>(count));
+          MidView(line, static_cast<std::uint16_t>(boundary + 1), static_cast<std::int16_t>(count));
     }
     ++k;
     boundary = next;
@@ -212,14 +231,22 @@ void ParseMacroArgs(std::string_view call_line) {
 }
 
 std::string SubstituteArgs(std::string_view body_line) {
-  std::string text = CutText(body_line, kMaxText);
+  std::string text;
+  SubstituteArgsInto(text, body_line);
+  return text;
+}
+
+void SubstituteArgsInto(std::string& text, std::string_view body_line) {
+  text.assign(body_line.substr(0, kMaxText));
+  // Most body lines hold no parameter at all.
+  if (text.find('$') == std::string::npos) return;
   for (std::size_t k = 0; k < kArgumentCount; ++k) {
     const char parameter[] = {'$', static_cast<char>('0' + k), '\0'};
     const std::size_t at = text.find(parameter);
     if (at == std::string::npos) continue;
-    text = CutText(text.substr(0, at) + ArgList[k].str() + text.substr(at + 2), kMaxText);
+    text.replace(at, 2, ArgList[k].view());
+    if (text.size() > kMaxText) text.resize(kMaxText);
   }
-  return text;
 }
 
 }  // namespace zent

@@ -20,7 +20,13 @@ namespace {
 // Name -> number of its latest entry, for the first `indexed_count` entries
 // of MacroTable; brought up to date before each lookup, as entries are only
 // appended.
-std::unordered_map<std::string, std::size_t> name_index;
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> name_index;
 std::size_t indexed_count = 0;
 
 void IndexNewEntries() {
@@ -71,18 +77,18 @@ void ReadMacroLine(std::string_view line) {
     // Between macros only a ";" in the first column makes a comment: an
     // indented one is a header like any other non-blank line.
     if (line.starts_with(';')) return;
-    if (CleanText(line, kRemoveBlanks).empty()) return;
+    if (IsBlankText(line)) return;
     StartMacro(line);
     return;
   }
-  if (CleanText(line, kToUpper).starts_with("MACRO:")) {
+  if (StartsWithKeyword(line, "MACRO:")) {
     // The macro so far is kept and the header starts the next one, so that
     // a reader that goes on after the report has both.
     CloseMacro();
     StartMacro(line);
     ReportError(SourceFile::kMacros, {messages::kNestedMacro}, std::nullopt);
   }
-  if (CleanText(line, kRemoveBlanks | kToUpper) == "ENDMAC") {
+  if (IsWordIgnoringBlanksAndCase(line, "ENDMAC")) {
     CloseMacro();
     return;
   }
@@ -113,7 +119,7 @@ void ReadMacroLibrary() {
 
 std::size_t FindMacro(std::string_view name) {
   IndexNewEntries();
-  const auto found = name_index.find(std::string(name));
+  const auto found = name_index.find(name);
   return found == name_index.end() ? 0 : found->second;
 }
 

@@ -1,5 +1,6 @@
 #include "compiler/menu_builder.h"
 
+#include <memory>
 #include <optional>
 
 #include "common/dos_names.h"
@@ -7,6 +8,7 @@
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/defaults.h"
+#include "compiler/line_keywords.h"
 #include "compiler/report_error.h"
 
 namespace zent {
@@ -18,8 +20,12 @@ namespace {
 
 constexpr std::string_view kProgressPadding = "       ";
 
-std::string ValueOf(std::string_view line) {
-  return TextFrom(line, static_cast<std::int16_t>(PositionOf("=", line) + 1));
+// The text after the first "=" (the whole line when there is none), as
+// TextFrom gives it.
+std::string_view ValueOf(std::string_view line) {
+  const std::size_t start = PositionOf("=", line) + 1;
+  if (start > line.size()) return {};
+  return line.substr(start - 1, kMaxText);
 }
 
 std::uint8_t Low8(std::int32_t number) { return static_cast<std::uint8_t>(number & 0xFF); }
@@ -29,7 +35,7 @@ std::int16_t Low16(std::int32_t number) {
 }
 
 bool StartsWith(std::string_view line, std::string_view keyword) {
-  return CleanText(LeftText(line, 5), kToUpper) == keyword;
+  return StartsWithKeyword(line, keyword);
 }
 
 void ShowProgress(const MenuBuild& build, std::string_view file_name) {
@@ -45,10 +51,15 @@ void ShowProgress(const MenuBuild& build, std::string_view file_name) {
 }  // namespace
 
 std::string ReadMenuLine(MenuBuild& build) {
-  std::string line = build.dat.ReadLine(kDatLineLength);
+  std::string line;
+  ReadMenuLine(build, line);
+  return line;
+}
+
+void ReadMenuLine(MenuBuild& build, std::string& line) {
+  build.dat.ReadLine(line, kDatLineLength);
   const std::int32_t origin = NextLineOrigin(build.origins);
   if (origin > 0) LineNumber = origin;
-  return line;
 }
 
 std::string MenuFileNameOf(std::string_view menu_line) {
@@ -62,7 +73,7 @@ std::string MenuFileNameOf(std::string_view menu_line) {
 bool StartsMenu(std::string_view line) { return StartsWith(line, "MENU:"); }
 
 bool EndsMenu(std::string_view line) {
-  return CleanText(line, kRemoveBlanks | kToUpper) == "ENDMENU";
+  return IsWordIgnoringBlanksAndCase(line, "ENDMENU");
 }
 
 void StartMenuRecords() {
@@ -80,7 +91,7 @@ void StartMenuRecords() {
 }
 
 void ApplyMenuLine(std::string_view line) {
-  if (CleanText(line, kTrimLeading).starts_with(';')) return;
+  if (FirstNonBlankIs(line, ';')) return;
   MenuRecord& slot = RecordTable[CurrentRecord - 1];
   if (StartsWith(line, "TEXT=")) {
     slot.Text = ValueOf(line);
@@ -90,20 +101,20 @@ void ApplyMenuLine(std::string_view line) {
     slot.Data = ValueOf(line);
     return;
   }
-  const std::string upper = CleanText(line, kToUpper);
-  if (Contains(upper, "HIF=")) {
+  const unsigned keywords = KeywordsIn(line);
+  if (keywords & kKeywordHif) {
     slot.Type = Low8(TextToNumber(ValueOf(line)));
-  } else if (Contains(upper, "HIB=") || Contains(upper, "SEC=")) {
+  } else if (keywords & (kKeywordHib | kKeywordSec)) {
     slot.Sec = Low16(TextToNumber(ValueOf(line)));
-  } else if (Contains(upper, "FG=")) {
+  } else if (keywords & kKeywordFg) {
     slot.Fg = Low8(TextToNumber(ValueOf(line)));
-  } else if (Contains(upper, "BG=")) {
+  } else if (keywords & kKeywordBg) {
     slot.Bg = Low8(TextToNumber(ValueOf(line)));
-  } else if (Contains(upper, "A=")) {
+  } else if (keywords & kKeywordA) {
     ParseFlagSets(line, SourceFile::kMenus);
     slot.Flags = ParsedFlags;
-  } else if (Contains(upper, "KEY=")) {
-    const std::string value = ValueOf(line);
+  } else if (keywords & kKeywordKey) {
+    const std::string_view value = ValueOf(line);
     slot.Key = value.empty() ? ' ' : value[0];
   } else if (StartsWith(line, "TYPE=")) {
     // The menus the format is made for hold at most 100 records.
@@ -121,18 +132,23 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   if (LeavesDirectory(file_name)) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
-  OutputFile file(MenuFilePath(MenuPathPrefix(build.menu_path), file_name),
-                  OutputFile::Mode::kReplaceWhole);
+  auto file = std::make_unique<OutputFile>(
+      MenuFilePath(MenuPathPrefix(build.menu_path), file_name), OutputFile::Mode::kReplaceWhole);
   StartMenuRecords();
+  std::string line;
   while (!build.dat.AtEnd()) {
-    const std::string line = ReadMenuLine(build);
+    ReadMenuLine(build, line);
     ApplyMenuLine(line);
     if (EndsMenu(line)) break;
   }
   for (std::size_t slot = 0; slot < CurrentRecord; ++slot) {
-    file.Write(EncodeMenuRecord(RecordTable[slot]));
+    file->Write(EncodeMenuRecord(RecordTable[slot]));
   }
-  file.Close();
+  if (build.write_back) {
+    build.write_back->Add(std::move(file));
+  } else {
+    file->Close();
+  }
 }
 
 void BuildMenuFiles(const BbsConfig& config) {
@@ -140,12 +156,17 @@ void BuildMenuFiles(const BbsConfig& config) {
   TextReader dat("MENUS.DAT");
   console.WriteLine("Reading  MENUS.DAT");
   OriginCursor origins;
-  MenuBuild build{dat, origins, config.MenuPath.view(), console.column(), console.row()};
+  // The durability waits of the menu files overlap the building of the next.
+  WriteBackQueue write_back;
+  MenuBuild build{dat,           origins,    config.MenuPath.view(), console.column(),
+                  console.row(), &write_back};
   console.SetColor(kCyan);
+  std::string line;
   while (!dat.AtEnd()) {
-    const std::string line = ReadMenuLine(build);
+    ReadMenuLine(build, line);
     if (StartsMenu(line)) BuildMenu(build, line);
   }
+  write_back.Finish();
   console.EndLine();
   console.WriteLine("Deleting MENUS.DAT");
   dat.Close();

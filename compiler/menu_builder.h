@@ -26,6 +26,7 @@
 
 #include "common/files.h"
 #include "common/menu_record.h"
+#include "common/write_back.h"
 #include "compiler/macro_expander.h"
 
 namespace zent {
@@ -47,6 +48,8 @@ struct MenuBuild {
   std::string_view menu_path;
   int progress_column = 1;
   int progress_row = 1;
+  // Where complete menu files go to be closed; none: each is closed at once.
+  WriteBackQueue* write_back = nullptr;
 };
 
 // The whole phase, writing the menu files into `config.MenuPath`.
@@ -59,6 +62,8 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line);
 // The next line of MENUS.DAT; LineNumber becomes the MENUS.ZNT line it came
 // from.
 std::string ReadMenuLine(MenuBuild& build);
+// The same into `line`, whose storage is used again.
+void ReadMenuLine(MenuBuild& build, std::string& line);
 
 // The file name of a MENU: line's menu, without directory: the text after
 // the first ":", blanks removed, cut to 12, ".MNU" appended, cut to 12 again,

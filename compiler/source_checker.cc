@@ -4,6 +4,7 @@
 
 #include "common/text_utils.h"
 #include "compiler/defaults.h"
+#include "compiler/line_keywords.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 
@@ -22,18 +23,17 @@ std::string MacroCallName(std::string_view line) {
 }
 
 void CheckSourceLine(std::string_view line) {
-  if (CleanText(line, kTrimLeading).starts_with(';')) return;
-  if (CleanText(line, kRemoveBlanks).empty()) return;
+  if (FirstNonBlankIs(line, ';')) return;
+  if (IsBlankText(line)) return;
 
   // Keywords that count only at the very start of the line.
-  const std::string head = CleanText(LeftText(line, 5), kToUpper);
-  if (head == "TEXT=" || head == "DATA=") return;
-  if (head == "MENU:") {
+  if (StartsWithKeyword(line, "TEXT=") || StartsWithKeyword(line, "DATA=")) return;
+  if (StartsWithKeyword(line, "MENU:")) {
     if (InMenu) ReportError(SourceFile::kMenus, {messages::kNestedMenu}, std::nullopt);
     InMenu = true;
     return;
   }
-  if (CleanText(LeftText(line, 7), kToUpper) == "ENDMENU") {
+  if (StartsWithKeyword(line, "ENDMENU")) {
     if (!InMenu) ReportError(SourceFile::kMenus, {messages::kStrayEnd}, std::nullopt);
     InMenu = false;
     return;
@@ -47,15 +47,16 @@ void CheckSourceLine(std::string_view line) {
   }
 
   // Keywords anywhere in the line; the first found decides.
-  const std::string upper = CleanText(line, kToUpper);
-  for (std::string_view keyword : {"TYPE=", "SEC=", "HIF=", "HIB=", "FG=", "BG="}) {
-    if (Contains(upper, keyword)) return;
+  const unsigned keywords = KeywordsIn(line);
+  if (keywords &
+      (kKeywordType | kKeywordSec | kKeywordHif | kKeywordHib | kKeywordFg | kKeywordBg)) {
+    return;
   }
-  if (Contains(upper, "A=")) {
+  if (keywords & kKeywordA) {
     ParseFlagSets(line, SourceFile::kMenus);
     return;
   }
-  if (Contains(upper, "KEY=")) return;
+  if (keywords & kKeywordKey) return;
   ReportError(SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2}, line);
 }
 

@@ -39,9 +39,15 @@ extern int ProgressColumn;
 extern int ProgressRow;
 
 // The menus written so far: whole names, in the order they were written, with
-// no limit on their number.
+// no limit on their number. They are kept back to back with a hash table of
+// their places, a few bytes beyond the name each, as the list grows with the
+// input.
 void ResetVisitedMenus();
-const std::vector<std::string>& VisitedMenus();
+std::vector<std::string> VisitedMenus();
+std::size_t VisitedCount();
+// The place (from 1) of `name` in the writing order; 0 when it was not
+// written.
+std::size_t VisitedPosition(std::string_view name);
 // True when `name` equals a name written so far (exact: same length, same
 // bytes, letter case counting).
 bool IsVisited(std::string_view name);

@@ -6,6 +6,7 @@
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "decompiler/driver.h"
+#include "platform/host_error.h"
 
 namespace zent {
 
@@ -29,6 +30,33 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {
   auto p = static_cast<std::int16_t>(at);
   return CutText(LeftText(field, p) + "@" + TextFrom(field, static_cast<std::int16_t>(p + 1)),
                  capacity);
+}
+
+namespace {
+
+void ReadRecords(InputFile& file, Where where) {
+  RecordCount = 0;
+  char bytes[kMenuRecordSize];
+  while (file.Peek(where) >= 0) {
+    ++RecordCount;
+    if (MenuTable.size() < static_cast<std::size_t>(RecordCount)) MenuTable.emplace_back();
+    if (file.Take(bytes, sizeof bytes, where) < sizeof bytes) RuntimeFailure(kReadPastEnd, where);
+    MenuRecord& record = MenuSlot(RecordCount);
+    DecodeMenuRecordInto(std::string_view(bytes, sizeof bytes), record);
+    if (Contains(record.Text, "@")) record.Text = EscapeFirstAt(record.Text, kMaxTextLength);
+    if (Contains(record.Data, "@")) record.Data = EscapeFirstAt(record.Data, kMaxDataLength);
+  }
+  file.Close(where);
+}
+
+}  // namespace
+
+bool LoadMenuIfExists(std::string_view name) {
+  const Where where = Where::current();
+  std::unique_ptr<InputFile> file = InputFile::OpenIfExists(MenuFileOf(name), where);
+  if (!file) return false;
+  ReadRecords(*file, where);
+  return true;
 }
 
 void LoadMenu(std::string_view name) {

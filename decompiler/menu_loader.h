@@ -49,6 +49,10 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 // MenuTable and sets RecordCount. A short last record is run-time error 100.
 void LoadMenu(std::string_view name);
 
+// LoadMenu with the existence test of ShouldSkipMenu in the same lookup:
+// false, and the table unchanged, when no entry of that name exists.
+bool LoadMenuIfExists(std::string_view name);
+
 // True when `name` is not to be written: it was written already (silently),
 // it could name a file outside the menu directory (reported, never opened),
 // or its file does not exist (reported every time).

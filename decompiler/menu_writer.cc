@@ -1,11 +1,16 @@
 #include "decompiler/menu_writer.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <unordered_map>
 
 #include "common/command_line.h"
+#include "common/dos_names.h"
 #include "common/flag_set.h"
 #include "common/host.h"
 #include "common/text_utils.h"
+#include "common/utf8_text.h"
 #include "common/utf8_text.h"
 #include "decompiler/driver.h"
 #include "decompiler/menu_loader.h"
@@ -13,28 +18,97 @@
 namespace zent {
 namespace {
 
-// One active level of the descent: the menu, the next item slot to examine
-// and the last slot, fixed when the level began following its items.
-struct Level {
-  std::string name;
-  int index;
-  int bound;
+// Where the lines of a block go: each line is given as its pieces.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void Line(std::initializer_list<std::string_view> pieces) = 0;
+};
+
+class LinesInVector : public LineSink {
+ public:
+  void Line(std::initializer_list<std::string_view> pieces) override {
+    std::string& line = lines.emplace_back();
+    for (std::string_view piece : pieces) line.append(piece);
+  }
+  std::vector<std::string> lines;
+};
+
+// The lines of a block with their line ends, written out as one piece.
+class LinesInText : public LineSink {
+ public:
+  explicit LinesInText(std::string& text) : text_(text) {}
+  void Line(std::initializer_list<std::string_view> pieces) override {
+    for (std::string_view piece : pieces) text_.append(piece);
+    text_.append("\r\n");
+  }
+
+ private:
+  std::string& text_;
 };
 
 std::string Number(int value) { return std::to_string(value); }
 
+// The flag line in place: "   A=", the set, " B=", ... as FlagLine gives it.
+struct FlagLineText {
+  explicit FlagLineText(const MenuRecord& record) {
+    std::size_t at = 0;
+    for (std::size_t set = 0; set < 4; ++set) {
+      const std::string_view label = set == 0   ? "   A="
+                                     : set == 1 ? " B="
+                                     : set == 2 ? " C="
+                                                : " D=";
+      for (const char c : label) text[at++] = c;
+      const std::string flags = ByteToFlagSet(record.Flags[set]);
+      for (const char c : flags) text[at++] = c;
+    }
+    size = at;
+  }
+  std::string_view view() const { return std::string_view(text, size); }
+  char text[64];
+  std::size_t size = 0;
+};
+
 bool LeadsToMenu(const MenuRecord& item) { return item.Type == 1 || item.Type == 2; }
 
-// With --utf8 MENUS.ZNT is kept as UTF-8 (utf8_text.h), as zent --utf8 reads it.
-void WriteLines(OutputFile& out, const std::vector<std::string>& lines) {
-  const bool utf8 = TheCommandLine().utf8;
-  for (const std::string& line : lines) {
-    if (utf8) {
-      out.WriteLine(Cp437TextToUtf8(line));
+void EmitHeader(LineSink& sink, std::string_view name, const MenuRecord& header) {
+  sink.Line({"MENU: ", name});
+  sink.Line({"Text=", header.Text});
+  sink.Line({" HiF=", Number(header.Type)});
+  sink.Line({" HiB=", Number(header.Sec)});
+  sink.Line({"  Fg=", Number(header.Fg)});
+  sink.Line({"  Bg=", Number(header.Bg)});
+  sink.Line({});
+  sink.Line({"; *** START OF MENU ", name, " ***"});
+}
+
+void EmitItem(LineSink& sink, const MenuRecord& item) {
+  if (item.Type == 0 && item.Text.empty()) {
+    sink.Line({"TYPE=0"});
+    sink.Line({});
+    return;
+  }
+  sink.Line({"TYPE=", Number(item.Type)});
+  sink.Line({"Text=", item.Text});
+  if (item.Type != 0) sink.Line({"Data=", item.Data});
+  sink.Line({" Sec=", Number(item.Sec)});
+  if (item.Type != 0) {
+    if (item.Key == '@') {
+      sink.Line({" Key=@@"});
     } else {
-      out.WriteLine(line);
+      sink.Line({" Key=", std::string_view(&item.Key, 1)});
     }
   }
+  sink.Line({"  Fg=", Number(item.Fg)});
+  sink.Line({"  Bg=", Number(item.Bg)});
+  sink.Line({FlagLineText(item).view()});
+  sink.Line({});
+}
+
+void EmitClosing(LineSink& sink, std::string_view name) {
+  sink.Line({"; *** END OF MENU ", name, " ***"});
+  sink.Line({"ENDMENU"});
+  sink.Line({});
 }
 
 void ShowProgress(std::string_view name) {
@@ -44,96 +118,144 @@ void ShowProgress(std::string_view name) {
   console.MoveTo(ProgressColumn, ProgressRow);
 }
 
+// The descent reads each menu file once. Where the menu of a level would be
+// read again after each item it followed, the level keeps instead what that
+// reading gives it: the Data of its items of Type 1 or 2 from the slots it
+// has still to examine. And a menu that was skipped keeps why, to say it again
+// at the next reference without a new lookup.
+//
+// This is the run that reads the menu files again as long as none of them
+// changes during the run; when one changes or disappears, it is that run
+// with the change made at once after the file was read. We chose it because
+// a change while a run walks the files can fall between any two of its
+// readings, so no run sees a changed menu in a way that a user could rely
+// on, while reading every menu once makes a run linear in the items of a
+// menu and free of the system calls of the reloads.
+struct Walk {
+  // Names written before this walk began (when there are any, their files
+  // are looked up as ShouldSkipMenu does).
+  std::size_t visited_before = 0;
+  std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
+  // The kept links of every active level, deepest last, back to back.
+  std::string link_text;
+  std::vector<std::uint32_t> link_ends;
+  std::string block;  // the lines of the menu being written
+};
+
+// A level needs nothing of its menu but its kept links: 12 bytes and the
+// links, for chains of any length.
+struct Level {
+  std::uint32_t first_link;  // index into Walk::link_ends
+  std::uint32_t next_link;
+  std::uint32_t end_link;
+};
+
+std::string_view LinkAt(const Walk& walk, std::size_t k) {
+  const std::size_t begin = k == 0 ? 0 : walk.link_ends[k - 1];
+  return std::string_view(walk.link_text).substr(begin, walk.link_ends[k] - begin);
+}
+
+void DropLinksFrom(Walk& walk, std::size_t k) {
+  walk.link_text.resize(k == 0 ? 0 : walk.link_ends[k - 1]);
+  walk.link_ends.resize(k);
+}
+
 // Writes the block of one menu unless it is to be skipped; returns the level
 // that is to follow its items, or nothing when there is none.
-std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out) {
+std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out, Walk& walk) {
   std::string name = CleanText(requested, kToUpper);
-  if (ShouldSkipMenu(name)) return std::nullopt;
-  LoadMenu(name);
+  const std::size_t written_as = VisitedPosition(name);
+  if (written_as > walk.visited_before) return std::nullopt;  // so its file was there
+  if (written_as != 0 || LeavesDirectory(name)) {
+    ShouldSkipMenu(name);
+    return std::nullopt;
+  }
+  if (auto known = walk.skipped.find(name); known != walk.skipped.end()) {
+    ShowSkipMessage(name, known->second);
+    return std::nullopt;
+  }
+  if (!LoadMenuIfExists(name)) {
+    ShowSkipMessage(name, kMissingMenuEnding);
+    walk.skipped.emplace(name, kMissingMenuEnding);
+    return std::nullopt;
+  }
   if (RecordCount == 0) {
     // Nothing of this menu is in the table; what is there belongs to another.
     ShowSkipMessage(name, kEmptyMenuEnding);
+    walk.skipped.emplace(name, kEmptyMenuEnding);
     return std::nullopt;
   }
   ShowProgress(name);
-  WriteLines(out, HeaderLines(name, MenuSlot(1)));
-  for (int i = 2; i <= RecordCount; ++i) WriteLines(out, ItemLines(MenuSlot(i)));
-  WriteLines(out, ClosingLines(name));
+  walk.block.clear();
+  LinesInText sink(walk.block);
+  EmitHeader(sink, name, MenuSlot(1));
+  for (int i = 2; i <= RecordCount; ++i) EmitItem(sink, MenuSlot(i));
+  EmitClosing(sink, name);
+  // With --utf8 MENUS.ZNT is kept as UTF-8 (utf8_text.h), as zent --utf8 reads it.
+  if (TheCommandLine().utf8) {
+    out.Write(Cp437TextToUtf8(walk.block));
+  } else {
+    out.Write(walk.block);
+  }
   MarkVisited(name);
-  return Level{name, 2, RecordCount};
+  // A link to a menu written in this walk (this one too) would be passed over
+  // in silence whenever it came up, so only the others are kept.
+  const std::size_t first_link = walk.link_ends.size();
+  std::string target;
+  for (int i = 2; i <= RecordCount; ++i) {
+    const MenuRecord& item = MenuSlot(i);
+    if (!LeadsToMenu(item)) continue;
+    target = CleanText(item.Data, kToUpper);
+    if (VisitedPosition(target) > walk.visited_before) continue;
+    walk.link_text.append(item.Data.view());
+    walk.link_ends.push_back(static_cast<std::uint32_t>(walk.link_text.size()));
+  }
+  return Level{static_cast<std::uint32_t>(first_link), static_cast<std::uint32_t>(first_link),
+               static_cast<std::uint32_t>(walk.link_ends.size())};
 }
 
 }  // namespace
 
-std::string FlagLine(const MenuRecord& record) {
-  return "   A=" + ByteToFlagSet(record.Flags[0]) + " B=" + ByteToFlagSet(record.Flags[1]) +
-         " C=" + ByteToFlagSet(record.Flags[2]) + " D=" + ByteToFlagSet(record.Flags[3]);
-}
+std::string FlagLine(const MenuRecord& record) { return std::string(FlagLineText(record).view()); }
 
 std::vector<std::string> HeaderLines(std::string_view name, const MenuRecord& header) {
-  return {
-      "MENU: " + std::string(name),
-      "Text=" + header.Text.str(),
-      " HiF=" + Number(header.Type),
-      " HiB=" + Number(header.Sec),
-      "  Fg=" + Number(header.Fg),
-      "  Bg=" + Number(header.Bg),
-      "",
-      "; *** START OF MENU " + std::string(name) + " ***",
-  };
+  LinesInVector sink;
+  EmitHeader(sink, name, header);
+  return sink.lines;
 }
 
 std::vector<std::string> ItemLines(const MenuRecord& item) {
-  if (item.Type != 0) {
-    return {
-        "TYPE=" + Number(item.Type),
-        "Text=" + item.Text.str(),
-        "Data=" + item.Data.str(),
-        " Sec=" + Number(item.Sec),
-        item.Key == '@' ? std::string(" Key=@@") : " Key=" + std::string(1, item.Key),
-        "  Fg=" + Number(item.Fg),
-        "  Bg=" + Number(item.Bg),
-        FlagLine(item),
-        "",
-    };
-  }
-  if (item.Text.empty()) return {"TYPE=0", ""};
-  return {
-      "TYPE=0",
-      "Text=" + item.Text.str(),
-      " Sec=" + Number(item.Sec),
-      "  Fg=" + Number(item.Fg),
-      "  Bg=" + Number(item.Bg),
-      FlagLine(item),
-      "",
-  };
+  LinesInVector sink;
+  EmitItem(sink, item);
+  return sink.lines;
 }
 
 std::vector<std::string> ClosingLines(std::string_view name) {
-  return {"; *** END OF MENU " + std::string(name) + " ***", "ENDMENU", ""};
+  LinesInVector sink;
+  EmitClosing(sink, name);
+  return sink.lines;
 }
 
 void WriteMenu(std::string_view name, OutputFile& out) {
   // The levels of the descent, deepest last. Leaving a level (or a menu
-  // that was skipped or empty) returns to the level above, which reloads its
-  // own menu before it examines its next item.
+  // that was skipped or empty) returns to the level above, which goes on
+  // with its next kept link.
+  Walk walk;
+  walk.visited_before = VisitedCount();
   std::vector<Level> levels;
-  if (std::optional<Level> top = EnterMenu(name, out)) levels.push_back(std::move(*top));
+  if (std::optional<Level> top = EnterMenu(name, out, walk)) levels.push_back(*top);
+  std::string target;
   while (!levels.empty()) {
     Level& level = levels.back();
-    if (level.index > level.bound) {
+    if (level.next_link == level.end_link) {
+      DropLinksFrom(walk, level.first_link);
       levels.pop_back();
-      if (!levels.empty()) LoadMenu(levels.back().name);
       continue;
     }
-    const MenuRecord& item = MenuSlot(level.index);
-    ++level.index;
-    if (!LeadsToMenu(item)) continue;
-    std::string target = item.Data.str();
-    if (std::optional<Level> below = EnterMenu(target, out)) {
-      levels.push_back(std::move(*below));
-    } else {
-      LoadMenu(levels.back().name);
+    target = LinkAt(walk, level.next_link);
+    ++level.next_link;
+    if (std::optional<Level> below = EnterMenu(target, out, walk)) {
+      levels.push_back(*below);
     }
   }
 }

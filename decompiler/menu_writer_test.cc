@@ -272,9 +272,10 @@ class CountingDisk : public MemoryDisk {
   std::map<std::string, int> opened;
 };
 
-TEST_F(MenuWriterTest, ReloadFollowsEveryItemOfTypeOneOrTwo) {
-  // Also after a call that returned at once: a missing menu, a bad name, an
-  // empty file, a menu already written. Other items lead to no load.
+TEST_F(MenuWriterTest, EveryMenuFileIsReadOnce) {
+  // However often a menu is referred to, and whether it was written, missing
+  // (one attempt to open it), empty or badly named (never opened); a skipped
+  // one is still reported at every reference. Other items lead to no load.
   CountingDisk counting;
   HostScope scope(console, counting);
   auto add = [&](const std::string& name, const std::vector<MenuRecord>& records) {
@@ -283,12 +284,14 @@ TEST_F(MenuWriterTest, ReloadFollowsEveryItemOfTypeOneOrTwo) {
   add("TOP", {Header("t"), Item(1, "GONE"), Item(2, "A/B"), Item(1, "EMPTY"), Item(1, "TOP"),
               Item(3, "B"), Item(1, "B")});
   add("EMPTY", {});
-  add("B", {Header("b"), Item(2, "TOP")});
+  add("B", {Header("b"), Item(2, "TOP"), Item(1, "EMPTY"), Item(1, "GONE")});
   ASSERT_EQ(Decompile(), 0);
-  EXPECT_EQ(counting.opened,
-            (std::map<std::string, int>{
-                {"MENUS/TOP.MNU", 1 + 5}, {"MENUS/EMPTY.MNU", 1}, {"MENUS/B.MNU", 2}}));
+  EXPECT_EQ(counting.opened, (std::map<std::string, int>{{"MENUS/TOP.MNU", 1},
+                                                         {"MENUS/GONE.MNU", 1},
+                                                         {"MENUS/EMPTY.MNU", 1},
+                                                         {"MENUS/B.MNU", 1}}));
   EXPECT_EQ(MenuBlocks(counting.Bytes("MENUS.ZNT")), (Lines{"TOP", "B"}));
+  EXPECT_EQ(console.RowText(ProgressRow + 1), "Menu     GONE.MNU does not exist. Skipping.");
 }
 
 TEST_F(MenuWriterTest, LongNamesAreRecordedWhole) {

@@ -30,6 +30,9 @@ class WriteHandle {
   virtual int Write(const char* data, std::size_t size) = 0;
   // Makes what was written durable before the file is renamed into place.
   virtual int Sync() = 0;
+  // Asks for what was written to go to the device now, without waiting, so
+  // that a later Sync has less to wait for. A hint: nothing fails.
+  virtual void StartWriteBack() {}
   // Sets the permission bits (those of the file that this one replaces).
   virtual int SetMode(unsigned mode) = 0;
   // Empties the file (one opened in place, before its new content).

@@ -60,6 +60,11 @@ class PosixWriteHandle : public WriteHandle {
     return 0;
   }
   int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
+  void StartWriteBack() override {
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
   int SetMode(unsigned mode) override {
     return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }

@@ -262,9 +262,10 @@ TEST(FaultProgramTest, AfterAKilledRunTheNextRunRemovesItsTemporaryFilesOnly) {
     dir.Write("MENUS/.notours.tmp", "other");
     {
       RunningProgram run(program, dir.path());
-      // Frozen while a temporary file of its own exists.
+      // Frozen while a temporary file of its own exists (a compile keeps a
+      // few menu files in flight).
       ASSERT_TRUE(FreezeAt(run, [&] {
-        return TemporaryFiles(dir).size() == 3 &&
+        return TemporaryFiles(dir).size() >= 3 &&
                (decompile ? kWritingMenusZnt.reached(dir) : kFirstMenusReplaced.reached(dir));
       }));
       run.Signal(SIGKILL);
@@ -279,7 +280,7 @@ TEST(FaultProgramTest, AfterAKilledRunTheNextRunRemovesItsTemporaryFilesOnly) {
         NeitherOldNorNew(menus, decompile ? boards.new_menus : boards.old_menus, boards.new_menus),
         "");
     EXPECT_EQ(dir.Read("MENUS.ZNT"), boards.old_source);  // the source, or the earlier one
-    ASSERT_EQ(TemporaryFiles(dir).size(), 3u);            // the killed run's own, and the two above
+    ASSERT_GE(TemporaryFiles(dir).size(), 3u);            // the killed run's own, and the two above
     EXPECT_EQ(RunProgramIn(program, dir.path()).exit_code, 0);
     EXPECT_EQ(TemporaryFiles(dir),
               (std::vector<std::string>{"MENUS/" + live, "MENUS/.notours.tmp"}));
