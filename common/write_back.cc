@@ -2,37 +2,41 @@
 
 #include <utility>
 
+#include "common/failure.h"
+
 namespace zent {
+
+void WriteBackQueue::CloseOldest(Where where) {
+  try {
+    waiting_.front()->Close(where);
+  } catch (const ProgramEnd& end) {
+    // A keyboard break is seen before the file is touched, and the file
+    // stays queued to go in place as the queue goes away; any other end
+    // leaves it (and so every later file) out.
+    if (end.exit_code != kExitBreak) failed_ = true;
+    throw;
+  }
+  waiting_.pop_front();
+}
 
 void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
   file->StartWriteBack(where);
   waiting_.push_back(std::move(file));
-  while (waiting_.size() > in_flight_) {
-    std::unique_ptr<OutputFile> oldest = std::move(waiting_.front());
-    waiting_.pop_front();
-    oldest->Close(where);
-  }
+  while (waiting_.size() > in_flight_) CloseOldest(where);
 }
 
 void WriteBackQueue::Finish(Where where) {
-  while (!waiting_.empty()) {
-    std::unique_ptr<OutputFile> oldest = std::move(waiting_.front());
-    waiting_.pop_front();
-    oldest->Close(where);
-  }
+  while (!waiting_.empty()) CloseOldest(where);
 }
 
 WriteBackQueue::~WriteBackQueue() {
   // The run is ending early: the files that were complete before the end
-  // still go in place. One that fails to has ended the run already with its
-  // report; its temporary file goes with it.
-  while (!waiting_.empty()) {
-    std::unique_ptr<OutputFile> oldest = std::move(waiting_.front());
-    waiting_.pop_front();
-    try {
-      oldest->Close();
-    } catch (const ProgramEnd&) {
-    }
+  // still go in place, up to one that fails to. That one has ended the run
+  // already, or ends it now, with its report; the temporary files of it and
+  // of those after it go as the files go.
+  try {
+    while (!failed_ && !waiting_.empty()) CloseOldest(Where::current());
+  } catch (const ProgramEnd&) {
   }
 }
 

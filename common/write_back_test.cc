@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "common/failure.h"
+#include "platform/keyboard_break.h"
 #include "tests/support/in_process.h"
 
 namespace zent {
@@ -45,6 +47,79 @@ TEST_F(WriteBackQueueTest, FilesGoInPlaceInOrderAndAllBeforeTheQueueGoes) {
     EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B", "C"}));
     disk.AddFile("B", "old B");
     disk.Remove("C");
+  }
+}
+
+
+// A disk on which the write-back of the file named `breaks_at` starts with a
+// keyboard break: the break is then pending when the queue next closes a file.
+class BreakingDisk : public MemoryDisk {
+ public:
+  std::string breaks_at;
+  int Create(const std::string& path, bool exclusive,
+             std::unique_ptr<WriteHandle>* out) override {
+    int error = MemoryDisk::Create(path, exclusive, out);
+    if (error == 0 && path.find(breaks_at) != std::string::npos) {
+      *out = std::make_unique<Breaking>(std::move(*out));
+    }
+    return error;
+  }
+
+ private:
+  struct Breaking : WriteHandle {
+    explicit Breaking(std::unique_ptr<WriteHandle> wrapped) : inner(std::move(wrapped)) {}
+    int Write(const char* data, std::size_t size) override { return inner->Write(data, size); }
+    int Sync() override { return inner->Sync(); }
+    void StartWriteBack() override { SetBreakPending(true); }
+    int SetMode(unsigned mode) override { return inner->SetMode(mode); }
+    int Truncate() override { return inner->Truncate(); }
+    int Close() override { return inner->Close(); }
+    std::unique_ptr<WriteHandle> inner;
+  };
+};
+
+// Hands A, B, C, D over to a queue of two in flight until the run ends;
+// returns the exit code it ended with (0 when it did not end).
+int HandOverAll(std::size_t in_flight) {
+  try {
+    WriteBackQueue queue(in_flight);
+    for (const char* name : {"A", "B", "C", "D"}) {
+      auto file = std::make_unique<OutputFile>(name, OutputFile::Mode::kReplaceWhole);
+      file->Write(std::string("new ") + name);
+      queue.Add(std::move(file));
+    }
+    queue.Finish();
+  } catch (const ProgramEnd& end) {
+    return end.exit_code;
+  }
+  return 0;
+}
+
+TEST(WriteBackQueueEndTest, ABreakLeavesInPlaceEveryFileHandedOverBeforeIt) {
+  // The break is pending when C has been handed over and A is to be closed:
+  // A, B and C are complete and go in place; D is never begun.
+  Console console;
+  BreakingDisk disk;
+  disk.breaks_at = ".C.";
+  HostScope host(console, disk);
+  EXPECT_EQ(HandOverAll(2), kExitBreak);
+  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(disk.Bytes("A"), "new A");
+  EXPECT_EQ(disk.Bytes("C"), "new C");
+}
+
+TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesOutThatFileAndEveryLaterOne) {
+  // Each case: syncs that succeed before the failing one, files left in place.
+  struct Case {
+    long good_syncs;
+    std::set<std::string> in_place;
+  };
+  for (const Case& c : {Case{0, {}}, Case{1, {"A"}}, Case{3, {"A", "B", "C"}}}) {
+    SCOPED_TRACE(c.good_syncs);
+    for (const std::string& name : disk.FilePaths()) disk.Remove(name);
+    disk.FailSyncsAfter(c.good_syncs);
+    EXPECT_EQ(HandOverAll(2), 162);  // a device error
+    EXPECT_EQ(disk.FilePaths(), c.in_place);  // no temporary file either
   }
 }
 

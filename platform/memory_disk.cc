@@ -45,7 +45,7 @@ class MemoryWriteHandle : public WriteHandle {
   int Write(const char* data, std::size_t size) override {
     return disk_->Append(path_, data, size);
   }
-  int Sync() override { return 0; }
+  int Sync() override { return disk_->SyncFile(); }
   int SetMode(unsigned) override { return 0; }
   int Truncate() override { return disk_->Clear(path_); }
   int Close() override { return 0; }
@@ -125,6 +125,15 @@ int MemoryDisk::OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle
   if (it == files_.end()) return ENOENT;
   if (!it->second.writable) return EACCES;
   *out = std::make_unique<MemoryWriteHandle>(this, p);
+  return 0;
+}
+
+int MemoryDisk::SyncFile() {
+  if (sync_budget_ == 0) {
+    sync_budget_ = -1;
+    return EIO;
+  }
+  if (sync_budget_ > 0) --sync_budget_;
   return 0;
 }
 

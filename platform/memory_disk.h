@@ -36,6 +36,9 @@ class MemoryDisk : public Disk {
   // After this many more bytes have been written (to any file), writes fail
   // with ENOSPC. Negative: no limit.
   void FailWritesAfter(long bytes) { write_budget_ = bytes; }
+  // After this many more files have been synced, the next sync fails with
+  // EIO (a device error met by the durability wait), once. Negative: never.
+  void FailSyncsAfter(long syncs) { sync_budget_ = syncs; }
   // A symbolic link at `path` to `target` (a path of this disk).
   void AddLink(const std::string& path, const std::string& target);
   bool HasLink(const std::string& path) const;
@@ -61,6 +64,7 @@ class MemoryDisk : public Disk {
   // Used by the write handles.
   int Append(const std::string& path, const char* data, std::size_t size);
   int Clear(const std::string& path);
+  int SyncFile();
 
  private:
   bool DirectoryExists(const std::string& path) const;
@@ -75,6 +79,7 @@ class MemoryDisk : public Disk {
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
   long write_budget_ = -1;
+  long sync_budget_ = -1;
 };
 
 }  // namespace zent
