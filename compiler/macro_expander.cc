@@ -236,16 +236,43 @@ std::string SubstituteArgs(std::string_view body_line) {
   return text;
 }
 
+namespace {
+
+// The digits d for which "$d" stands in `text`, as bits 0 to 9.
+unsigned ParametersIn(std::string_view text) {
+  unsigned found = 0;
+  for (std::size_t at = text.find('$'); at != std::string_view::npos && at + 1 < text.size();
+       at = text.find('$', at + 1)) {
+    const char next = text[at + 1];
+    if (next >= '0' && next <= '9') found |= 1u << (next - '0');
+  }
+  return found;
+}
+
+}  // namespace
+
 void SubstituteArgsInto(std::string& text, std::string_view body_line) {
   text.assign(body_line.substr(0, kMaxText));
   // Most body lines hold no parameter at all.
   if (text.find('$') == std::string::npos) return;
-  for (std::size_t k = 0; k < kArgumentCount; ++k) {
-    const char parameter[] = {'$', static_cast<char>('0' + k), '\0'};
-    const std::size_t at = text.find(parameter);
+  // Each "$k" is looked for in the text as the replacements before it left
+  // it, so a replacement may make a later parameter. `present` holds at
+  // least every parameter the text holds: a replacement (and the cut after
+  // it) only removes parameters, unless the argument holds a "$" or a "$"
+  // of the text stands just before it (and so before whatever comes first
+  // after it); then the text is scanned again.
+  unsigned present = ParametersIn(text);
+  for (std::size_t k = 0; k < kArgumentCount && (present >> k) != 0; ++k) {
+    if (((present >> k) & 1u) == 0) continue;
+    const char parameter[2] = {'$', static_cast<char>('0' + k)};
+    const std::size_t at = text.find(parameter, 0, 2);
     if (at == std::string::npos) continue;
-    text.replace(at, 2, ArgList[k].view());
+    const std::string_view argument = ArgList[k].view();
+    const bool may_make_one =
+        argument.find('$') != std::string_view::npos || (at > 0 && text[at - 1] == '$');
+    text.replace(at, 2, argument);
     if (text.size() > kMaxText) text.resize(kMaxText);
+    if (may_make_one) present = ParametersIn(text);
   }
 }
 

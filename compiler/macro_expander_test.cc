@@ -291,6 +291,10 @@ TEST_F(ExpanderTest, SubstituteArgs) {
       // Each step works on the text the one before left.
       {{"$1", "z"}, "A=$0", "A=z"},
       {{"$0"}, "$0", "$0"},
+      // A "$" just before a replaced parameter takes the digit after it.
+      {{"", "b"}, "$$01", "b"},
+      {{"5", "", "", "", "", "five"}, "[$$0]", "[five]"},
+      {{"x", "y"}, "$0$$1", "x$y"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

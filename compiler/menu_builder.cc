@@ -132,8 +132,9 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   if (LeavesDirectory(file_name)) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
-  auto file = std::make_unique<OutputFile>(
-      MenuFilePath(MenuPathPrefix(build.menu_path), file_name), OutputFile::Mode::kReplaceWhole);
+  if (!build.menu_prefix) build.menu_prefix = MenuPathPrefix(build.menu_path);
+  auto file = std::make_unique<OutputFile>(MenuFilePath(*build.menu_prefix, file_name),
+                                           OutputFile::Mode::kReplaceWhole);
   StartMenuRecords();
   std::string line;
   while (!build.dat.AtEnd()) {
@@ -159,7 +160,7 @@ void BuildMenuFiles(const BbsConfig& config) {
   // The durability waits of the menu files overlap the building of the next.
   WriteBackQueue write_back;
   MenuBuild build{dat,           origins,    config.MenuPath.view(), console.column(),
-                  console.row(), &write_back};
+                  console.row(), &write_back,   std::nullopt};
   console.SetColor(kCyan);
   std::string line;
   while (!dat.AtEnd()) {

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,9 @@ struct MenuBuild {
   int progress_row = 1;
   // Where complete menu files go to be closed; none: each is closed at once.
   WriteBackQueue* write_back = nullptr;
+  // The host form of menu_path, found at the first menu (where a MenuPath
+  // that names no directory fails) and kept for the others.
+  std::optional<std::string> menu_prefix;
 };
 
 // The whole phase, writing the menu files into `config.MenuPath`.
