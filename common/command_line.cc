@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/failure.h"
+#include "common/text_utils.h"
 
 #ifndef ZENT_VERSION
 #define ZENT_VERSION "0.0.0"
@@ -26,17 +27,6 @@ bool ParseDrive(std::string_view text, DriveMapping* out) {
   if (text.size() <= equals + 1 || text[equals] != '=') return false;
   out->letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   out->root = std::string(text.substr(equals + 1));
-  return true;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
   return true;
 }
 
@@ -143,7 +133,7 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
   if (!result.utf8) {
     if (const char* text = environment("ZENT_ENCODING"); text != nullptr) {
       std::string_view encoding = text;
-      result.utf8 = EqualsIgnoringCase(encoding, "utf-8") || EqualsIgnoringCase(encoding, "utf8");
+      result.utf8 = EqualIgnoringCase(encoding, "utf-8") || EqualIgnoringCase(encoding, "utf8");
     }
   }
   *out = result;

@@ -4,6 +4,7 @@
 
 #include "common/dos_names.h"
 #include "common/host.h"
+#include "common/text_utils.h"
 #include "platform/host_error.h"
 #include "platform/working_directory.h"
 
@@ -11,17 +12,6 @@ namespace zent {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The non-empty parts of `path` between separators.
 std::vector<std::string> PartsOf(std::string_view path) {

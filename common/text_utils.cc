@@ -260,6 +260,14 @@ bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word) {
   return matched == word.size();
 }
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
 std::size_t PositionOf(std::string_view needle, std::string_view text) {
   if (needle.empty()) return 0;
   const std::size_t found = text.find(needle);

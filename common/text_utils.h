@@ -76,6 +76,9 @@ bool StartsWithKeyword(std::string_view text, std::string_view keyword);
 //    without blanks).
 bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word);
 
+// True when `a` and `b` differ at most in the case of ASCII letters.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
 // The 1-based position of the first occurrence of `needle` in `text`, 0 when
 // there is none or `needle` is empty.
 std::size_t PositionOf(std::string_view needle, std::string_view text);

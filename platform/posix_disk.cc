@@ -95,6 +95,16 @@ int RegularFileError(int fd) {
   return S_ISREG(st.st_mode) ? 0 : EPERM;
 }
 
+// An entry opened with O_NONBLOCK (so that a FIFO does not wait for its
+// other end) is kept when it is a regular file, blocking again; otherwise it
+// is closed, and the reason returned.
+int KeepIfRegular(int fd) {
+  int error = RegularFileError(fd);
+  if (error == 0) error = EndNonBlocking(fd);
+  if (error != 0) ::close(fd);
+  return error;
+}
+
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
@@ -105,12 +115,7 @@ class PosixDisk : public Disk {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR && !BreakPending());
     if (fd < 0) return errno;
-    int error = RegularFileError(fd);
-    if (error == 0) error = EndNonBlocking(fd);
-    if (error != 0) {
-      ::close(fd);
-      return error;
-    }
+    if (int error = KeepIfRegular(fd); error != 0) return error;
     *out = std::make_unique<PosixReadHandle>(fd);
     return 0;
   }
@@ -124,12 +129,7 @@ class PosixDisk : public Disk {
   int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) override {
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? EPERM : errno;
-    int error = RegularFileError(fd);
-    if (error == 0) error = EndNonBlocking(fd);
-    if (error != 0) {
-      ::close(fd);
-      return error;
-    }
+    if (int error = KeepIfRegular(fd); error != 0) return error;
     *out = std::make_unique<PosixWriteHandle>(fd);
     return 0;
   }

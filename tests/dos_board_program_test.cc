@@ -40,17 +40,7 @@ void WriteBoard(const ScratchDir& dir, const std::string& board, const std::stri
 }
 
 // The rows of the screen as a pipe receives it.
-Lines Rows(const RunResult& run) {
-  Lines rows;
-  std::size_t start = 0;
-  while (start < run.output.size()) {
-    std::size_t end = run.output.find('\n', start);
-    if (end == std::string::npos) end = run.output.size();
-    rows.push_back(run.output.substr(start, end - start));
-    start = end + 1;
-  }
-  return rows;
-}
+Lines Rows(const RunResult& run) { return ScreenRows(run.output); }
 
 std::string LastRow(const RunResult& run) {
   const Lines rows = Rows(run);

@@ -205,17 +205,7 @@ struct TerminalModel {
   }
 };
 
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
+Lines SplitLines(const std::string& text) { return ScreenRows(text); }
 
 const Environment kUtf8Locale = {
     {"LC_ALL", std::nullopt}, {"LC_CTYPE", std::nullopt}, {"LANG", "C.UTF-8"},

@@ -65,14 +65,7 @@ void WriteBoard(const ScratchDir& dir, const Lines& menus, const Lines& macros =
 
 // The screen rows after the banner.
 Lines AfterBanner(const RunResult& run) {
-  Lines rows;
-  std::size_t start = 0;
-  while (start < run.output.size()) {
-    std::size_t end = run.output.find('\n', start);
-    if (end == std::string::npos) end = run.output.size();
-    rows.push_back(run.output.substr(start, end - start));
-    start = end + 1;
-  }
+  const Lines rows = ScreenRows(run.output);
   if (rows.size() < kBannerRows) return {};
   return Lines(rows.begin() + kBannerRows, rows.end());
 }

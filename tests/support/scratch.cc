@@ -238,4 +238,16 @@ std::string SourcePath(std::string_view relative) {
   return (fs::path(ZENT_SOURCE_DIR) / fs::path(std::string(relative))).string();
 }
 
+std::vector<std::string> ScreenRows(std::string_view output) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string_view::npos) end = output.size();
+    rows.emplace_back(output.substr(start, end - start));
+    start = end + 1;
+  }
+  return rows;
+}
+
 }  // namespace zent::testing

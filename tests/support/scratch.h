@@ -38,6 +38,10 @@ class ScratchDir {
   std::string path_;
 };
 
+// The rows of a screen as a pipe receives it: `output` split at each line
+// feed (a last row without one counts too).
+std::vector<std::string> ScreenRows(std::string_view output);
+
 struct RunResult {
   int exit_code = -1;
   std::string output;  // standard output (a pipe), as UTF-8
