@@ -146,6 +146,7 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
 
 void RunGraph() {
   Configuration = ReadBbsConfig();
+  ResetMenuTable();
   const std::string dot = MenuTreeDot(WalkMenuTree());
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {

@@ -1,5 +1,7 @@
 #include "decompiler/menu_loader.h"
 
+#include <optional>
+
 #include "common/dos_names.h"
 #include "common/drive_map.h"
 #include "common/files.h"
@@ -13,15 +15,32 @@ namespace zent {
 std::vector<MenuRecord> MenuTable;
 int RecordCount = 0;
 
+namespace {
+
+// The host form of a MenuPath, found at the first lookup of a run (where a
+// MenuPath that names no directory fails) and kept for the run's others.
+struct MenuDirectoryFound {
+  std::string menu_path;
+  std::string prefix;
+};
+std::optional<MenuDirectoryFound> menu_directory;
+
+}  // namespace
+
 void ResetMenuTable() {
   MenuTable.clear();
   RecordCount = 0;
+  menu_directory.reset();
 }
 
 MenuRecord& MenuSlot(int index) { return MenuTable[static_cast<std::size_t>(index - 1)]; }
 
 std::string MenuFileOf(std::string_view name) {
-  return MenuFilePath(MenuPathPrefix(Configuration.MenuPath), std::string(name) + ".MNU");
+  const std::string_view menu_path = Configuration.MenuPath.view();
+  if (!menu_directory || menu_directory->menu_path != menu_path) {
+    menu_directory = MenuDirectoryFound{std::string(menu_path), MenuPathPrefix(menu_path)};
+  }
+  return MenuFilePath(menu_directory->prefix, std::string(name) + ".MNU");
 }
 
 std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {

@@ -33,7 +33,8 @@ inline constexpr std::string_view kBadNameEnding = ".MNU has a bad name. Skippin
 extern std::vector<MenuRecord> MenuTable;
 extern int RecordCount;
 
-// Empties the table (the state at the start of a run).
+// Empties the table and forgets the menu directory (the state at the start
+// of a run).
 void ResetMenuTable();
 
 // Slot `index` of MenuTable, counted from 1 (1 is the header).
