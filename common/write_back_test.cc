@@ -50,14 +50,12 @@ TEST_F(WriteBackQueueTest, FilesGoInPlaceInOrderAndAllBeforeTheQueueGoes) {
   }
 }
 
-
 // A disk on which the write-back of the file named `breaks_at` starts with a
 // keyboard break: the break is then pending when the queue next closes a file.
 class BreakingDisk : public MemoryDisk {
  public:
   std::string breaks_at;
-  int Create(const std::string& path, bool exclusive,
-             std::unique_ptr<WriteHandle>* out) override {
+  int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
     int error = MemoryDisk::Create(path, exclusive, out);
     if (error == 0 && path.find(breaks_at) != std::string::npos) {
       *out = std::make_unique<Breaking>(std::move(*out));
@@ -118,7 +116,7 @@ TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesOutThatFileAndEveryLaterOn
     SCOPED_TRACE(c.good_syncs);
     for (const std::string& name : disk.FilePaths()) disk.Remove(name);
     disk.FailSyncsAfter(c.good_syncs);
-    EXPECT_EQ(HandOverAll(2), 162);  // a device error
+    EXPECT_EQ(HandOverAll(2), 162);           // a device error
     EXPECT_EQ(disk.FilePaths(), c.in_place);  // no temporary file either
   }
 }

@@ -72,9 +72,7 @@ std::string MenuFileNameOf(std::string_view menu_line) {
 
 bool StartsMenu(std::string_view line) { return StartsWith(line, "MENU:"); }
 
-bool EndsMenu(std::string_view line) {
-  return IsWordIgnoringBlanksAndCase(line, "ENDMENU");
-}
+bool EndsMenu(std::string_view line) { return IsWordIgnoringBlanksAndCase(line, "ENDMENU"); }
 
 void StartMenuRecords() {
   MenuRecord start;
@@ -159,8 +157,8 @@ void BuildMenuFiles(const BbsConfig& config) {
   OriginCursor origins;
   // The durability waits of the menu files overlap the building of the next.
   WriteBackQueue write_back;
-  MenuBuild build{dat,           origins,    config.MenuPath.view(), console.column(),
-                  console.row(), &write_back,   std::nullopt};
+  MenuBuild build{dat,         origins,     config.MenuPath.view(), console.column(), console.row(),
+                  &write_back, std::nullopt};
   console.SetColor(kCyan);
   std::string line;
   while (!dat.AtEnd()) {

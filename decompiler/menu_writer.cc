@@ -11,7 +11,6 @@
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "common/utf8_text.h"
-#include "common/utf8_text.h"
 #include "decompiler/driver.h"
 #include "decompiler/menu_loader.h"
 
