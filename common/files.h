@@ -91,6 +91,11 @@ class TextReader {
   std::unique_ptr<LineDecoder> decoder_;
 };
 
+// The run-time failure of a file of `record_size`-byte records whose last
+// record holds only `got` bytes: error 100, told in words with the path.
+[[noreturn]] void ShortRecordFailure(const std::string& host_path, std::size_t record_size,
+                                     std::size_t got, Where where);
+
 // A file of fixed-size records, read from the start.
 class RecordReader {
  public:
