@@ -20,6 +20,14 @@ void WriteBackQueue::CloseOldest(Where where) {
 }
 
 void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
+  // A file written in place changes as soon as it is written: it may be
+  // written only once every file before it is in place, and so is closed at
+  // once, after them.
+  if (file->writes_in_place()) {
+    Finish(where);
+    file->Close(where);
+    return;
+  }
   file->StartWriteBack(where);
   waiting_.push_back(std::move(file));
   while (waiting_.size() > in_flight_) CloseOldest(where);

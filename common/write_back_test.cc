@@ -123,5 +123,19 @@ TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesOutThatFileAndEveryLaterOn
   }
 }
 
+TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesFilesWrittenInPlaceAfterItUntouched) {
+  // A directory that refuses new entries has its files written in place.
+  // B's wait fails after B was written, as when each file is closed at once;
+  // C and D, handed over after it, must keep their earlier content.
+  for (const char* name : {"A", "B", "C", "D"}) disk.AddFile(name, std::string("old ") + name);
+  disk.SetDirectoryWritable("", false);
+  disk.FailSyncsAfter(1);
+  EXPECT_EQ(HandOverAll(2), 162);
+  EXPECT_EQ(disk.Bytes("A"), "new A");
+  EXPECT_EQ(disk.Bytes("C"), "old C");
+  EXPECT_EQ(disk.Bytes("D"), "old D");
+  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B", "C", "D"}));
+}
+
 }  // namespace
 }  // namespace zent
