@@ -40,8 +40,10 @@ void WriteBackQueue::Finish(Where where) {
 WriteBackQueue::~WriteBackQueue() {
   // The run is ending early: the files that were complete before the end
   // still go in place, up to one that fails to. That one has ended the run
-  // already, or ends it now, with its report; the temporary files of it and
-  // of those after it go as the files go.
+  // already, or ends it now without a second report on the screen (its line
+  // on standard error says what failed); the temporary files of it and of
+  // those after it go as the files go.
+  const EndAlreadyShown end_shown;
   try {
     while (!failed_ && !waiting_.empty()) CloseOldest(Where::current());
   } catch (const ProgramEnd&) {
