@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/host.h"
 
 namespace zent {
 
@@ -30,7 +31,14 @@ void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
   }
   file->StartWriteBack(where);
   waiting_.push_back(std::move(file));
-  while (waiting_.size() > in_flight_) CloseOldest(where);
+  // Each file waiting holds a descriptor: under a low limit on open files
+  // fewer wait, so that the files the run opens next (the next menu file, a
+  // directory listing) open as when each file was closed at once.
+  constexpr int kSpareDescriptors = 2;
+  while (waiting_.size() > in_flight_ ||
+         (!waiting_.empty() && !TheDisk().CanOpenMore(kSpareDescriptors))) {
+    CloseOldest(where);
+  }
 }
 
 void WriteBackQueue::Finish(Where where) {
