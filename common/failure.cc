@@ -34,6 +34,8 @@ std::string FailureLocation(const Where& where) {
 
 namespace {
 
+bool end_already_shown = false;
+
 // "NNN": the DOS number as the Runtime error line shows it.
 std::string ErrorNumber(int dos_error) {
   char number[8];
@@ -100,8 +102,10 @@ void RuntimeFailure(int dos_error, Where where) {
 }
 
 void RuntimeFailure(int dos_error, const FailureContext& context, Where where) {
-  TheConsole().WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " +
-                         FailureLocation(where) + ".");
+  if (!end_already_shown) {
+    TheConsole().WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " +
+                           FailureLocation(where) + ".");
+  }
   TheConsole().WriteErrorLine(DiagnosticLine(context));
   EndProgram(dos_error);
 }
@@ -111,11 +115,15 @@ void CheckBreak() {
   SetBreakPending(false);
   // On a terminal the ^C written here covers the terminal's own echo of it.
   // A termination signal pressed no key: nothing to show for it.
-  if (BreakFromKeyboard()) {
+  if (BreakFromKeyboard() && !end_already_shown) {
     TheConsole().Resynchronize();
     TheConsole().WriteLine("^C");
   }
   EndProgram(kExitBreak);
 }
+
+EndAlreadyShown::EndAlreadyShown() : outer_(end_already_shown) { end_already_shown = true; }
+
+EndAlreadyShown::~EndAlreadyShown() { end_already_shown = outer_; }
 
 }  // namespace zent

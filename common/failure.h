@@ -74,6 +74,22 @@ std::uint16_t FileNameChecksum(std::string_view file_name);
 // When a keyboard break is pending: shows ^C and ends with exit code 255.
 void CheckBreak();
 
+// While one lives, the run is ending already and its screen shows how: work
+// still done on the way out (files put in place) that fails ends it as
+// usual, but shows no Runtime error line (the line on standard error is
+// still written), and a keyboard break shows no ^C, so that nothing follows
+// what the screen shows as the end.
+class EndAlreadyShown {
+ public:
+  EndAlreadyShown();
+  ~EndAlreadyShown();
+  EndAlreadyShown(const EndAlreadyShown&) = delete;
+  EndAlreadyShown& operator=(const EndAlreadyShown&) = delete;
+
+ private:
+  bool outer_;
+};
+
 }  // namespace zent
 
 #endif  // ZENT_COMMON_FAILURE_H_

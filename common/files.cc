@@ -309,15 +309,19 @@ RecordReader::RecordReader(std::string_view dos_path, std::size_t record_size, W
 
 bool RecordReader::AtEnd(Where where) { return file_.Peek(where) < 0; }
 
+void ShortRecordFailure(const std::string& host_path, std::size_t record_size, std::size_t got,
+                        Where where) {
+  RuntimeFailure(kReadPastEnd,
+                 FailureContext{ShownPath(host_path),
+                                "cannot read a record of " + std::to_string(record_size) + " bytes",
+                                0, "the file ends after " + std::to_string(got) + " of them"},
+                 where);
+}
+
 std::string RecordReader::Read(Where where) {
   std::string record(record_size_, '\0');
   if (std::size_t got = file_.Take(record.data(), record_size_, where); got < record_size_) {
-    RuntimeFailure(
-        kReadPastEnd,
-        FailureContext{ShownPath(file_.path()),
-                       "cannot read a record of " + std::to_string(record_size_) + " bytes", 0,
-                       "the file ends after " + std::to_string(got) + " of them"},
-        where);
+    ShortRecordFailure(file_.path(), record_size_, got, where);
   }
   return record;
 }

@@ -91,6 +91,11 @@ class TextReader {
   std::unique_ptr<LineDecoder> decoder_;
 };
 
+// The run-time failure of a file of `record_size`-byte records whose last
+// record holds only `got` bytes: error 100, told in words with the path.
+[[noreturn]] void ShortRecordFailure(const std::string& host_path, std::size_t record_size,
+                                     std::size_t got, Where where);
+
 // A file of fixed-size records, read from the start.
 class RecordReader {
  public:
@@ -142,6 +147,9 @@ class OutputFile {
   void StartWriteBack(Where where = Where::current());
   // Host path of the file as it is named once complete.
   const std::string& path() const { return path_; }
+  // True when the file itself is written instead of a temporary file beside
+  // it (writing in place, above).
+  bool writes_in_place() const { return in_place_; }
   // At Close, an earlier file whose bytes differ from the new ones is first
   // copied to `backup_dos_path` (replaced whole). Called before the first
   // Write. A file written in place is copied before its first write, where

@@ -65,6 +65,37 @@ TEST_F(FilesTest, LongLineIsCutAndItsRestSkipped) {
             (std::vector<std::string>{std::string(90, 'x'), "next"}));
 }
 
+// Lines are found a read buffer (64 KB) at a time: the line rules hold
+// where a line, its CR LF or a Ctrl-Z meets the end of a buffer.
+TEST_F(FilesTest, TextLineRulesAtTheEndOfAReadBuffer) {
+  using Lines = std::vector<std::string>;
+  constexpr std::size_t kBuffer = 65536;
+  const std::string b(kBuffer - 1, 'b');  // the next byte is the last of the buffer
+  const std::string cut(90, 'b');         // what is read of a line of b
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } const cases[] = {
+      {"CR last in the buffer, LF first in the next", b + "\r\nnext\r\n", {cut, "next"}},
+      {"CR last in the buffer, no LF after it", b + "\rnext\r\n", {cut, "next"}},
+      {"a line across the boundary",
+       std::string(kBuffer - 3, 'b') + "\r\nxy\r\nz\r\n",
+       {cut, "xy", "z"}},
+      {"Ctrl-Z first in the next buffer",
+       "a\r\n" + std::string(kBuffer - 3, 'b') + "\x1a\r\n",
+       {"a", cut}},
+      {"LF last in the buffer of a Unix file", b + "\nnext", {cut, "next"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadLines(c.bytes), c.lines);
+  }
+  // A line longer than the buffer is cut and the rest of it skipped.
+  EXPECT_EQ(ReadLines(std::string(3 * kBuffer, 'x') + "\r\nnext\r\n", 255),
+            (Lines{std::string(255, 'x'), "next"}));
+}
+
 TEST_F(FilesTest, FileNamesIgnoreLetterCase) {
   disk_.AddFile("menus/top.mnu", "lower");
   disk_.AddFile("menus/Top.MNU", "mixed");

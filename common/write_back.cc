@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/host.h"
 
 namespace zent {
 
@@ -20,9 +21,24 @@ void WriteBackQueue::CloseOldest(Where where) {
 }
 
 void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
+  // A file written in place changes as soon as it is written: it may be
+  // written only once every file before it is in place, and so is closed at
+  // once, after them.
+  if (file->writes_in_place()) {
+    Finish(where);
+    file->Close(where);
+    return;
+  }
   file->StartWriteBack(where);
   waiting_.push_back(std::move(file));
-  while (waiting_.size() > in_flight_) CloseOldest(where);
+  // Each file waiting holds a descriptor: under a low limit on open files
+  // fewer wait, so that the files the run opens next (the next menu file, a
+  // directory listing) open as when each file was closed at once.
+  constexpr int kSpareDescriptors = 2;
+  while (waiting_.size() > in_flight_ ||
+         (!waiting_.empty() && !TheDisk().CanOpenMore(kSpareDescriptors))) {
+    CloseOldest(where);
+  }
 }
 
 void WriteBackQueue::Finish(Where where) {
@@ -32,8 +48,10 @@ void WriteBackQueue::Finish(Where where) {
 WriteBackQueue::~WriteBackQueue() {
   // The run is ending early: the files that were complete before the end
   // still go in place, up to one that fails to. That one has ended the run
-  // already, or ends it now, with its report; the temporary files of it and
-  // of those after it go as the files go.
+  // already, or ends it now without a second report on the screen (its line
+  // on standard error says what failed); the temporary files of it and of
+  // those after it go as the files go.
+  const EndAlreadyShown end_shown;
   try {
     while (!failed_ && !waiting_.empty()) CloseOldest(Where::current());
   } catch (const ProgramEnd&) {

@@ -13,7 +13,9 @@
 // same too, except that a failure of the durability wait itself (a device
 // error) is met up to `in_flight` files later than when each was closed at
 // once; then neither that file nor any handed over after it goes in place,
-// so the files in place are still those handed over before some point.
+// so the files in place are still those handed over before some point. A
+// file written in place (files.h) is not kept waiting: it is closed at once,
+// after every file before it.
 #ifndef ZENT_COMMON_WRITE_BACK_H_
 #define ZENT_COMMON_WRITE_BACK_H_
 

@@ -52,27 +52,40 @@ TEST_F(WriteBackQueueTest, FilesGoInPlaceInOrderAndAllBeforeTheQueueGoes) {
 
 // A disk on which the write-back of the file named `breaks_at` starts with a
 // keyboard break: the break is then pending when the queue next closes a file.
+// A second break comes while the durability wait of the file named
+// `breaks_again_at` goes on (none when it is empty).
 class BreakingDisk : public MemoryDisk {
  public:
   std::string breaks_at;
+  std::string breaks_again_at;
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
     int error = MemoryDisk::Create(path, exclusive, out);
     if (error == 0 && path.find(breaks_at) != std::string::npos) {
-      *out = std::make_unique<Breaking>(std::move(*out));
+      *out = std::make_unique<Breaking>(std::move(*out), false);
+    } else if (error == 0 && !breaks_again_at.empty() &&
+               path.find(breaks_again_at) != std::string::npos) {
+      *out = std::make_unique<Breaking>(std::move(*out), true);
     }
     return error;
   }
 
  private:
   struct Breaking : WriteHandle {
-    explicit Breaking(std::unique_ptr<WriteHandle> wrapped) : inner(std::move(wrapped)) {}
+    Breaking(std::unique_ptr<WriteHandle> wrapped, bool at_sync)
+        : inner(std::move(wrapped)), on_sync(at_sync) {}
     int Write(const char* data, std::size_t size) override { return inner->Write(data, size); }
-    int Sync() override { return inner->Sync(); }
-    void StartWriteBack() override { SetBreakPending(true); }
+    int Sync() override {
+      if (on_sync) SetBreakPending(true);
+      return inner->Sync();
+    }
+    void StartWriteBack() override {
+      if (!on_sync) SetBreakPending(true);
+    }
     int SetMode(unsigned mode) override { return inner->SetMode(mode); }
     int Truncate() override { return inner->Truncate(); }
     int Close() override { return inner->Close(); }
     std::unique_ptr<WriteHandle> inner;
+    bool on_sync;
   };
 };
 
@@ -106,6 +119,20 @@ TEST(WriteBackQueueEndTest, ABreakLeavesInPlaceEveryFileHandedOverBeforeIt) {
   EXPECT_EQ(disk.Bytes("C"), "new C");
 }
 
+TEST(WriteBackQueueEndTest, ASecondBreakWhileFilesGoInPlaceShowsNoSecondCaret) {
+  // The first break shows ^C; the second comes while A is made durable, as
+  // the queue goes away: A goes in place, B and C do not, and the screen
+  // still ends with the one ^C.
+  Console console;
+  BreakingDisk disk;
+  disk.breaks_at = ".C.";
+  disk.breaks_again_at = ".A.";
+  HostScope host(console, disk);
+  EXPECT_EQ(HandOverAll(2), kExitBreak);
+  EXPECT_EQ(console.ScreenText(), "^C\n");
+  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A"}));
+}
+
 TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesOutThatFileAndEveryLaterOne) {
   // Each case: syncs that succeed before the failing one, files left in place.
   struct Case {
@@ -119,6 +146,20 @@ TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesOutThatFileAndEveryLaterOn
     EXPECT_EQ(HandOverAll(2), 162);           // a device error
     EXPECT_EQ(disk.FilePaths(), c.in_place);  // no temporary file either
   }
+}
+
+TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesFilesWrittenInPlaceAfterItUntouched) {
+  // A directory that refuses new entries has its files written in place.
+  // B's wait fails after B was written, as when each file is closed at once;
+  // C and D, handed over after it, must keep their earlier content.
+  for (const char* name : {"A", "B", "C", "D"}) disk.AddFile(name, std::string("old ") + name);
+  disk.SetDirectoryWritable("", false);
+  disk.FailSyncsAfter(1);
+  EXPECT_EQ(HandOverAll(2), 162);
+  EXPECT_EQ(disk.Bytes("A"), "new A");
+  EXPECT_EQ(disk.Bytes("C"), "old C");
+  EXPECT_EQ(disk.Bytes("D"), "old D");
+  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B", "C", "D"}));
 }
 
 }  // namespace

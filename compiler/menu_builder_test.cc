@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -335,6 +337,32 @@ TEST_F(BuilderTest, FailedMenuLeavesTheEarlierFileAsItWas) {
     EXPECT_EQ(fresh.FilePaths(),
               (std::set<std::string>{"MENUS.DAT", "MENUS/A.MNU", "MENUS/B.MNU"}));
   }
+}
+
+// The menu files still in flight when a report ends the run are put in place
+// after it; one of them failing to be made durable is no second report: the
+// screen ends with the report, standard error says what failed, and neither
+// that file nor any later one is in place.
+TEST_F(BuilderTest, MenuFileFailingAfterAReportShowsNoSecondReport) {
+  MemoryDisk fresh;
+  fresh.AddDirectory("MENUS");
+  fresh.AddFile("MENUS.DAT", DosLines({"MENU:B", "ENDMENU", "MENU:A/C", "ENDMENU"}));
+  Console screen;
+  HostScope scope(screen, fresh);
+  fresh.FailSyncsAfter(0);
+  MenusDatOrigins = {{4, 1}};
+  BbsConfig config;
+  config.MenuPath = "MENUS\\";
+  EXPECT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), kExitSourceError);
+  const Lines rows = RowTexts(screen);
+  ASSERT_EQ(rows.size(), 5u) << screen.ScreenText();
+  EXPECT_EQ(rows[1], "Creating MENU: A/C.MNU       " + Heading(3));
+  EXPECT_EQ(rows[2], messages::kUnsafeMenuName);
+  EXPECT_EQ(rows[3], "MENU:A/C");
+  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(screen.ErrorLines(),
+            Lines{"zent: MENUS/B.MNU: cannot write: " + std::string(std::strerror(EIO))});
+  EXPECT_EQ(fresh.FilePaths(), std::set<std::string>{"MENUS.DAT"});
 }
 
 TEST_F(BuilderTest, MenuFileThatCannotBeCreatedIsARuntimeError) {

@@ -59,7 +59,9 @@ void ReadRecords(InputFile& file, Where where) {
   while (file.Peek(where) >= 0) {
     ++RecordCount;
     if (MenuTable.size() < static_cast<std::size_t>(RecordCount)) MenuTable.emplace_back();
-    if (file.Take(bytes, sizeof bytes, where) < sizeof bytes) RuntimeFailure(kReadPastEnd, where);
+    if (const std::size_t got = file.Take(bytes, sizeof bytes, where); got < sizeof bytes) {
+      ShortRecordFailure(file.path(), sizeof bytes, got, where);
+    }
     MenuRecord& record = MenuSlot(RecordCount);
     DecodeMenuRecordInto(std::string_view(bytes, sizeof bytes), record);
     if (Contains(record.Text, "@")) record.Text = EscapeFirstAt(record.Text, kMaxTextLength);

@@ -74,6 +74,9 @@ class Disk {
   virtual int Stat(const std::string& path, EntryInfo* info) = 0;
   // The names of the entries of `directory` ("" is the current directory).
   virtual int List(const std::string& directory, std::vector<std::string>* names) = 0;
+  // True when `count` (at most 8) more files could be opened now within the
+  // process's limit on open files: a hint for how many to keep open at once.
+  virtual bool CanOpenMore(int /*count*/) { return true; }
 };
 
 // The host's own file system.

@@ -167,6 +167,20 @@ class PosixDisk : public Disk {
     ::closedir(dir);
     return error;
   }
+  bool CanOpenMore(int count) override {
+    // Descriptors taken and given back at once; /dev/null, as any directory
+    // of the board may be unreadable.
+    int taken[8];
+    int n = 0;
+    while (n < count && n < 8) {
+      taken[n] = n == 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC)
+                        : ::fcntl(taken[0], F_DUPFD_CLOEXEC, 0);
+      if (taken[n] < 0) break;
+      ++n;
+    }
+    for (int i = 0; i < n; ++i) ::close(taken[i]);
+    return n == count;
+  }
 };
 
 }  // namespace

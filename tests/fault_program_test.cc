@@ -397,6 +397,35 @@ TEST(FaultProgramTest, ResourceLimitsAreRuntimeErrorsThatLeaveFilesAsTheyWere) {
   }
 }
 
+TEST(FaultProgramTest, FewOpenFilesAllowedStillCompileEveryMenu) {
+  // Six descriptors are what a compile needs: the standard three, the board
+  // lock, MENUS.DAT and the menu file being written. Menu files finished but
+  // still waiting to be made durable must not need more.
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  std::vector<std::string> lines;
+  for (int m = 0; m < 12; ++m) {
+    lines.insert(lines.end(), {"MENU: M" + std::to_string(m), "TYPE=1", "Text=go",
+                               "Data=M" + std::to_string(m + 1), "ENDMENU"});
+  }
+  for (const rlim_t limit : {6, 9, 12}) {
+    SCOPED_TRACE(limit);
+    ScratchDir dir;
+    dir.WriteConfig("MENUS\\");
+    dir.MakeDirectory("MENUS");
+    dir.Write("DEFAULTS.ZNT", "");
+    dir.Write("MACROS.ZNT", "");
+    dir.Write("MENUS.ZNT", DosLines(lines));
+    RunningProgram run("zent", dir.path(), [&] {
+      struct rlimit descriptors = {limit, limit};
+      ::setrlimit(RLIMIT_NOFILE, &descriptors);
+    });
+    RunResult result = run.Wait();
+    EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
+    EXPECT_EQ(dir.List("MENUS").size(), 12u);
+    EXPECT_EQ(TemporaryFiles(dir), std::vector<std::string>{});
+  }
+}
+
 TEST(FaultProgramTest, SymbolicLinksAreReplacedNeverWrittenThrough) {
   const struct {
     const char* program;

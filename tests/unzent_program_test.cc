@@ -238,6 +238,24 @@ TEST(UnzentProgramTest, RunThatEndsEarlyLeavesMenusZntAsItWas) {
   }
 }
 
+TEST(UnzentProgramTest, ShortMenuFileIsToldInWordsOnStandardError) {
+  // TOP itself, and a menu reached from it: the line names the file and the
+  // bytes it holds of its last record.
+  for (const std::string file : {"TOP.MNU", "SUB.MNU"}) {
+    SCOPED_TRACE(file);
+    ScratchDir dir;
+    WriteBoard(dir, {{"TOP.MNU", {Header("t"), Item(1, "SUB")}}, {"SUB.MNU", {Header("s")}}});
+    std::string bytes = dir.Read("MENUS/" + file);
+    bytes.resize(bytes.size() - 27);
+    dir.Write("MENUS/" + file, bytes);
+    RunResult run = RunProgramIn("unzent", dir.path());
+    EXPECT_EQ(run.exit_code, 100);
+    EXPECT_EQ(run.errors, "unzent: MENUS/" + file +
+                              ": cannot read a record of 167 bytes: the file ends after 140 of "
+                              "them\n");
+  }
+}
+
 TEST(UnzentProgramTest, ReadOnlyMenusZntIsError5AndKept) {
   ScratchDir dir;
   WriteBoard(dir, {{"TOP.MNU", {Header("t")}}});
