@@ -78,7 +78,7 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
       AppendUndoubled(to, line, chunk_line);
       continue;
     }
-    const std::size_t macro = FindMacro(CutText(MacroCallName(line), kNameLength));
+    const std::size_t macro = FindCalledMacro(line, kNameLength);
     if (macro == 0) {
       // Only lines from MENUS.ZNT reach the checker; a call that a body made
       // up is the one place where a misspelt name could vanish unnoticed.
