@@ -40,9 +40,9 @@ void RecordChunkOrigins(const LineBuffer& result, std::size_t source_lines) {
   for (std::size_t i = 0; i < source_lines; ++i) RecordOrigin(given[i]);
 }
 
-// Appends `line` with its first "@@" turned into "@".
-void AppendUndoubled(LineBuffer& buffer, std::string_view line, std::uint8_t tag) {
-  const std::size_t at = line.find("@@");
+// Appends `line` with its first "@@", which starts at `at` (npos: there is
+// none), turned into "@".
+void AppendUndoubled(LineBuffer& buffer, std::string_view line, std::size_t at, std::uint8_t tag) {
   if (at == std::string_view::npos) {
     AppendLine(buffer, line, tag);
     return;
@@ -74,8 +74,17 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
   for (std::size_t k = 1; k <= count; ++k) {
     const std::string_view line = LineAt(from, k);
     const std::uint8_t chunk_line = TagAt(from, k) & kTagChunkLineMask;
-    if (!IsMacroCall(line)) {
-      AppendUndoubled(to, line, chunk_line);
+    // IsMacroCall and the search for the "@@" to undouble in one scan: the
+    // first "@@" of a line starts at or after its first "@", and a line
+    // without "@" has none.
+    const std::size_t first_at = line.find('@');
+    if (first_at == std::string_view::npos) {
+      AppendLine(to, line, chunk_line);
+      continue;
+    }
+    const std::size_t doubled = line.find("@@", first_at);
+    if (doubled != std::string_view::npos) {
+      AppendUndoubled(to, line, doubled, chunk_line);
       continue;
     }
     const std::size_t macro = FindCalledMacro(line, kNameLength);
@@ -88,7 +97,7 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
       AppendLine(to, line, chunk_line);
       continue;
     }
-    if (Contains(line, "(")) ParseMacroArgs(line);
+    if (line.find('(') != std::string_view::npos) ParseMacroArgs(line);
     const MacroBody body = BodyOf(macro);
     if (pass > kMaxExpansionPasses) {
       ReportError(SourceFile::kMenus, {messages::kExpansionTooDeep}, line);
@@ -99,7 +108,8 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
     for (std::size_t i = 0; i < body.count; ++i) {
       SubstituteArgsInto(substituted, body.first[i].view());
       AppendLine(to, substituted, chunk_line | kTagFromBody);
-      if (IsMacroCall(LineAt(to, LineCountOf(to)))) produced_call = true;
+      // Once one call is produced the answer is known; the rest need no look.
+      if (!produced_call && IsMacroCall(LineAt(to, LineCountOf(to)))) produced_call = true;
     }
   }
   return produced_call;
@@ -209,7 +219,6 @@ void ParseMacroArgs(std::string_view call_line) {
   const std::size_t open = PositionOf("(", line);
   const std::size_t close = PositionOf(")", line);
   if (close == 0) ReportError(SourceFile::kMenus, {messages::kBadCall}, line);
-  for (auto& argument : ArgList) argument = "";
 
   // Argument k lies between boundary k and boundary k + 1: the "(", then
   // every comma of the line, then the ")". Arguments past $9 are dropped.
@@ -224,10 +233,13 @@ void ParseMacroArgs(std::string_view call_line) {
     ++k;
     boundary = next;
   };
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == ',') take_up_to(i + 1);
+  for (std::size_t comma = line.find(','); comma != std::string_view::npos;
+       comma = line.find(',', comma + 1)) {
+    take_up_to(comma + 1);
   }
   take_up_to(close);
+  // Every argument is set: the ones past the last boundary are empty.
+  for (; k < kArgumentCount; ++k) ArgList[k] = "";
 }
 
 std::string SubstituteArgs(std::string_view body_line) {
