@@ -260,12 +260,4 @@ bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word) {
   return matched == word.size();
 }
 
-std::size_t PositionOf(std::string_view needle, std::string_view text) {
-  if (needle.empty()) return 0;
-  // Most needles are one character: a plain character search finds the same
-  // first occurrence without the general substring search around it.
-  const std::size_t found = needle.size() == 1 ? text.find(needle[0]) : text.find(needle);
-  return found == std::string_view::npos ? 0 : found + 1;
-}
-
 }  // namespace zent

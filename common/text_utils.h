@@ -78,7 +78,14 @@ bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word);
 
 // The 1-based position of the first occurrence of `needle` in `text`, 0 when
 // there is none or `needle` is empty.
-std::size_t PositionOf(std::string_view needle, std::string_view text);
+// Defined here, as the readers call it for nearly every line.
+inline std::size_t PositionOf(std::string_view needle, std::string_view text) {
+  if (needle.empty()) return 0;
+  // Most needles are one character: a plain character search finds the same
+  // first occurrence without the general substring search around it.
+  const std::size_t found = needle.size() == 1 ? text.find(needle[0]) : text.find(needle);
+  return found == std::string_view::npos ? 0 : found + 1;
+}
 
 // True when `text` holds `needle` anywhere.
 inline bool Contains(std::string_view text, std::string_view needle) {
