@@ -123,21 +123,6 @@ void ClearLines(LineBuffer& buffer) {
   buffer.tags.clear();
 }
 
-void AppendLine(LineBuffer& buffer, std::string_view line, std::uint8_t tag) {
-  buffer.text.append(line.substr(0, kExpandLineLength));
-  buffer.ends.push_back(static_cast<std::uint32_t>(buffer.text.size()));
-  buffer.tags.push_back(tag);
-}
-
-std::size_t LineCountOf(const LineBuffer& buffer) { return buffer.ends.size(); }
-
-std::string_view LineAt(const LineBuffer& buffer, std::size_t k) {
-  const std::size_t begin = k == 1 ? 0 : buffer.ends[k - 2];
-  return std::string_view(buffer.text).substr(begin, buffer.ends[k - 1] - begin);
-}
-
-std::uint8_t TagAt(const LineBuffer& buffer, std::size_t k) { return buffer.tags[k - 1]; }
-
 std::int32_t NextLineOrigin(OriginCursor& cursor) {
   while (cursor.run < MenusDatOrigins.size()) {
     const OriginRun& run = MenusDatOrigins[cursor.run];
@@ -162,7 +147,7 @@ void ResetExpander() {
   ClearLines(ExpandBufferB);
   ChunkCount = 0;
   PassDirection = 2;
-  for (auto& argument : ArgList) argument = "";
+  for (auto& argument : ArgList) argument.clear();
   MenusDatOrigins.clear();
 }
 
@@ -239,7 +224,7 @@ void ParseMacroArgs(std::string_view call_line) {
   }
   take_up_to(close);
   // Every argument is set: the ones past the last boundary are empty.
-  for (; k < kArgumentCount; ++k) ArgList[k] = "";
+  for (; k < kArgumentCount; ++k) ArgList[k].clear();
 }
 
 std::string SubstituteArgs(std::string_view body_line) {
@@ -251,9 +236,10 @@ std::string SubstituteArgs(std::string_view body_line) {
 namespace {
 
 // The digits d for which "$d" stands in `text`, as bits 0 to 9.
-unsigned ParametersIn(std::string_view text) {
+// `first` is where the search starts: no "$" stands before it.
+unsigned ParametersIn(std::string_view text, std::size_t first = 0) {
   unsigned found = 0;
-  for (std::size_t at = text.find('$'); at != std::string_view::npos && at + 1 < text.size();
+  for (std::size_t at = text.find('$', first); at != std::string_view::npos && at + 1 < text.size();
        at = text.find('$', at + 1)) {
     const char next = text[at + 1];
     if (next >= '0' && next <= '9') found |= 1u << (next - '0');
@@ -266,14 +252,15 @@ unsigned ParametersIn(std::string_view text) {
 void SubstituteArgsInto(std::string& text, std::string_view body_line) {
   text.assign(body_line.substr(0, kMaxText));
   // Most body lines hold no parameter at all.
-  if (text.find('$') == std::string::npos) return;
+  const std::size_t first_dollar = text.find('$');
+  if (first_dollar == std::string::npos) return;
   // Each "$k" is looked for in the text as the replacements before it left
   // it, so a replacement may make a later parameter. `present` holds at
   // least every parameter the text holds: a replacement (and the cut after
   // it) only removes parameters, unless the argument holds a "$" or a "$"
   // of the text stands just before it (and so before whatever comes first
   // after it); then the text is scanned again.
-  unsigned present = ParametersIn(text);
+  unsigned present = ParametersIn(text, first_dollar);
   for (std::size_t k = 0; k < kArgumentCount && (present >> k) != 0; ++k) {
     if (((present >> k) & 1u) == 0) continue;
     const char parameter[2] = {'$', static_cast<char>('0' + k)};

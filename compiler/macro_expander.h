@@ -28,6 +28,7 @@
 #ifndef ZENT_COMPILER_MACRO_EXPANDER_H_
 #define ZENT_COMPILER_MACRO_EXPANDER_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -63,11 +64,19 @@ inline constexpr std::uint8_t kTagFromBody = 0x80;
 
 void ClearLines(LineBuffer& buffer);
 // Appends `line`, cut to kExpandLineLength characters.
-void AppendLine(LineBuffer& buffer, std::string_view line, std::uint8_t tag);
-std::size_t LineCountOf(const LineBuffer& buffer);
+// These four are defined here: the passes call them for every line.
+inline void AppendLine(LineBuffer& buffer, std::string_view line, std::uint8_t tag) {
+  buffer.text.append(line.data(), std::min(line.size(), kExpandLineLength));
+  buffer.ends.push_back(static_cast<std::uint32_t>(buffer.text.size()));
+  buffer.tags.push_back(tag);
+}
+inline std::size_t LineCountOf(const LineBuffer& buffer) { return buffer.ends.size(); }
 // Line `k`, counted from 1. Valid until the buffer is next changed.
-std::string_view LineAt(const LineBuffer& buffer, std::size_t k);
-std::uint8_t TagAt(const LineBuffer& buffer, std::size_t k);
+inline std::string_view LineAt(const LineBuffer& buffer, std::size_t k) {
+  const std::size_t begin = k == 1 ? 0 : buffer.ends[k - 2];
+  return std::string_view(buffer.text.data() + begin, buffer.ends[k - 1] - begin);
+}
+inline std::uint8_t TagAt(const LineBuffer& buffer, std::size_t k) { return buffer.tags[k - 1]; }
 
 extern LineBuffer ExpandBufferA;
 extern LineBuffer ExpandBufferB;
