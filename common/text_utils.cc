@@ -241,14 +241,6 @@ bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
-bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
-  if (text.size() < keyword.size()) return false;
-  for (std::size_t i = 0; i < keyword.size(); ++i) {
-    if (UpperAscii(text[i]) != keyword[i]) return false;
-  }
-  return true;
-}
-
 bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word) {
   text = text.substr(0, kMaxText);
   std::size_t matched = 0;

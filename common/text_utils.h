@@ -71,7 +71,17 @@ bool FirstNonBlankIs(std::string_view text, char c);
 bool IsBlankText(std::string_view text);
 //  - CleanText(LeftText(text, n), kToUpper) == keyword, n the keyword's
 //    length (a keyword of upper-case letters and signs, at most 255 long);
-bool StartsWithKeyword(std::string_view text, std::string_view keyword);
+//    (defined here: the readers ask it several times for every line);
+inline bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+  if (text.size() < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    const char c = text[i];
+    if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c) != keyword[i]) {
+      return false;
+    }
+  }
+  return true;
+}
 //  - CleanText(text, kRemoveBlanks | kToUpper) == word (an upper-case word
 //    without blanks).
 bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word);
