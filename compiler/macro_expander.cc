@@ -62,6 +62,33 @@ std::string_view MidView(std::string_view text, std::uint16_t position, std::int
   return text.substr(start - 1, std::min(static_cast<std::size_t>(count), kMaxText));
 }
 
+// Copies the lines from line `k` on that hold no "@" and no more than
+// kExpandLineLength characters, up to line `count`, each tagged with its
+// chunk line; returns the number of the first line not copied. The pass
+// copies such a line unchanged (it is no call and has no "@@", and
+// AppendLine cuts nothing from it), so a run of them is copied in one piece
+// after one search for the "@" that ends it.
+std::size_t CopyLinesWithoutAt(const LineBuffer& from, LineBuffer& to, std::size_t k,
+                               std::size_t count) {
+  const std::size_t run_begin = k == 1 ? 0 : from.ends[k - 2];
+  const std::size_t next_at = std::string_view(from.text).find('@', run_begin);
+  std::size_t run_end = run_begin;
+  std::size_t next = k;
+  while (next <= count && from.ends[next - 1] <= next_at &&
+         from.ends[next - 1] - run_end <= kExpandLineLength) {
+    run_end = from.ends[next - 1];
+    ++next;
+  }
+  if (next == k) return k;
+  const std::size_t base = to.text.size();
+  to.text.append(from.text, run_begin, run_end - run_begin);
+  for (std::size_t i = k; i < next; ++i) {
+    to.ends.push_back(static_cast<std::uint32_t>(base + (from.ends[i - 1] - run_begin)));
+    to.tags.push_back(from.tags[i - 1] & kTagChunkLineMask);
+  }
+  return next;
+}
+
 // The text of a body line after substitution, used again for every line.
 std::string substituted;
 
@@ -72,6 +99,8 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
   bool produced_call = false;
   const std::size_t count = std::min(ChunkCount, LineCountOf(from));
   for (std::size_t k = 1; k <= count; ++k) {
+    k = CopyLinesWithoutAt(from, to, k, count);
+    if (k > count) break;
     const std::string_view line = LineAt(from, k);
     const std::uint8_t chunk_line = TagAt(from, k) & kTagChunkLineMask;
     // IsMacroCall and the search for the "@@" to undouble in one scan: the

@@ -112,6 +112,61 @@ TEST_F(ExpanderTest, TenLineChunkWithEmptyMacroCallWritesNineLines) {
   EXPECT_EQ(Expand(chunk).size(), 9u);
 }
 
+// Lines without "@" are copied in runs: each keeps its text, its place and
+// its tag (the chunk line it came from; marked as from a body only in the
+// pass whose body made it), around calls, "@@" lines, unknown calls, empty
+// lines and a second pass.
+TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
+  DefineItemAndBack();
+  Define("", {"NAMELESS"});  // called by a line whose "@" has no ":" after it
+  constexpr int kBody = kTagFromBody;
+  struct Case {
+    Lines lines;
+    Lines expected;
+    std::vector<int> tags;
+  } const cases[] = {
+      {{"x", "y", "z"}, {"x", "y", "z"}, {0, 1, 2}},
+      {{"a", "", "b@@c", "d", "@ITEM:(1,X,Y)", "", "e"},
+       {"a", "", "b@c", "d", "TYPE=1", "TEXT=X", "DATA=Y", "", "e"},
+       {0, 1, 2, 3, 4 | kBody, 4 | kBody, 4 | kBody, 5, 6}},
+      {{"@BACK:(T)", "p", "", "q"},
+       {"TYPE=1", "TEXT=Back", "DATA=T", "p", "", "q"},
+       {kBody, kBody, kBody, 1, 2, 3}},
+      {{"@ITEM:(1,X,Y)", "@BACK:(T)"},
+       {"TYPE=1", "TEXT=X", "DATA=Y", "TYPE=1", "TEXT=Back", "DATA=T"},
+       {0, 0, 0, 1 | kBody, 1 | kBody, 1 | kBody}},
+      {{"p", "@NOPE:", "q"}, {"p", "@NOPE:", "q"}, {0, 1, 2}},
+      {{"p", "q@"}, {"p", "NAMELESS"}, {0, 1 | kBody}},
+      {{"p", "x@@"}, {"p", "x@"}, {0, 1}},
+      {{"@", "", "r"}, {"NAMELESS", "", "r"}, {kBody, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front() + " ... " + c.lines.back());
+    EXPECT_EQ(Expand(c.lines), c.expected);
+    std::vector<int> tags;
+    for (std::size_t k = 1; k <= ChunkCount; ++k) tags.push_back(TagAt(ExpansionResult(), k));
+    EXPECT_EQ(tags, c.tags);
+  }
+}
+
+// A buffer line longer than AppendLine leaves one is cut when copied, as
+// AppendLine cuts it, and its neighbours stay whole.
+TEST_F(ExpanderTest, OverlongBufferLineIsCutWhenCopied) {
+  ClearLines(ExpandBufferA);
+  const std::string long_line(kExpandLineLength + 10, 'w');
+  for (const std::string& line : {std::string("a"), long_line, std::string("b")}) {
+    ExpandBufferA.text += line;
+    ExpandBufferA.ends.push_back(static_cast<std::uint32_t>(ExpandBufferA.text.size()));
+    ExpandBufferA.tags.push_back(static_cast<std::uint8_t>(ExpandBufferA.tags.size()));
+  }
+  ChunkCount = 3;
+  ExpandChunk();
+  ASSERT_EQ(ChunkCount, 3u);
+  EXPECT_EQ(LineAt(ExpansionResult(), 1), "a");
+  EXPECT_EQ(LineAt(ExpansionResult(), 2), long_line.substr(0, kExpandLineLength));
+  EXPECT_EQ(LineAt(ExpansionResult(), 3), "b");
+}
+
 TEST_F(ExpanderTest, DoubledAtSignLosesOneDoublingPerPass) {
   Define("AT", {"KEY=@@", "TEXT=$0"});
   Define("NEST", {"@AT:(n)"});
