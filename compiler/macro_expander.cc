@@ -278,11 +278,66 @@ unsigned ParametersIn(std::string_view text, std::size_t first = 0) {
 
 }  // namespace
 
+namespace {
+
+// The substitution below in one walk over `line` (at most 255 characters,
+// its first "$" at `first_dollar`) into `text`, when that gives the same
+// text; false (and `text` unspecified) when it may not. It may when
+//  - no "$" of the line stands before another "$", and no argument the line
+//    calls for holds a "$": then every "$" of the text, at every step, is
+//    one of the line, followed by what followed it in the line, so the
+//    parameters are those of the line, in its order, less the ones
+//    replaced; the first "$k" of each step is the first "$k" of the line;
+//  - the line and those arguments together are at most 255 characters:
+//    then no step makes the text longer than that, and nothing is cut.
+// Each first "$k" of the line is then replaced by argument k, the rest kept.
+bool SubstituteInOneWalk(std::string& text, std::string_view line, std::size_t first_dollar) {
+  unsigned present = 0;
+  std::size_t longest = line.size();
+  for (std::size_t at = first_dollar; at != std::string_view::npos && at + 1 < line.size();
+       at = line.find('$', at + 1)) {
+    const char next = line[at + 1];
+    if (next == '$') return false;
+    if (next < '0' || next > '9') continue;
+    const unsigned bit = 1u << (next - '0');
+    if ((present & bit) != 0) continue;
+    present |= bit;
+    const std::string_view argument = ArgList[static_cast<std::size_t>(next - '0')].view();
+    if (argument.find('$') != std::string_view::npos) return false;
+    longest += argument.size();
+  }
+  if (longest > kMaxText) return false;
+  text.clear();
+  unsigned done = 0;
+  std::size_t kept = 0;  // line[kept..] is not yet in `text`
+  for (std::size_t at = first_dollar; at != std::string_view::npos && at + 1 < line.size();
+       at = line.find('$', at + 1)) {
+    const char next = line[at + 1];
+    if (next < '0' || next > '9') continue;
+    const unsigned bit = 1u << (next - '0');
+    if ((done & bit) != 0) continue;
+    done |= bit;
+    text.append(line.data() + kept, at - kept);
+    text.append(ArgList[static_cast<std::size_t>(next - '0')].view());
+    kept = at + 2;
+    ++at;  // the digit is no "$"
+  }
+  text.append(line.data() + kept, line.size() - kept);
+  return true;
+}
+
+}  // namespace
+
 void SubstituteArgsInto(std::string& text, std::string_view body_line) {
-  text.assign(body_line.substr(0, kMaxText));
+  const std::string_view line = body_line.substr(0, kMaxText);
   // Most body lines hold no parameter at all.
-  const std::size_t first_dollar = text.find('$');
-  if (first_dollar == std::string::npos) return;
+  const std::size_t first_dollar = line.find('$');
+  if (first_dollar == std::string_view::npos) {
+    text.assign(line);
+    return;
+  }
+  if (SubstituteInOneWalk(text, line, first_dollar)) return;
+  text.assign(line);
   // Each "$k" is looked for in the text as the replacements before it left
   // it, so a replacement may make a later parameter. `present` holds at
   // least every parameter the text holds: a replacement (and the cut after

@@ -133,7 +133,8 @@ void ParseMacroArgs(std::string_view call_line);
 // `body_line` with the first "$0" replaced by ArgList[0], then the first "$1"
 // of the result by ArgList[1], and so on to "$9"; cut to 255 characters.
 std::string SubstituteArgs(std::string_view body_line);
-// The same into `text`, whose storage is used again.
+// The same into `text`, whose storage is used again (`body_line` must not
+// be a view of `text`).
 void SubstituteArgsInto(std::string& text, std::string_view body_line);
 
 }  // namespace zent

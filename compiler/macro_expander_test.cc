@@ -360,6 +360,67 @@ TEST_F(ExpanderTest, SubstituteArgs) {
   }
 }
 
+// The substitution as the language defines it, step by step: the first
+// "$0" of the line replaced, then the first "$1" of the result, and so on,
+// the text cut to 255 characters after each step.
+std::string SubstituteStepByStep(std::string_view body_line) {
+  std::string text(body_line.substr(0, 255));
+  for (std::size_t k = 0; k < kArgumentCount; ++k) {
+    const std::string parameter = "$" + std::to_string(k);
+    const std::size_t at = text.find(parameter);
+    if (at == std::string::npos) continue;
+    text.replace(at, 2, ArgList[k].str());
+    if (text.size() > 255) text.resize(255);
+  }
+  return text;
+}
+
+// Lines and arguments on both sides of the conditions of the one-walk
+// substitution: "$$", arguments with "$", results near 255 characters
+// (with short and empty arguments that pull later text in), repeated and
+// unordered parameters, a "$" at the end, NUL bytes and blanks.
+TEST_F(ExpanderTest, SubstituteArgsAgreesWithTheStepByStepDefinition) {
+  const std::string long80(80, 'L');
+  const std::string nul("a\0b", 3);
+  const std::vector<Lines> argument_sets = {
+      {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+      {"", "", "", "", "", "", "", "", "", ""},
+      {"$1", "z", "$$", "$", "x$", "", "5", "$9", "", "nine"},
+      {long80, long80, long80, "", "", long80, "x", "", long80, long80},
+      {long80, long80, long80, "$2", long80, "", "", "", "", "q"},
+      {nul, " \t ", "@@", ",", ")", "(", "$0", "0", "1", "2"},
+      {"5", "", "7", "", "", "five", "", "seven", "", ""},
+  };
+  const std::vector<std::string> lines = {
+      "TEXT=$1 ($0)",
+      "TEXT=$0 $0 $0",
+      "$9$8$7$6$5$4$3$2$1$0",
+      "$0$1$2$3$4$5$6$7$8$9",
+      "$$0$1",
+      "[$$0]",
+      "$$2$7",
+      "$0$$1",
+      "x$",
+      "$",
+      "$$",
+      "$a$0$b$1",
+      "$10$01",
+      "$0$1$2" + std::string(70, '-') + "$3$4$5",
+      std::string(84, '.') + "$8$9$0",
+      "A=" + nul + "$0" + nul + "$1",
+      "\t$2 \t$3",
+      "no parameter",
+      "",
+  };
+  for (const Lines& arguments : argument_sets) {
+    for (std::size_t k = 0; k < kArgumentCount; ++k) ArgList[k] = arguments[k];
+    for (const std::string& line : lines) {
+      SCOPED_TRACE("line \"" + line + "\" with $0 = \"" + arguments[0] + "\"");
+      EXPECT_EQ(SubstituteArgs(line), SubstituteStepByStep(line));
+    }
+  }
+}
+
 TEST_F(ExpanderTest, SubstituteArgsCutsAt255Characters) {
   for (auto& argument : ArgList) argument = std::string(80, 'w');
   const std::string result = SubstituteArgs("$0$1$2$3$4$5$6$7$8$9");
