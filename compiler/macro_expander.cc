@@ -1,6 +1,7 @@
 #include "compiler/macro_expander.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "common/host.h"
@@ -282,7 +283,7 @@ namespace {
 
 // The substitution below in one walk over `line` (at most 255 characters,
 // its first "$" at `first_dollar`) into `text`, when that gives the same
-// text; false (and `text` unspecified) when it may not. It may when
+// text; false (and `text` untouched) when it may not. It may when
 //  - no "$" of the line stands before another "$", and no argument the line
 //    calls for holds a "$": then every "$" of the text, at every step, is
 //    one of the line, followed by what followed it in the line, so the
@@ -292,37 +293,38 @@ namespace {
 //    then no step makes the text longer than that, and nothing is cut.
 // Each first "$k" of the line is then replaced by argument k, the rest kept.
 bool SubstituteInOneWalk(std::string& text, std::string_view line, std::size_t first_dollar) {
-  unsigned present = 0;
-  std::size_t longest = line.size();
+  // Room for the longest text the walk can build before it knows whether
+  // the result is taken: the line and every argument once.
+  char out[kMaxText + kArgumentCount * kArgumentLength];
+  std::size_t length = 0;
+  auto put = [&](std::string_view piece) {
+    std::memcpy(out + length, piece.data(), piece.size());
+    length += piece.size();
+  };
+  unsigned done = 0;
+  std::size_t replaced = 0;
+  std::size_t kept = 0;  // line[kept..] is not yet in `out`
   for (std::size_t at = first_dollar; at != std::string_view::npos && at + 1 < line.size();
        at = line.find('$', at + 1)) {
     const char next = line[at + 1];
     if (next == '$') return false;
     if (next < '0' || next > '9') continue;
     const unsigned bit = 1u << (next - '0');
-    if ((present & bit) != 0) continue;
-    present |= bit;
-    const std::string_view argument = ArgList[static_cast<std::size_t>(next - '0')].view();
-    if (argument.find('$') != std::string_view::npos) return false;
-    longest += argument.size();
-  }
-  if (longest > kMaxText) return false;
-  text.clear();
-  unsigned done = 0;
-  std::size_t kept = 0;  // line[kept..] is not yet in `text`
-  for (std::size_t at = first_dollar; at != std::string_view::npos && at + 1 < line.size();
-       at = line.find('$', at + 1)) {
-    const char next = line[at + 1];
-    if (next < '0' || next > '9') continue;
-    const unsigned bit = 1u << (next - '0');
     if ((done & bit) != 0) continue;
     done |= bit;
-    text.append(line.data() + kept, at - kept);
-    text.append(ArgList[static_cast<std::size_t>(next - '0')].view());
+    const std::string_view argument = ArgList[static_cast<std::size_t>(next - '0')].view();
+    if (argument.find('$') != std::string_view::npos) return false;
+    put(line.substr(kept, at - kept));
+    put(argument);
+    ++replaced;
     kept = at + 2;
     ++at;  // the digit is no "$"
   }
-  text.append(line.data() + kept, line.size() - kept);
+  put(line.substr(kept));
+  // The line and the arguments replaced, together: the result gave up two
+  // characters for each of them.
+  if (length + 2 * replaced > kMaxText) return false;
+  text.assign(out, length);
   return true;
 }
 

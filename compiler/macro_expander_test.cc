@@ -390,6 +390,7 @@ TEST_F(ExpanderTest, SubstituteArgsAgreesWithTheStepByStepDefinition) {
       {long80, long80, long80, "$2", long80, "", "", "", "", "q"},
       {nul, " \t ", "@@", ",", ")", "(", "$0", "0", "1", "2"},
       {"5", "", "7", "", "", "five", "", "seven", "", ""},
+      {"abcdefghij", "", "", "", "", "", "", "", "", ""},
   };
   const std::vector<std::string> lines = {
       "TEXT=$1 ($0)",
@@ -407,6 +408,8 @@ TEST_F(ExpanderTest, SubstituteArgsAgreesWithTheStepByStepDefinition) {
       "$10$01",
       "$0$1$2" + std::string(70, '-') + "$3$4$5",
       std::string(84, '.') + "$8$9$0",
+      // Past 255 after "$0", back below it after "$1": the cut shows.
+      "$1$0" + std::string(244, 'y'),
       "A=" + nul + "$0" + nul + "$1",
       "\t$2 \t$3",
       "no parameter",
