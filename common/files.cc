@@ -404,7 +404,10 @@ void OutputFile::Write(std::string_view bytes, Where where) {
 
 void OutputFile::WriteLine(std::string_view line, Where where) {
   Write(line, where);
-  Write("\r\n", where);
+  // Write("\r\n") without measuring the C string.
+  CheckBreak();
+  buffer_.append("\r\n", 2);
+  if (buffer_.size() >= kBufferSize) Flush(where);
 }
 
 void OutputFile::StartWriteBack(Where where) {

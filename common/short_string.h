@@ -41,6 +41,9 @@ class ShortString {
   ShortString& operator=(const std::string& text) { return *this = std::string_view(text); }
   ShortString& operator=(const char* text) { return *this = std::string_view(text); }
 
+  // The same as assigning "", without measuring a C string.
+  void clear() { text_.clear(); }
+
   const std::string& str() const { return text_; }
   std::string_view view() const { return text_; }
   operator std::string_view() const { return text_; }  // NOLINT

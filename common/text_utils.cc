@@ -241,14 +241,6 @@ bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
-bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
-  if (text.size() < keyword.size()) return false;
-  for (std::size_t i = 0; i < keyword.size(); ++i) {
-    if (UpperAscii(text[i]) != keyword[i]) return false;
-  }
-  return true;
-}
-
 bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word) {
   text = text.substr(0, kMaxText);
   std::size_t matched = 0;
@@ -266,12 +258,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   }
   return true;
-}
-
-std::size_t PositionOf(std::string_view needle, std::string_view text) {
-  if (needle.empty()) return 0;
-  const std::size_t found = text.find(needle);
-  return found == std::string_view::npos ? 0 : found + 1;
 }
 
 }  // namespace zent

@@ -71,7 +71,17 @@ bool FirstNonBlankIs(std::string_view text, char c);
 bool IsBlankText(std::string_view text);
 //  - CleanText(LeftText(text, n), kToUpper) == keyword, n the keyword's
 //    length (a keyword of upper-case letters and signs, at most 255 long);
-bool StartsWithKeyword(std::string_view text, std::string_view keyword);
+//    (defined here: the readers ask it several times for every line);
+inline bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
+  if (text.size() < keyword.size()) return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    const char c = text[i];
+    if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c) != keyword[i]) {
+      return false;
+    }
+  }
+  return true;
+}
 //  - CleanText(text, kRemoveBlanks | kToUpper) == word (an upper-case word
 //    without blanks).
 bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word);
@@ -81,7 +91,14 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // The 1-based position of the first occurrence of `needle` in `text`, 0 when
 // there is none or `needle` is empty.
-std::size_t PositionOf(std::string_view needle, std::string_view text);
+// Defined here, as the readers call it for nearly every line.
+inline std::size_t PositionOf(std::string_view needle, std::string_view text) {
+  if (needle.empty()) return 0;
+  // Most needles are one character: a plain character search finds the same
+  // first occurrence without the general substring search around it.
+  const std::size_t found = needle.size() == 1 ? text.find(needle[0]) : text.find(needle);
+  return found == std::string_view::npos ? 0 : found + 1;
+}
 
 // True when `text` holds `needle` anywhere.
 inline bool Contains(std::string_view text, std::string_view needle) {

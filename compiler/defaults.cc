@@ -85,8 +85,11 @@ void ParseFlagSets(std::string_view line, SourceFile file) {
     // A set that is not written is looked for at position 2, where it never
     // stands in a line that sets the others: so every set must be given.
     const std::size_t position = PositionOf(kKeywords[set], line) + 2;
-    const std::string text = MidText(line, static_cast<std::uint16_t>(position),
-                                     static_cast<std::int16_t>(kFlagSetLength));
+    // MidText(line, position, kFlagSetLength) as a view: position is at
+    // least 2 and the count 8, so it is the characters from `position` on,
+    // at most 8 of them, and none when `position` is past the end.
+    const std::string_view text =
+        position > line.size() ? std::string_view() : line.substr(position - 1, kFlagSetLength);
     if (!FlagSetValid(text)) ReportError(file, {kMessages[set]}, line);
     ParsedFlags[set] = FlagSetToByte(text);
   }

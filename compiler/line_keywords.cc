@@ -19,20 +19,38 @@ bool EndsBefore(std::string_view line, std::size_t end, std::string_view word) {
 }  // namespace
 
 unsigned KeywordsIn(std::string_view line) {
-  struct Keyword {
-    std::string_view word;
-    unsigned bit;
-  };
-  static constexpr Keyword kKeywords[] = {
-      {"TYPE", kKeywordType}, {"SEC", kKeywordSec}, {"HIF", kKeywordHif}, {"HIB", kKeywordHib},
-      {"FG", kKeywordFg},     {"BG", kKeywordBg},   {"A", kKeywordA},     {"KEY", kKeywordKey},
-  };
   line = line.substr(0, kMaxText);  // as CleanText takes it
   unsigned found = 0;
   for (std::size_t equals = line.find('='); equals != std::string_view::npos;
        equals = line.find('=', equals + 1)) {
-    for (const Keyword& keyword : kKeywords) {
-      if (EndsBefore(line, equals, keyword.word)) found |= keyword.bit;
+    if (equals == 0) continue;
+    // No two keywords end in the same letter but FG and BG, so the letter
+    // before the "=" names the one keyword (or pair) that may end there.
+    switch (Upper(line[equals - 1])) {
+      case 'E':
+        if (EndsBefore(line, equals, "TYPE")) found |= kKeywordType;
+        break;
+      case 'C':
+        if (EndsBefore(line, equals, "SEC")) found |= kKeywordSec;
+        break;
+      case 'F':
+        if (EndsBefore(line, equals, "HIF")) found |= kKeywordHif;
+        break;
+      case 'B':
+        if (EndsBefore(line, equals, "HIB")) found |= kKeywordHib;
+        break;
+      case 'G':
+        if (EndsBefore(line, equals, "FG")) found |= kKeywordFg;
+        if (EndsBefore(line, equals, "BG")) found |= kKeywordBg;
+        break;
+      case 'A':
+        found |= kKeywordA;
+        break;
+      case 'Y':
+        if (EndsBefore(line, equals, "KEY")) found |= kKeywordKey;
+        break;
+      default:
+        break;
     }
   }
   return found;

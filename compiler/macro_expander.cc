@@ -1,6 +1,7 @@
 #include "compiler/macro_expander.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "common/host.h"
@@ -40,9 +41,9 @@ void RecordChunkOrigins(const LineBuffer& result, std::size_t source_lines) {
   for (std::size_t i = 0; i < source_lines; ++i) RecordOrigin(given[i]);
 }
 
-// Appends `line` with its first "@@" turned into "@".
-void AppendUndoubled(LineBuffer& buffer, std::string_view line, std::uint8_t tag) {
-  const std::size_t at = line.find("@@");
+// Appends `line` with its first "@@", which starts at `at` (npos: there is
+// none), turned into "@".
+void AppendUndoubled(LineBuffer& buffer, std::string_view line, std::size_t at, std::uint8_t tag) {
   if (at == std::string_view::npos) {
     AppendLine(buffer, line, tag);
     return;
@@ -62,6 +63,33 @@ std::string_view MidView(std::string_view text, std::uint16_t position, std::int
   return text.substr(start - 1, std::min(static_cast<std::size_t>(count), kMaxText));
 }
 
+// Copies the lines from line `k` on that hold no "@" and no more than
+// kExpandLineLength characters, up to line `count`, each tagged with its
+// chunk line; returns the number of the first line not copied. The pass
+// copies such a line unchanged (it is no call and has no "@@", and
+// AppendLine cuts nothing from it), so a run of them is copied in one piece
+// after one search for the "@" that ends it.
+std::size_t CopyLinesWithoutAt(const LineBuffer& from, LineBuffer& to, std::size_t k,
+                               std::size_t count) {
+  const std::size_t run_begin = k == 1 ? 0 : from.ends[k - 2];
+  const std::size_t next_at = std::string_view(from.text).find('@', run_begin);
+  std::size_t run_end = run_begin;
+  std::size_t next = k;
+  while (next <= count && from.ends[next - 1] <= next_at &&
+         from.ends[next - 1] - run_end <= kExpandLineLength) {
+    run_end = from.ends[next - 1];
+    ++next;
+  }
+  if (next == k) return k;
+  const std::size_t base = to.text.size();
+  to.text.append(from.text, run_begin, run_end - run_begin);
+  for (std::size_t i = k; i < next; ++i) {
+    to.ends.push_back(static_cast<std::uint32_t>(base + (from.ends[i - 1] - run_begin)));
+    to.tags.push_back(from.tags[i - 1] & kTagChunkLineMask);
+  }
+  return next;
+}
+
 // The text of a body line after substitution, used again for every line.
 std::string substituted;
 
@@ -72,13 +100,24 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
   bool produced_call = false;
   const std::size_t count = std::min(ChunkCount, LineCountOf(from));
   for (std::size_t k = 1; k <= count; ++k) {
+    k = CopyLinesWithoutAt(from, to, k, count);
+    if (k > count) break;
     const std::string_view line = LineAt(from, k);
     const std::uint8_t chunk_line = TagAt(from, k) & kTagChunkLineMask;
-    if (!IsMacroCall(line)) {
-      AppendUndoubled(to, line, chunk_line);
+    // IsMacroCall and the search for the "@@" to undouble in one scan: the
+    // first "@@" of a line starts at or after its first "@", and a line
+    // without "@" has none.
+    const std::size_t first_at = line.find('@');
+    if (first_at == std::string_view::npos) {
+      AppendLine(to, line, chunk_line);
       continue;
     }
-    const std::size_t macro = FindMacro(CutText(MacroCallName(line), kNameLength));
+    const std::size_t doubled = line.find("@@", first_at);
+    if (doubled != std::string_view::npos) {
+      AppendUndoubled(to, line, doubled, chunk_line);
+      continue;
+    }
+    const std::size_t macro = FindCalledMacro(line, kNameLength);
     if (macro == 0) {
       // Only lines from MENUS.ZNT reach the checker; a call that a body made
       // up is the one place where a misspelt name could vanish unnoticed.
@@ -88,7 +127,7 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
       AppendLine(to, line, chunk_line);
       continue;
     }
-    if (Contains(line, "(")) ParseMacroArgs(line);
+    if (line.find('(') != std::string_view::npos) ParseMacroArgs(line);
     const MacroBody body = BodyOf(macro);
     if (pass > kMaxExpansionPasses) {
       ReportError(SourceFile::kMenus, {messages::kExpansionTooDeep}, line);
@@ -99,7 +138,8 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
     for (std::size_t i = 0; i < body.count; ++i) {
       SubstituteArgsInto(substituted, body.first[i].view());
       AppendLine(to, substituted, chunk_line | kTagFromBody);
-      if (IsMacroCall(LineAt(to, LineCountOf(to)))) produced_call = true;
+      // Once one call is produced the answer is known; the rest need no look.
+      if (!produced_call && IsMacroCall(LineAt(to, LineCountOf(to)))) produced_call = true;
     }
   }
   return produced_call;
@@ -112,21 +152,6 @@ void ClearLines(LineBuffer& buffer) {
   buffer.ends.clear();
   buffer.tags.clear();
 }
-
-void AppendLine(LineBuffer& buffer, std::string_view line, std::uint8_t tag) {
-  buffer.text.append(line.substr(0, kExpandLineLength));
-  buffer.ends.push_back(static_cast<std::uint32_t>(buffer.text.size()));
-  buffer.tags.push_back(tag);
-}
-
-std::size_t LineCountOf(const LineBuffer& buffer) { return buffer.ends.size(); }
-
-std::string_view LineAt(const LineBuffer& buffer, std::size_t k) {
-  const std::size_t begin = k == 1 ? 0 : buffer.ends[k - 2];
-  return std::string_view(buffer.text).substr(begin, buffer.ends[k - 1] - begin);
-}
-
-std::uint8_t TagAt(const LineBuffer& buffer, std::size_t k) { return buffer.tags[k - 1]; }
 
 std::int32_t NextLineOrigin(OriginCursor& cursor) {
   while (cursor.run < MenusDatOrigins.size()) {
@@ -152,7 +177,7 @@ void ResetExpander() {
   ClearLines(ExpandBufferB);
   ChunkCount = 0;
   PassDirection = 2;
-  for (auto& argument : ArgList) argument = "";
+  for (auto& argument : ArgList) argument.clear();
   MenusDatOrigins.clear();
 }
 
@@ -209,7 +234,6 @@ void ParseMacroArgs(std::string_view call_line) {
   const std::size_t open = PositionOf("(", line);
   const std::size_t close = PositionOf(")", line);
   if (close == 0) ReportError(SourceFile::kMenus, {messages::kBadCall}, line);
-  for (auto& argument : ArgList) argument = "";
 
   // Argument k lies between boundary k and boundary k + 1: the "(", then
   // every comma of the line, then the ")". Arguments past $9 are dropped.
@@ -224,10 +248,13 @@ void ParseMacroArgs(std::string_view call_line) {
     ++k;
     boundary = next;
   };
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == ',') take_up_to(i + 1);
+  for (std::size_t comma = line.find(','); comma != std::string_view::npos;
+       comma = line.find(',', comma + 1)) {
+    take_up_to(comma + 1);
   }
   take_up_to(close);
+  // Every argument is set: the ones past the last boundary are empty.
+  for (; k < kArgumentCount; ++k) ArgList[k].clear();
 }
 
 std::string SubstituteArgs(std::string_view body_line) {
@@ -239,9 +266,10 @@ std::string SubstituteArgs(std::string_view body_line) {
 namespace {
 
 // The digits d for which "$d" stands in `text`, as bits 0 to 9.
-unsigned ParametersIn(std::string_view text) {
+// `first` is where the search starts: no "$" stands before it.
+unsigned ParametersIn(std::string_view text, std::size_t first = 0) {
   unsigned found = 0;
-  for (std::size_t at = text.find('$'); at != std::string_view::npos && at + 1 < text.size();
+  for (std::size_t at = text.find('$', first); at != std::string_view::npos && at + 1 < text.size();
        at = text.find('$', at + 1)) {
     const char next = text[at + 1];
     if (next >= '0' && next <= '9') found |= 1u << (next - '0');
@@ -251,17 +279,74 @@ unsigned ParametersIn(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// The substitution below in one walk over `line` (at most 255 characters,
+// its first "$" at `first_dollar`) into `text`, when that gives the same
+// text; false (and `text` untouched) when it may not. It may when
+//  - no "$" of the line stands before another "$", and no argument the line
+//    calls for holds a "$": then every "$" of the text, at every step, is
+//    one of the line, followed by what followed it in the line, so the
+//    parameters are those of the line, in its order, less the ones
+//    replaced; the first "$k" of each step is the first "$k" of the line;
+//  - the line and those arguments together are at most 255 characters:
+//    then no step makes the text longer than that, and nothing is cut.
+// Each first "$k" of the line is then replaced by argument k, the rest kept.
+bool SubstituteInOneWalk(std::string& text, std::string_view line, std::size_t first_dollar) {
+  // Room for the longest text the walk can build before it knows whether
+  // the result is taken: the line and every argument once.
+  char out[kMaxText + kArgumentCount * kArgumentLength];
+  std::size_t length = 0;
+  auto put = [&](std::string_view piece) {
+    std::memcpy(out + length, piece.data(), piece.size());
+    length += piece.size();
+  };
+  unsigned done = 0;
+  std::size_t replaced = 0;
+  std::size_t kept = 0;  // line[kept..] is not yet in `out`
+  for (std::size_t at = first_dollar; at != std::string_view::npos && at + 1 < line.size();
+       at = line.find('$', at + 1)) {
+    const char next = line[at + 1];
+    if (next == '$') return false;
+    if (next < '0' || next > '9') continue;
+    const unsigned bit = 1u << (next - '0');
+    if ((done & bit) != 0) continue;
+    done |= bit;
+    const std::string_view argument = ArgList[static_cast<std::size_t>(next - '0')].view();
+    if (argument.find('$') != std::string_view::npos) return false;
+    put(line.substr(kept, at - kept));
+    put(argument);
+    ++replaced;
+    kept = at + 2;
+    ++at;  // the digit is no "$"
+  }
+  put(line.substr(kept));
+  // The line and the arguments replaced, together: the result gave up two
+  // characters for each of them.
+  if (length + 2 * replaced > kMaxText) return false;
+  text.assign(out, length);
+  return true;
+}
+
+}  // namespace
+
 void SubstituteArgsInto(std::string& text, std::string_view body_line) {
-  text.assign(body_line.substr(0, kMaxText));
+  const std::string_view line = body_line.substr(0, kMaxText);
   // Most body lines hold no parameter at all.
-  if (text.find('$') == std::string::npos) return;
+  const std::size_t first_dollar = line.find('$');
+  if (first_dollar == std::string_view::npos) {
+    text.assign(line);
+    return;
+  }
+  if (SubstituteInOneWalk(text, line, first_dollar)) return;
+  text.assign(line);
   // Each "$k" is looked for in the text as the replacements before it left
   // it, so a replacement may make a later parameter. `present` holds at
   // least every parameter the text holds: a replacement (and the cut after
   // it) only removes parameters, unless the argument holds a "$" or a "$"
   // of the text stands just before it (and so before whatever comes first
   // after it); then the text is scanned again.
-  unsigned present = ParametersIn(text);
+  unsigned present = ParametersIn(text, first_dollar);
   for (std::size_t k = 0; k < kArgumentCount && (present >> k) != 0; ++k) {
     if (((present >> k) & 1u) == 0) continue;
     const char parameter[2] = {'$', static_cast<char>('0' + k)};

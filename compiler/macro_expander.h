@@ -23,11 +23,12 @@
 //    MenusDatOrigins, so that the menu builder can name the source line in
 //    its reports. It takes a few bytes per run of lines alike, not per line.
 //
-// Reports made here keep the Parts' line numbers: LineNumber is the last
-// line read, which is the last line of the chunk during expansion.
+// Reports made here name the line numbers the original program named:
+// LineNumber is the last line read, which is the last line of the chunk during expansion.
 #ifndef ZENT_COMPILER_MACRO_EXPANDER_H_
 #define ZENT_COMPILER_MACRO_EXPANDER_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -63,11 +64,19 @@ inline constexpr std::uint8_t kTagFromBody = 0x80;
 
 void ClearLines(LineBuffer& buffer);
 // Appends `line`, cut to kExpandLineLength characters.
-void AppendLine(LineBuffer& buffer, std::string_view line, std::uint8_t tag);
-std::size_t LineCountOf(const LineBuffer& buffer);
+// These four are defined here: the passes call them for every line.
+inline void AppendLine(LineBuffer& buffer, std::string_view line, std::uint8_t tag) {
+  buffer.text.append(line.data(), std::min(line.size(), kExpandLineLength));
+  buffer.ends.push_back(static_cast<std::uint32_t>(buffer.text.size()));
+  buffer.tags.push_back(tag);
+}
+inline std::size_t LineCountOf(const LineBuffer& buffer) { return buffer.ends.size(); }
 // Line `k`, counted from 1. Valid until the buffer is next changed.
-std::string_view LineAt(const LineBuffer& buffer, std::size_t k);
-std::uint8_t TagAt(const LineBuffer& buffer, std::size_t k);
+inline std::string_view LineAt(const LineBuffer& buffer, std::size_t k) {
+  const std::size_t begin = k == 1 ? 0 : buffer.ends[k - 2];
+  return std::string_view(buffer.text.data() + begin, buffer.ends[k - 1] - begin);
+}
+inline std::uint8_t TagAt(const LineBuffer& buffer, std::size_t k) { return buffer.tags[k - 1]; }
 
 extern LineBuffer ExpandBufferA;
 extern LineBuffer ExpandBufferB;
@@ -124,7 +133,8 @@ void ParseMacroArgs(std::string_view call_line);
 // `body_line` with the first "$0" replaced by ArgList[0], then the first "$1"
 // of the result by ArgList[1], and so on to "$9"; cut to 255 characters.
 std::string SubstituteArgs(std::string_view body_line);
-// The same into `text`, whose storage is used again.
+// The same into `text`, whose storage is used again (`body_line` must not
+// be a view of `text`).
 void SubstituteArgsInto(std::string& text, std::string_view body_line);
 
 }  // namespace zent

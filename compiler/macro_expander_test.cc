@@ -112,6 +112,61 @@ TEST_F(ExpanderTest, TenLineChunkWithEmptyMacroCallWritesNineLines) {
   EXPECT_EQ(Expand(chunk).size(), 9u);
 }
 
+// Lines without "@" are copied in runs: each keeps its text, its place and
+// its tag (the chunk line it came from; marked as from a body only in the
+// pass whose body made it), around calls, "@@" lines, unknown calls, empty
+// lines and a second pass.
+TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
+  DefineItemAndBack();
+  Define("", {"NAMELESS"});  // called by a line whose "@" has no ":" after it
+  constexpr int kBody = kTagFromBody;
+  struct Case {
+    Lines lines;
+    Lines expected;
+    std::vector<int> tags;
+  } const cases[] = {
+      {{"x", "y", "z"}, {"x", "y", "z"}, {0, 1, 2}},
+      {{"a", "", "b@@c", "d", "@ITEM:(1,X,Y)", "", "e"},
+       {"a", "", "b@c", "d", "TYPE=1", "TEXT=X", "DATA=Y", "", "e"},
+       {0, 1, 2, 3, 4 | kBody, 4 | kBody, 4 | kBody, 5, 6}},
+      {{"@BACK:(T)", "p", "", "q"},
+       {"TYPE=1", "TEXT=Back", "DATA=T", "p", "", "q"},
+       {kBody, kBody, kBody, 1, 2, 3}},
+      {{"@ITEM:(1,X,Y)", "@BACK:(T)"},
+       {"TYPE=1", "TEXT=X", "DATA=Y", "TYPE=1", "TEXT=Back", "DATA=T"},
+       {0, 0, 0, 1 | kBody, 1 | kBody, 1 | kBody}},
+      {{"p", "@NOPE:", "q"}, {"p", "@NOPE:", "q"}, {0, 1, 2}},
+      {{"p", "q@"}, {"p", "NAMELESS"}, {0, 1 | kBody}},
+      {{"p", "x@@"}, {"p", "x@"}, {0, 1}},
+      {{"@", "", "r"}, {"NAMELESS", "", "r"}, {kBody, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front() + " ... " + c.lines.back());
+    EXPECT_EQ(Expand(c.lines), c.expected);
+    std::vector<int> tags;
+    for (std::size_t k = 1; k <= ChunkCount; ++k) tags.push_back(TagAt(ExpansionResult(), k));
+    EXPECT_EQ(tags, c.tags);
+  }
+}
+
+// A buffer line longer than AppendLine leaves one is cut when copied, as
+// AppendLine cuts it, and its neighbours stay whole.
+TEST_F(ExpanderTest, OverlongBufferLineIsCutWhenCopied) {
+  ClearLines(ExpandBufferA);
+  const std::string long_line(kExpandLineLength + 10, 'w');
+  for (const std::string& line : {std::string("a"), long_line, std::string("b")}) {
+    ExpandBufferA.text += line;
+    ExpandBufferA.ends.push_back(static_cast<std::uint32_t>(ExpandBufferA.text.size()));
+    ExpandBufferA.tags.push_back(static_cast<std::uint8_t>(ExpandBufferA.tags.size()));
+  }
+  ChunkCount = 3;
+  ExpandChunk();
+  ASSERT_EQ(ChunkCount, 3u);
+  EXPECT_EQ(LineAt(ExpansionResult(), 1), "a");
+  EXPECT_EQ(LineAt(ExpansionResult(), 2), long_line.substr(0, kExpandLineLength));
+  EXPECT_EQ(LineAt(ExpansionResult(), 3), "b");
+}
+
 TEST_F(ExpanderTest, DoubledAtSignLosesOneDoublingPerPass) {
   Define("AT", {"KEY=@@", "TEXT=$0"});
   Define("NEST", {"@AT:(n)"});
@@ -302,6 +357,70 @@ TEST_F(ExpanderTest, SubstituteArgs) {
       ArgList[k] = k < c.arguments.size() ? c.arguments[k] : "";
     }
     EXPECT_EQ(SubstituteArgs(c.body), c.expected);
+  }
+}
+
+// The substitution as the language defines it, step by step: the first
+// "$0" of the line replaced, then the first "$1" of the result, and so on,
+// the text cut to 255 characters after each step.
+std::string SubstituteStepByStep(std::string_view body_line) {
+  std::string text(body_line.substr(0, 255));
+  for (std::size_t k = 0; k < kArgumentCount; ++k) {
+    const std::string parameter = "$" + std::to_string(k);
+    const std::size_t at = text.find(parameter);
+    if (at == std::string::npos) continue;
+    text.replace(at, 2, ArgList[k].str());
+    if (text.size() > 255) text.resize(255);
+  }
+  return text;
+}
+
+// Lines and arguments on both sides of the conditions of the one-walk
+// substitution: "$$", arguments with "$", results near 255 characters
+// (with short and empty arguments that pull later text in), repeated and
+// unordered parameters, a "$" at the end, NUL bytes and blanks.
+TEST_F(ExpanderTest, SubstituteArgsAgreesWithTheStepByStepDefinition) {
+  const std::string long80(80, 'L');
+  const std::string nul("a\0b", 3);
+  const std::vector<Lines> argument_sets = {
+      {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+      {"", "", "", "", "", "", "", "", "", ""},
+      {"$1", "z", "$$", "$", "x$", "", "5", "$9", "", "nine"},
+      {long80, long80, long80, "", "", long80, "x", "", long80, long80},
+      {long80, long80, long80, "$2", long80, "", "", "", "", "q"},
+      {nul, " \t ", "@@", ",", ")", "(", "$0", "0", "1", "2"},
+      {"5", "", "7", "", "", "five", "", "seven", "", ""},
+      {"abcdefghij", "", "", "", "", "", "", "", "", ""},
+  };
+  const std::vector<std::string> lines = {
+      "TEXT=$1 ($0)",
+      "TEXT=$0 $0 $0",
+      "$9$8$7$6$5$4$3$2$1$0",
+      "$0$1$2$3$4$5$6$7$8$9",
+      "$$0$1",
+      "[$$0]",
+      "$$2$7",
+      "$0$$1",
+      "x$",
+      "$",
+      "$$",
+      "$a$0$b$1",
+      "$10$01",
+      "$0$1$2" + std::string(70, '-') + "$3$4$5",
+      std::string(84, '.') + "$8$9$0",
+      // Past 255 after "$0", back below it after "$1": the cut shows.
+      "$1$0" + std::string(244, 'y'),
+      "A=" + nul + "$0" + nul + "$1",
+      "\t$2 \t$3",
+      "no parameter",
+      "",
+  };
+  for (const Lines& arguments : argument_sets) {
+    for (std::size_t k = 0; k < kArgumentCount; ++k) ArgList[k] = arguments[k];
+    for (const std::string& line : lines) {
+      SCOPED_TRACE("line \"" + line + "\" with $0 = \"" + arguments[0] + "\"");
+      EXPECT_EQ(SubstituteArgs(line), SubstituteStepByStep(line));
+    }
   }
 }
 

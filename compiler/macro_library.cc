@@ -22,8 +22,12 @@ namespace {
 // appended.
 struct NameHash {
   using is_transparent = void;
+  // FNV-1a: names are at most 10 bytes, for which the general string hash
+  // costs several times as much.
   std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>{}(name);
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<std::size_t>(hash);
   }
 };
 std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> name_index;

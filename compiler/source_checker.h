@@ -26,6 +26,11 @@ bool IsMacroCall(std::string_view line);
 // "@"). Not cut.
 std::string MacroCallName(std::string_view line);
 
+// The macro number (as FindMacro gives it) of the name MacroCallName(line)
+// gives, cut to `cut` characters first: FindMacro(CutText(MacroCallName(line),
+// cut)), without building a text. `cut` is at most 255.
+std::size_t FindCalledMacro(std::string_view line, std::size_t cut);
+
 }  // namespace zent
 
 #endif  // ZENT_COMPILER_SOURCE_CHECKER_H_

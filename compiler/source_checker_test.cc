@@ -131,6 +131,10 @@ TEST(MacroCallTest, CallsAndTheirNames) {
       {"Key=@@", false, ""},
       {"a@@b@c:", false, ""},
       {"no at", false, ""},
+      {"a@b@", true, ""},
+      {"@b@@:", false, ""},
+      {"@@@", false, ""},
+      {"x@y@z:", true, "Y@Z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\"");
@@ -139,6 +143,30 @@ TEST(MacroCallTest, CallsAndTheirNames) {
       EXPECT_EQ(MacroCallName(c.line), c.name);
     }
   }
+}
+
+// FindCalledMacro stands for FindMacro(CutText(MacroCallName(line), cut)):
+// names that only match after the cut, names that the case or the cut tells
+// apart, a ":" before the "@", lines without "@" or ":".
+TEST(MacroCallTest, FindCalledMacroFindsWhatTheNameFinds) {
+  DefineMacros(/*with_empty_name=*/false);
+  struct Case {
+    std::string line;
+    std::size_t cut;
+    std::size_t expected;
+  } const cases[] = {
+      {"@hdr:(x)", 10, 1},       {"@HdR:", 255, 1},           {"@item:", 10, 2},
+      {"@VeryLongName:", 10, 3}, {"@VeryLongName:", 255, 0},  {"@VeryLongNa:", 10, 3},
+      {"@VeryLongNa:", 255, 3},  {"@two words:(a,b)", 10, 4}, {"@two words:", 3, 0},
+      {"@hdrx:", 3, 1},          {"x:@hdr", 10, 0},           {"@hdr", 10, 0},
+      {"a@hdr:b:c", 10, 1},      {"@ hdr:", 10, 0},           {"no call", 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\" cut " + std::to_string(c.cut));
+    EXPECT_EQ(FindCalledMacro(c.line, c.cut), c.expected);
+    EXPECT_EQ(FindMacro(CutText(MacroCallName(c.line), c.cut)), c.expected);
+  }
+  ClearMacroLibrary();
 }
 
 }  // namespace
