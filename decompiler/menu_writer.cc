@@ -70,7 +70,8 @@ class LinesInText {
   std::size_t capacity_ = 0;
 };
 
-DecimalText Number(int value) { return DecimalText(value); }
+DecimalText Number(std::int16_t value) { return DecimalText(value); }
+std::string_view Number(std::uint8_t value) { return ByteDecimalText(value); }
 
 // "   A=", the set, " B=", ... as FlagLine gives it.
 template <typename Sink>
