@@ -160,6 +160,106 @@ std::size_t FirstOfEither(std::string_view text, char a, char b) {
 
 }  // namespace
 
+// The bytes of the earlier file, read alongside the new ones as they are
+// written, so that Close can tell whether they differ without reading the
+// new file again, and stops reading at the first difference. It answers only
+// where that is certain: for the file that was compared (the same version at
+// Close as when it was opened) and when every read of it succeeded; anything
+// else leaves the question to SameBytes at Close, as if there were no
+// comparison at all. Nothing here fails or polls the keyboard break.
+class OutputFile::EarlierBytes {
+ public:
+  // The comparison for the file at `path`, or nothing where there is no
+  // regular file to compare with or it cannot be opened. Its descriptor is
+  // held through the run only where that leaves room for the files the run
+  // opens meanwhile (a menu file, a directory listing).
+  static std::unique_ptr<EarlierBytes> Open(const std::string& path) {
+    constexpr int kSpareDescriptors = 2;
+    EntryInfo before;
+    EntryInfo after;
+    std::unique_ptr<ReadHandle> handle;
+    if (TheDisk().Stat(path, &before) != 0 || before.is_directory || before.is_special ||
+        !TheDisk().CanOpenMore(1 + kSpareDescriptors) || TheDisk().OpenRead(path, &handle) != 0) {
+      return nullptr;
+    }
+    // The file opened is the one looked up when nothing changed in between.
+    if (TheDisk().Stat(path, &after) != 0 || !(after.version == before.version)) {
+      handle->Close();
+      return nullptr;
+    }
+    return std::unique_ptr<EarlierBytes>(new EarlierBytes(std::move(handle), before.version));
+  }
+
+  ~EarlierBytes() {
+    if (handle_) handle_->Close();
+  }
+
+  // The next bytes of the new file.
+  void Compare(std::string_view bytes) {
+    while (state_ == State::kSameSoFar && !bytes.empty()) {
+      const std::size_t n = std::min(bytes.size(), kBufferSize);
+      std::size_t got = 0;
+      if (!ReadUpTo(n, &got)) return;
+      if (got != n || std::memcmp(chunk_.get(), bytes.data(), n) != 0) {
+        Stop(State::kDiffers);
+        return;
+      }
+      bytes.remove_prefix(n);
+    }
+  }
+
+  // After the last bytes: whether the file now at the path, at `version`,
+  // differs from the new one; nothing when that is not known.
+  std::optional<bool> Differs(const FileVersion& version) {
+    if (state_ == State::kSameSoFar) {
+      // The same only when the earlier file ends where the new one does.
+      std::size_t got = 0;
+      if (!ReadUpTo(1, &got)) return std::nullopt;
+      const State end = got == 0 ? State::kSame : State::kDiffers;
+      const int error = handle_->Close();
+      handle_.reset();
+      state_ = error == 0 ? end : State::kUnknown;
+    }
+    if (state_ == State::kUnknown || !(version == version_)) return std::nullopt;
+    return state_ == State::kDiffers;
+  }
+
+ private:
+  enum class State { kSameSoFar, kSame, kDiffers, kUnknown };
+
+  EarlierBytes(std::unique_ptr<ReadHandle> handle, const FileVersion& version)
+      : handle_(std::move(handle)),
+        version_(version),
+        chunk_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+
+  // Reads up to `size` bytes (fewer only at the end of the file) into the
+  // chunk; false, with the comparison given up, when a read fails.
+  bool ReadUpTo(std::size_t size, std::size_t* got) {
+    *got = 0;
+    while (*got < size) {
+      std::size_t part = 0;
+      if (handle_->Read(chunk_.get() + *got, size - *got, &part) != 0) {
+        Stop(State::kUnknown);
+        return false;
+      }
+      if (part == 0) break;
+      *got += part;
+    }
+    return true;
+  }
+
+  void Stop(State state) {
+    state_ = state;
+    if (handle_) handle_->Close();
+    handle_.reset();
+  }
+
+  std::unique_ptr<ReadHandle> handle_;
+  FileVersion version_;
+  std::unique_ptr<char[]> chunk_;
+  State state_ = State::kSameSoFar;
+};
+
 // The name as given is opened first; only when that fails is it looked up
 // as FindEntry finds it, so an entry found under its own name costs no
 // lookup of its own.
@@ -391,7 +491,9 @@ OutputFile::~OutputFile() {
 void OutputFile::Flush(Where where) {
   if (buffer_.empty()) return;
   StartInPlace(where);
+  flushed_ = true;
   int error = handle_->Write(buffer_.data(), buffer_.size());
+  if (error == 0 && earlier_) earlier_->Compare(buffer_);
   buffer_.clear();
   if (error != 0) Fail(error, path_, "cannot write", where);
 }
@@ -444,11 +546,22 @@ void OutputFile::Close(Where where) {
 
 void OutputFile::KeepEarlierAs(std::string_view backup_dos_path) {
   backup_path_ = std::string(backup_dos_path);
+  // Only a file replaced whole is compared at Close (one written in place is
+  // compared before its first write).
+  if (mode_ == Mode::kReplaceWhole && !in_place_ && !flushed_ && buffer_.empty()) {
+    earlier_ = EarlierBytes::Open(path_);
+  }
 }
 
 void OutputFile::KeepEarlierCopy(Where where) {
+  std::unique_ptr<EarlierBytes> compared = std::move(earlier_);
   EntryInfo info;
-  if (TheDisk().Stat(path_, &info) != 0 || SameBytes(path_, temporary_path_, where)) return;
+  if (TheDisk().Stat(path_, &info) != 0) return;
+  std::optional<bool> differs;
+  if (compared) differs = compared->Differs(info.version);
+  compared.reset();
+  if (!differs) differs = !SameBytes(path_, temporary_path_, where);
+  if (!*differs) return;
   InputFile earlier(path_, where);
   OutputFile copy(backup_path_, Mode::kReplaceWhole, where);
   auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);

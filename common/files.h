@@ -154,7 +154,9 @@ class OutputFile {
   // copied to `backup_dos_path` (replaced whole). Called before the first
   // Write. A file written in place is copied before its first write, where
   // the directory lets the copy be made, and whenever its new content is
-  // too large to be compared first.
+  // too large to be compared first. A file replaced whole has the earlier
+  // file read alongside its writes, so that Close need not read the new one
+  // again; what Close decides is the same.
   void KeepEarlierAs(std::string_view backup_dos_path);
 
  private:
@@ -164,8 +166,12 @@ class OutputFile {
   // emptying it. `whole`: the buffer holds all of the new content.
   void StartInPlace(Where where, bool whole = false);
   void KeepEarlierCopy(Where where);
+  // The earlier file compared with the new bytes as they are written.
+  class EarlierBytes;
+  std::unique_ptr<EarlierBytes> earlier_;
   bool in_place_ = false;
   bool truncated_ = false;
+  bool flushed_ = false;  // bytes have gone to the handle
   std::string backup_path_;
   Mode mode_;
   std::string path_;

@@ -5,6 +5,7 @@
 #ifndef ZENT_COMMON_FLAG_SET_H_
 #define ZENT_COMMON_FLAG_SET_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +23,26 @@ std::uint8_t FlagSetToByte(std::string_view text);
 
 // The eight-character text of a flag byte.
 std::string ByteToFlagSet(std::uint8_t flags);
+
+// The texts ByteToFlagSet gives, for all 256 bytes, made at compile time.
+struct FlagSetTexts {
+  char text[256][kFlagSetLength];
+};
+inline constexpr FlagSetTexts kFlagSetTexts = [] {
+  FlagSetTexts texts{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    for (std::size_t k = 0; k < kFlagSetLength; ++k) {
+      texts.text[byte][k] = (byte >> k) & 1u ? 'X' : '-';
+    }
+  }
+  return texts;
+}();
+
+// ByteToFlagSet(flags) without making a string: for writers of many flag
+// lines.
+inline std::string_view FlagSetText(std::uint8_t flags) {
+  return std::string_view(kFlagSetTexts.text[flags], kFlagSetLength);
+}
 
 }  // namespace zent
 

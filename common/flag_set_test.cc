@@ -35,6 +35,7 @@ TEST(FlagSetTest, ConvertsBothWaysWithBitZeroFirst) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ByteToFlagSet(static_cast<std::uint8_t>(c.byte)), c.text) << "byte " << c.byte;
+    EXPECT_EQ(FlagSetText(static_cast<std::uint8_t>(c.byte)), c.text) << "byte " << c.byte;
     EXPECT_EQ(FlagSetToByte(c.text), c.byte) << "<" << c.text << ">";
   }
 }
@@ -52,6 +53,13 @@ TEST(FlagSetTest, RoundTripsEveryByte) {
     ASSERT_EQ(text.size(), kFlagSetLength) << "byte " << value;
     ASSERT_TRUE(FlagSetValid(text)) << "byte " << value << " <" << text << ">";
     ASSERT_EQ(FlagSetToByte(text), byte) << "byte " << value << " <" << text << ">";
+  }
+}
+
+TEST(FlagSetTest, TableAgreesWithByteToFlagSetForEveryByte) {
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    ASSERT_EQ(FlagSetText(byte), ByteToFlagSet(byte)) << "byte " << value;
   }
 }
 

@@ -59,11 +59,19 @@ void ReadRecords(InputFile& file, Where where) {
   while (file.Peek(where) >= 0) {
     ++RecordCount;
     if (MenuTable.size() < static_cast<std::size_t>(RecordCount)) MenuTable.emplace_back();
-    if (const std::size_t got = file.Take(bytes, sizeof bytes, where); got < sizeof bytes) {
+    // A record that lies whole in the bytes read ahead is decoded where it
+    // is; one that does not is gathered first (the reads are the same).
+    std::string_view record_bytes = file.Ahead(where);
+    if (record_bytes.size() >= sizeof bytes) {
+      record_bytes = record_bytes.substr(0, sizeof bytes);
+      file.Skip(sizeof bytes);
+    } else if (const std::size_t got = file.Take(bytes, sizeof bytes, where); got < sizeof bytes) {
       ShortRecordFailure(file.path(), sizeof bytes, got, where);
+    } else {
+      record_bytes = std::string_view(bytes, sizeof bytes);
     }
     MenuRecord& record = MenuSlot(RecordCount);
-    DecodeMenuRecordInto(std::string_view(bytes, sizeof bytes), record);
+    DecodeMenuRecordInto(record_bytes, record);
     if (Contains(record.Text, "@")) record.Text = EscapeFirstAt(record.Text, kMaxTextLength);
     if (Contains(record.Data, "@")) record.Data = EscapeFirstAt(record.Data, kMaxDataLength);
   }

@@ -97,6 +97,51 @@ TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreReadWhole) {
   EXPECT_EQ(MenuSlot(450).Text, "item 449");
 }
 
+// Records read ahead whole are decoded in place and those that straddle two
+// reads of the file (64 KB each) are gathered first: every one comes out as
+// it was written, and as LoadMenu reads it.
+TEST_F(MenuLoaderTest, LoadIfExistsReadsRecordsAcrossReadsAsWritten) {
+  std::vector<MenuRecord> records;
+  for (int i = 0; i < 800; ++i) {
+    MenuRecord record = Record(static_cast<std::uint8_t>(i), "text " + std::to_string(i),
+                               "data " + std::to_string(i));
+    record.Sec = static_cast<std::int16_t>(i * 37 - 15000);
+    record.Flags = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8), 7, 200};
+    record.Key = static_cast<char>('A' + i % 26);
+    record.Fg = static_cast<std::uint8_t>(i % 16);
+    record.Bg = static_cast<std::uint8_t>(255 - i % 256);
+    records.push_back(record);
+  }
+  AddMenu("BIG.MNU", records);
+  std::vector<std::string> loaded;
+  ASSERT_EQ(RunInstalled([&] {
+              ASSERT_TRUE(LoadMenuIfExists("BIG"));
+              for (int i = 1; i <= RecordCount; ++i)
+                loaded.push_back(EncodeMenuRecord(MenuSlot(i)));
+            }),
+            0);
+  ASSERT_EQ(loaded.size(), records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    ASSERT_EQ(loaded[i], EncodeMenuRecord(records[i])) << "record " << i + 1;
+  }
+  ASSERT_EQ(RunInstalled([] { LoadMenu("BIG"); }), 0);
+  for (int i = 1; i <= RecordCount; ++i) {
+    ASSERT_EQ(EncodeMenuRecord(MenuSlot(i)), loaded[static_cast<std::size_t>(i - 1)]) << i;
+  }
+}
+
+TEST_F(MenuLoaderTest, ShortLastRecordAcrossTwoReadsIsError100) {
+  // 392 records end 72 bytes before the first 64 KB; the last, short one
+  // has 100 bytes, 28 of them in the second read.
+  std::vector<MenuRecord> records(393, Record(0, "item"));
+  const std::string bytes = MenuFile(records).substr(0, 392 * 167 + 100);
+  ASSERT_LT(392u * 167, 65536u);
+  ASSERT_GT(bytes.size(), 65536u);
+  disk.AddFile("MENUS/TOP.MNU", bytes);
+  EXPECT_EQ(RunInstalled([] { LoadMenuIfExists("TOP"); }), 100);
+  EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 100 at ");
+}
+
 TEST_F(MenuLoaderTest, LaterLoadOverwritesFromSlotOneAndKeepsTheSlotsAbove) {
   AddMenu("LONG.MNU", {Record(0, "L1"), Record(0, "L2"), Record(0, "L3")});
   AddMenu("SHORT.MNU", {Record(0, "S1")});

@@ -1,11 +1,14 @@
 #include "decompiler/menu_writer.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <initializer_list>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "common/command_line.h"
+#include "common/decimal_text.h"
 #include "common/dos_names.h"
 #include "common/flag_set.h"
 #include "common/host.h"
@@ -17,97 +20,109 @@
 namespace zent {
 namespace {
 
-// Where the lines of a block go: each line is given as its pieces.
-class LineSink {
+// Where the lines of a block go. Each sink takes a line as its pieces, any
+// number of texts (Line(a, b, c)); the Emit functions below are the one
+// formatting of a block, whichever sink they write to.
+class LinesInVector {
  public:
-  virtual ~LineSink() = default;
-  virtual void Line(std::initializer_list<std::string_view> pieces) = 0;
-};
-
-class LinesInVector : public LineSink {
- public:
-  void Line(std::initializer_list<std::string_view> pieces) override {
+  template <typename... Pieces>
+  void Line(const Pieces&... pieces) {
     std::string& line = lines.emplace_back();
-    for (std::string_view piece : pieces) line.append(piece);
+    (line.append(std::string_view(pieces)), ...);
   }
   std::vector<std::string> lines;
 };
 
-// The lines of a block with their line ends, written out as one piece.
-class LinesInText : public LineSink {
+// The lines of a block with their line ends, back to back in one buffer that
+// grows as needed and is used again for the next block. A line is copied in
+// at once, its pieces and the CR LF, so a block costs a few copies of known
+// length per line and no string operations.
+class LinesInText {
  public:
-  explicit LinesInText(std::string& text) : text_(text) {}
-  void Line(std::initializer_list<std::string_view> pieces) override {
-    for (std::string_view piece : pieces) text_.append(piece);
-    text_.append("\r\n");
+  void Clear() { size_ = 0; }
+  std::string_view view() const { return std::string_view(data_.get(), size_); }
+
+  template <typename... Pieces>
+  void Line(const Pieces&... pieces) {
+    const std::size_t length = (std::string_view(pieces).size() + ... + 2);
+    if (capacity_ - size_ < length) Grow(length);
+    char* at = data_.get() + size_;
+    ((at = Put(at, std::string_view(pieces))), ...);
+    at[0] = '\r';
+    at[1] = '\n';
+    size_ = static_cast<std::size_t>(at + 2 - data_.get());
   }
 
  private:
-  std::string& text_;
-};
-
-std::string Number(int value) { return std::to_string(value); }
-
-// The flag line in place: "   A=", the set, " B=", ... as FlagLine gives it.
-struct FlagLineText {
-  explicit FlagLineText(const MenuRecord& record) {
-    std::size_t at = 0;
-    for (std::size_t set = 0; set < 4; ++set) {
-      const std::string_view label = set == 0   ? "   A="
-                                     : set == 1 ? " B="
-                                     : set == 2 ? " C="
-                                                : " D=";
-      for (const char c : label) text[at++] = c;
-      const std::string flags = ByteToFlagSet(record.Flags[set]);
-      for (const char c : flags) text[at++] = c;
-    }
-    size = at;
+  static char* Put(char* at, std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    return at + piece.size();
   }
-  std::string_view view() const { return std::string_view(text, size); }
-  char text[64];
-  std::size_t size = 0;
+  void Grow(std::size_t length) {
+    const std::size_t capacity = std::max({capacity_ * 2, size_ + length, std::size_t{1} << 16});
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
+
+DecimalText Number(std::int16_t value) { return DecimalText(value); }
+std::string_view Number(std::uint8_t value) { return ByteDecimalText(value); }
+
+// "   A=", the set, " B=", ... as FlagLine gives it.
+template <typename Sink>
+void EmitFlagLine(Sink& sink, const MenuRecord& record) {
+  sink.Line("   A=", FlagSetText(record.Flags[0]), " B=", FlagSetText(record.Flags[1]),
+            " C=", FlagSetText(record.Flags[2]), " D=", FlagSetText(record.Flags[3]));
+}
 
 bool LeadsToMenu(const MenuRecord& item) { return item.Type == 1 || item.Type == 2; }
 
-void EmitHeader(LineSink& sink, std::string_view name, const MenuRecord& header) {
-  sink.Line({"MENU: ", name});
-  sink.Line({"Text=", header.Text});
-  sink.Line({" HiF=", Number(header.Type)});
-  sink.Line({" HiB=", Number(header.Sec)});
-  sink.Line({"  Fg=", Number(header.Fg)});
-  sink.Line({"  Bg=", Number(header.Bg)});
-  sink.Line({});
-  sink.Line({"; *** START OF MENU ", name, " ***"});
+template <typename Sink>
+void EmitHeader(Sink& sink, std::string_view name, const MenuRecord& header) {
+  sink.Line("MENU: ", name);
+  sink.Line("Text=", header.Text);
+  sink.Line(" HiF=", Number(header.Type));
+  sink.Line(" HiB=", Number(header.Sec));
+  sink.Line("  Fg=", Number(header.Fg));
+  sink.Line("  Bg=", Number(header.Bg));
+  sink.Line();
+  sink.Line("; *** START OF MENU ", name, " ***");
 }
 
-void EmitItem(LineSink& sink, const MenuRecord& item) {
+template <typename Sink>
+void EmitItem(Sink& sink, const MenuRecord& item) {
   if (item.Type == 0 && item.Text.empty()) {
-    sink.Line({"TYPE=0"});
-    sink.Line({});
+    sink.Line("TYPE=0");
+    sink.Line();
     return;
   }
-  sink.Line({"TYPE=", Number(item.Type)});
-  sink.Line({"Text=", item.Text});
-  if (item.Type != 0) sink.Line({"Data=", item.Data});
-  sink.Line({" Sec=", Number(item.Sec)});
+  sink.Line("TYPE=", Number(item.Type));
+  sink.Line("Text=", item.Text);
+  if (item.Type != 0) sink.Line("Data=", item.Data);
+  sink.Line(" Sec=", Number(item.Sec));
   if (item.Type != 0) {
     if (item.Key == '@') {
-      sink.Line({" Key=@@"});
+      sink.Line(" Key=@@");
     } else {
-      sink.Line({" Key=", std::string_view(&item.Key, 1)});
+      sink.Line(" Key=", std::string_view(&item.Key, 1));
     }
   }
-  sink.Line({"  Fg=", Number(item.Fg)});
-  sink.Line({"  Bg=", Number(item.Bg)});
-  sink.Line({FlagLineText(item).view()});
-  sink.Line({});
+  sink.Line("  Fg=", Number(item.Fg));
+  sink.Line("  Bg=", Number(item.Bg));
+  EmitFlagLine(sink, item);
+  sink.Line();
 }
 
-void EmitClosing(LineSink& sink, std::string_view name) {
-  sink.Line({"; *** END OF MENU ", name, " ***"});
-  sink.Line({"ENDMENU"});
-  sink.Line({});
+template <typename Sink>
+void EmitClosing(Sink& sink, std::string_view name) {
+  sink.Line("; *** END OF MENU ", name, " ***");
+  sink.Line("ENDMENU");
+  sink.Line();
 }
 
 void ShowProgress(std::string_view name) {
@@ -138,7 +153,7 @@ struct Walk {
   // The kept links of every active level, deepest last, back to back.
   std::string link_text;
   std::vector<std::uint32_t> link_ends;
-  std::string block;  // the lines of the menu being written
+  LinesInText block;  // the lines of the menu being written
 };
 
 // A level needs nothing of its menu but its kept links: 12 bytes and the
@@ -185,16 +200,15 @@ std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out, Walk
     return std::nullopt;
   }
   ShowProgress(name);
-  walk.block.clear();
-  LinesInText sink(walk.block);
-  EmitHeader(sink, name, MenuSlot(1));
-  for (int i = 2; i <= RecordCount; ++i) EmitItem(sink, MenuSlot(i));
-  EmitClosing(sink, name);
+  walk.block.Clear();
+  EmitHeader(walk.block, name, MenuSlot(1));
+  for (int i = 2; i <= RecordCount; ++i) EmitItem(walk.block, MenuSlot(i));
+  EmitClosing(walk.block, name);
   // With --utf8 MENUS.ZNT is kept as UTF-8 (utf8_text.h), as zent --utf8 reads it.
   if (TheCommandLine().utf8) {
-    out.Write(Cp437TextToUtf8(walk.block));
+    out.Write(Cp437TextToUtf8(walk.block.view()));
   } else {
-    out.Write(walk.block);
+    out.Write(walk.block.view());
   }
   MarkVisited(name);
   // A link to a menu written in this walk (this one too) would be passed over
@@ -215,7 +229,11 @@ std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out, Walk
 
 }  // namespace
 
-std::string FlagLine(const MenuRecord& record) { return std::string(FlagLineText(record).view()); }
+std::string FlagLine(const MenuRecord& record) {
+  LinesInVector sink;
+  EmitFlagLine(sink, record);
+  return sink.lines.front();
+}
 
 std::vector<std::string> HeaderLines(std::string_view name, const MenuRecord& header) {
   LinesInVector sink;

@@ -9,6 +9,7 @@
 #define ZENT_PLATFORM_DISK_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,18 @@ class WriteHandle {
   virtual int Close() = 0;
 };
 
+// Which file an entry is and how far its content has come: two lookups of a
+// regular file give the same version only when it was neither replaced nor
+// written between them.
+struct FileVersion {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 struct EntryInfo {
   bool is_directory = false;
   // False when no write permission bit is set: the host's form of the DOS
@@ -49,6 +62,7 @@ struct EntryInfo {
   // Neither a directory nor a regular file (a FIFO, a device, a socket): the
   // programs neither read nor replace such an entry.
   bool is_special = false;
+  FileVersion version;
 };
 
 class Disk {

@@ -60,7 +60,7 @@ class MemoryWriteHandle : public WriteHandle {
 void MemoryDisk::AddFile(const std::string& path, std::string bytes, bool writable) {
   std::string p = Normalize(path);
   AddDirectory(Parent(p));
-  files_[p] = File{std::move(bytes), writable};
+  files_[p] = File{std::move(bytes), writable, next_version_++};
 }
 
 void MemoryDisk::AddDirectory(const std::string& path) {
@@ -113,6 +113,7 @@ int MemoryDisk::Create(const std::string& path, bool exclusive, std::unique_ptr<
   if (it != files_.end() && exclusive) return EEXIST;
   if (it == files_.end() && !DirectoryWritable(Parent(p))) return EACCES;
   files_[p].bytes.clear();
+  files_[p].version = next_version_++;
   *out = std::make_unique<MemoryWriteHandle>(this, p);
   return 0;
 }
@@ -175,7 +176,8 @@ int MemoryDisk::Rename(const std::string& from, const std::string& to) {
 int MemoryDisk::Stat(const std::string& path, EntryInfo* info) {
   std::string p = Resolve(Normalize(path));
   if (DirectoryExists(p)) {
-    *info = EntryInfo{true, true};
+    *info = EntryInfo{};
+    info->is_directory = true;
     return 0;
   }
   if (specials_.count(p) != 0) {
@@ -185,7 +187,10 @@ int MemoryDisk::Stat(const std::string& path, EntryInfo* info) {
   }
   auto it = files_.find(p);
   if (it == files_.end()) return ENOENT;
-  *info = EntryInfo{false, it->second.writable};
+  *info = EntryInfo{};
+  info->writable = it->second.writable;
+  info->version.file = it->second.version;
+  info->version.size = static_cast<std::int64_t>(it->second.bytes.size());
   return 0;
 }
 
@@ -216,6 +221,7 @@ int MemoryDisk::Append(const std::string& path, const char* data, std::size_t si
   auto it = files_.find(path);
   if (it == files_.end()) return ENOENT;
   it->second.bytes.append(data, size);
+  it->second.version = next_version_++;
   return 0;
 }
 
@@ -223,6 +229,7 @@ int MemoryDisk::Clear(const std::string& path) {
   auto it = files_.find(path);
   if (it == files_.end()) return ENOENT;
   it->second.bytes.clear();
+  it->second.version = next_version_++;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #ifndef ZENT_PLATFORM_MEMORY_DISK_H_
 #define ZENT_PLATFORM_MEMORY_DISK_H_
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -22,6 +23,9 @@ class MemoryDisk : public Disk {
   struct File {
     std::string bytes;
     bool writable = true;
+    // Given anew whenever the file is made or written, kept by a rename: as
+    // the host's file identity and modification time together.
+    std::uint64_t version = 0;
   };
 
   // Paths are normalised: "./x" and "x" name the same file; "" and "." are
@@ -80,6 +84,7 @@ class MemoryDisk : public Disk {
   std::set<std::string> directories_;
   long write_budget_ = -1;
   long sync_budget_ = -1;
+  std::uint64_t next_version_ = 1;
 };
 
 }  // namespace zent

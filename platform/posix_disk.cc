@@ -79,6 +79,10 @@ class PosixWriteHandle : public WriteHandle {
   int fd_;
 };
 
+std::int64_t Nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+}
+
 std::string OrCurrent(const std::string& path) { return path.empty() ? "." : path; }
 
 int EndNonBlocking(int fd) {
@@ -152,6 +156,9 @@ class PosixDisk : public Disk {
     info->writable = (st.st_mode & 0222) != 0;
     info->mode = st.st_mode & 07777;
     info->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+    info->version = FileVersion{
+        static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
     return 0;
   }
   int List(const std::string& directory, std::vector<std::string>* names) override {

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/disk.h"
+#include "tests/support/scratch.h"
+
+namespace zent {
+namespace {
+
+using testing::ScratchDir;
+
+FileVersion VersionOf(const std::string& path) {
+  EntryInfo info;
+  EXPECT_EQ(HostDisk().Stat(path, &info), 0) << path;
+  return info.version;
+}
+
+// The version of a file tells a later lookup whether it is still the same
+// file with the same content: a file left alone keeps it, a write or a
+// replacement (also by a file of the same bytes and size) changes it.
+TEST(PosixDiskTest, FileVersionChangesWithTheFileAndItsContentOnly) {
+  ScratchDir dir;
+  const std::string path = dir.PathOf("MENUS.ZNT");
+  dir.Write("MENUS.ZNT", "earlier");
+  const FileVersion first = VersionOf(path);
+  EXPECT_EQ(first.size, 7);
+  EXPECT_TRUE(VersionOf(path) == first);
+
+  dir.Write("OTHER", "earlier");
+  EXPECT_FALSE(VersionOf(dir.PathOf("OTHER")) == first);
+  ASSERT_EQ(HostDisk().Rename(dir.PathOf("OTHER"), path), 0);
+  const FileVersion replaced = VersionOf(path);
+  EXPECT_FALSE(replaced == first);
+
+  {
+    std::ofstream append(path, std::ios::binary | std::ios::app);
+    append << "!";
+  }
+  const FileVersion written = VersionOf(path);
+  EXPECT_FALSE(written == replaced);
+  EXPECT_EQ(written.size, 8);
+}
+
+}  // namespace
+}  // namespace zent
