@@ -3,11 +3,11 @@
 //
 // Blocks follow each other in depth-first pre-order, each menu once: a menu
 // is recorded as written before its items are followed, so a way back to it
-// from below is skipped in silence. All levels share the one MenuTable; a
-// level keeps only its name, item index and bound, and reloads its menu file
-// after every item it followed, so a chain of any length needs a few hundred
-// bytes per level (the levels live on a stack of their own, not on the call
-// stack).
+// from below is skipped in silence. Each menu file is read once: a level
+// keeps the menu names its items of Type 1 or 2 lead to that it has still to
+// follow (not the records), so a chain of any length needs a few bytes per
+// level and link, and a menu of any size is written in time linear in its
+// items (the levels live on a stack of their own, not on the call stack).
 #ifndef ZENT_DECOMPILER_MENU_WRITER_H_
 #define ZENT_DECOMPILER_MENU_WRITER_H_
 
