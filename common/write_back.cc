@@ -34,9 +34,16 @@ void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
   // Each file waiting holds a descriptor: under a low limit on open files
   // fewer wait, so that the files the run opens next (the next menu file, a
   // directory listing) open as when each file was closed at once.
+  // Room for every file that may wait and the spare ones, seen once, holds
+  // for the run: what else the run keeps open does not grow while files are
+  // handed over. Without that room each hand-over looks again.
   constexpr int kSpareDescriptors = 2;
+  if (!room_for_all_) {
+    const std::size_t more = in_flight_ >= waiting_.size() ? in_flight_ - waiting_.size() : 0;
+    room_for_all_ = TheDisk().CanOpenMore(static_cast<int>(more) + kSpareDescriptors);
+  }
   while (waiting_.size() > in_flight_ ||
-         (!waiting_.empty() && !TheDisk().CanOpenMore(kSpareDescriptors))) {
+         (!*room_for_all_ && !waiting_.empty() && !TheDisk().CanOpenMore(kSpareDescriptors))) {
     CloseOldest(where);
   }
 }

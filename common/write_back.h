@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "common/files.h"
 
@@ -48,6 +49,9 @@ class WriteBackQueue {
   std::size_t in_flight_;
   std::deque<std::unique_ptr<OutputFile>> waiting_;
   bool failed_ = false;  // a file could not be put in place
+  // Whether the open-file limit leaves room for every file that may wait,
+  // found at the first hand-over.
+  std::optional<bool> room_for_all_;
 };
 
 }  // namespace zent
