@@ -265,22 +265,6 @@ std::string SubstituteArgs(std::string_view body_line) {
 
 namespace {
 
-// The digits d for which "$d" stands in `text`, as bits 0 to 9.
-// `first` is where the search starts: no "$" stands before it.
-unsigned ParametersIn(std::string_view text, std::size_t first = 0) {
-  unsigned found = 0;
-  for (std::size_t at = text.find('$', first); at != std::string_view::npos && at + 1 < text.size();
-       at = text.find('$', at + 1)) {
-    const char next = text[at + 1];
-    if (next >= '0' && next <= '9') found |= 1u << (next - '0');
-  }
-  return found;
-}
-
-}  // namespace
-
-namespace {
-
 // The substitution below in one walk over `line` (at most 255 characters,
 // its first "$" at `first_dollar`) into `text`, when that gives the same
 // text; false (and `text` untouched) when it may not. It may when
@@ -339,25 +323,16 @@ void SubstituteArgsInto(std::string& text, std::string_view body_line) {
     return;
   }
   if (SubstituteInOneWalk(text, line, first_dollar)) return;
+  // The rule itself: each "$k" is looked for in the text as the
+  // replacements before it left it, so a replacement may make a later
+  // parameter.
   text.assign(line);
-  // Each "$k" is looked for in the text as the replacements before it left
-  // it, so a replacement may make a later parameter. `present` holds at
-  // least every parameter the text holds: a replacement (and the cut after
-  // it) only removes parameters, unless the argument holds a "$" or a "$"
-  // of the text stands just before it (and so before whatever comes first
-  // after it); then the text is scanned again.
-  unsigned present = ParametersIn(text, first_dollar);
-  for (std::size_t k = 0; k < kArgumentCount && (present >> k) != 0; ++k) {
-    if (((present >> k) & 1u) == 0) continue;
+  for (std::size_t k = 0; k < kArgumentCount; ++k) {
     const char parameter[2] = {'$', static_cast<char>('0' + k)};
     const std::size_t at = text.find(parameter, 0, 2);
     if (at == std::string::npos) continue;
-    const std::string_view argument = ArgList[k].view();
-    const bool may_make_one =
-        argument.find('$') != std::string_view::npos || (at > 0 && text[at - 1] == '$');
-    text.replace(at, 2, argument);
+    text.replace(at, 2, ArgList[k].view());
     if (text.size() > kMaxText) text.resize(kMaxText);
-    if (may_make_one) present = ParametersIn(text);
   }
 }
 
