@@ -30,6 +30,20 @@ TEST(Cp437ToAsciiTest, EveryFormIsOneToThreePrintableCharacters) {
   }
 }
 
+TEST(Cp437TablesTest, PrintableAsciiStandsForItselfInBothTables) {
+  for (int b = 0x20; b < 0x7F; ++b) {
+    const std::string itself(1, static_cast<char>(b));
+    EXPECT_EQ(Cp437ToUtf8(static_cast<unsigned char>(b)), itself) << "byte " << b;
+    EXPECT_EQ(Cp437ToAscii(static_cast<unsigned char>(b)), itself) << "byte " << b;
+  }
+  // The entries on either side of the printable run are the tables' own.
+  EXPECT_EQ(Cp437ToUtf8(0x1F), "▼");
+  EXPECT_EQ(Cp437ToUtf8(0x7F), "⌂");
+  EXPECT_EQ(Cp437ToUtf8(0x80), "Ç");
+  EXPECT_EQ(Cp437ToAscii(0x1F), "v");
+  EXPECT_EQ(Cp437ToAscii(0x80), "C");
+}
+
 TEST(Cp437FromCodePointTest, TheCharactersOfTheTableAndNoOthers) {
   const struct {
     char32_t code_point;
