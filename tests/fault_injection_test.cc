@@ -164,7 +164,7 @@ struct Outcome {
   long operations;
 };
 
-Outcome RunOn(const Files& board, const std::function<void()>& program, long fail_at, int error) {
+Outcome RunOn(const Files& board, const RunBody& program, long fail_at, int error) {
   Console console;
   FailingDisk disk(fail_at, error);
   HostScope scope(console, disk);
@@ -205,7 +205,7 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
   ASSERT_EQ(compiled.exit_code, 0);
   const struct {
     const char* name;
-    std::function<void()> program;
+    RunBody program;
     Files board;
   } programs[] = {
       {"zent", RunCompiler, SourceBoard()},
