@@ -1,7 +1,5 @@
 #include "common/files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -81,7 +79,7 @@ void RemoveStaleTemporaryFiles(FileSession& files, const std::string& directory)
 int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
                         std::unique_ptr<WriteHandle>* handle) {
   const std::string directory = DirectoryOf(path);
-  const std::string pid = std::to_string(::getpid());
+  const std::string pid = std::to_string(CurrentProcessId());
   int error = 0;
   for (const std::string& stem : {"." + BaseNameOf(path) + "." + pid, "." + pid}) {
     for (int attempt = 0; attempt <= 1000; ++attempt) {
