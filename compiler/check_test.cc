@@ -317,7 +317,9 @@ TEST(CheckTest, NamesTheFirstErrorThatACompileReports) {
     {
       Sandbox box;
       Install(box.disk, boards[i]);
-      RunInstalled([&] { CheckBoard([&](const CheckFinding& f) { found.push_back(f); }); });
+      RunInstalled([&](FileSession& files) {
+        CheckBoard(files, [&](const CheckFinding& f) { found.push_back(f); });
+      });
     }
     ASSERT_FALSE(found.empty());
     EXPECT_TRUE(found[0].is_error);

@@ -183,11 +183,11 @@ void ResetExpander() {
   MenusDatOrigins.clear();
 }
 
-void ExpandSource() {
+void ExpandSource(FileSession& files) {
   TheConsole().WriteLine("Creating MENUS.DAT");
-  TextReader menus("MENUS.ZNT");
+  TextReader menus(files, "MENUS.ZNT");
   ReadInSourceEncoding(menus, SourceFile::kMenus);
-  OutputFile dat("MENUS.DAT", OutputFile::Mode::kTruncate);
+  OutputFile dat(files, "MENUS.DAT", OutputFile::Mode::kTruncate);
   LineNumber = 0;
   InMenu = false;
   MenusDatOrigins.clear();

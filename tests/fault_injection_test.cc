@@ -186,7 +186,7 @@ std::size_t LinesOf(const std::string& path) {
   return lines;
 }
 
-Outcome RunOn(const Files& board, const std::function<void()>& program, long fail_at, int error) {
+Outcome RunOn(const Files& board, const RunBody& program, long fail_at, int error) {
   Console console;
   FailingDisk disk(fail_at, error);
   HostScope scope(console, disk);
@@ -227,7 +227,7 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
   ASSERT_EQ(compiled.exit_code, 0);
   const struct {
     const char* name;
-    std::function<void()> program;
+    RunBody program;
     Files board;
   } programs[] = {
       {"zent", RunCompiler, SourceBoard()},
