@@ -107,6 +107,21 @@ bool LeavesDirectory(std::string_view name) {
   return false;
 }
 
+bool IsBoardFile(std::string_view dos_path, std::string_view board_directory) {
+  static constexpr std::string_view kBoardFiles[] = {"DEFAULTS.ZNT", "MACROS.ZNT", "MENUS.ZNT",
+                                                     "MENUS.DAT",    "MENUS.BAK",  "CONFIG.BBS"};
+  const std::string path = HostPath(dos_path);
+  const std::string name = UpperAscii(BaseNameOf(path));
+  if (std::find(std::begin(kBoardFiles), std::end(kBoardFiles), name) == std::end(kBoardFiles)) {
+    return false;
+  }
+  std::string directory = DirectoryOf(path);
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  std::string_view board = board_directory;
+  while (board.size() > 1 && board.back() == '/') board.remove_suffix(1);
+  return directory.empty() || directory == "." || directory == board;
+}
+
 int DosErrorForPath(int host_error, const std::string& host_path) {
   if (host_error == ENOENT) {
     std::string directory = DirectoryOf(host_path);

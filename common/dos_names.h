@@ -45,6 +45,14 @@ std::string NameForCreate(FileSession& files, std::string_view dos_path);
 // not be a plain name, so the programs never use it as one.
 bool LeavesDirectory(std::string_view name);
 
+// True when the file that `dos_path` names would be one of the board's own
+// files (DEFAULTS.ZNT, MACROS.ZNT, MENUS.ZNT, MENUS.DAT, MENUS.BAK,
+// CONFIG.BBS): its name is one of theirs ignoring letter case, as the file
+// lookups ignore it, and it lies in the board directory `board_directory`
+// (the current directory when the path has no directory part). A menu file
+// with such a path would overwrite the sources or the board's configuration.
+bool IsBoardFile(std::string_view dos_path, std::string_view board_directory);
+
 // The DOS error number for a host error met on `host_path`: a missing file in
 // a missing directory is "path not found".
 int DosErrorForPath(int host_error, const std::string& host_path);

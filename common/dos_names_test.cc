@@ -114,5 +114,33 @@ TEST_F(DosNamesTest, NamesThatCouldLeaveTheirDirectory) {
   }
 }
 
+TEST_F(DosNamesTest, BoardFilesAreKnownInAnyCaseInTheBoardDirectoryOnly) {
+  struct Case {
+    const char* path;
+    bool board_file;
+  } const cases[] = {
+      {"DEFAULTS.ZNT", true},
+      {"defaults.znt", true},
+      {"MACROS.ZNT", true},
+      {"Menus.Znt", true},
+      {"MENUS.DAT", true},
+      {"MENUS.BAK", true},
+      {"config.bbs", true},
+      {".\\MENUS.ZNT", true},
+      {"/boards/qbbs/MENUS.DAT", true},
+      {"/boards/qbbs//CONFIG.BBS", true},
+      {"MENUS\\MENUS.ZNT", false},
+      {"/boards/MENUS.ZNT", false},
+      {"CONFIG.BBS.M", false},
+      {"DEFAULTS.MNU", false},
+      {"TOP.MNU", false},
+      {"MENUS.ZN", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsBoardFile(c.path, "/boards/qbbs"), c.board_file);
+  }
+}
+
 }  // namespace
 }  // namespace zent

@@ -33,7 +33,8 @@ int RunInstalled(const RunBody& body);
 int RunInstalled(const std::function<void()>& body);
 
 // The whole process of a program: parses the command line (a bad one is exit
-// code 64 with one line on standard error), answers --help and --version,
+// code 64 with one line on standard error), answers --help, --version and
+// --where (a place no source file has: exit code 1, one line on standard error),
 // changes into the board directory of -C, installs the command line for the
 // run and runs `body` as RunProgram does, holding the board lock
 // (platform/board_lock.h) from before the first file is touched to the end.

@@ -94,7 +94,13 @@ void StartMenuBuild(CheckRun& run, std::string_view line) {
   run.menu = MenuSeen{MenuFileNameOf(line), LineNumber, 0, false, {}};
   StartMenuRecords();
   run.record_lines[0] = LineNumber;
-  if (LeavesDirectory(run.menu.file_name)) {
+  // A bare name is a board file's when its name is one of theirs; only then
+  // is the menu directory looked for.
+  const std::string& name = run.menu.file_name;
+  if (LeavesDirectory(name) ||
+      (IsBoardFile(name, "") &&
+       IsBoardFile(MenuFilePath(MenuPathPrefix(run.files, run.menu_path), name),
+                   BoardDirectory()))) {
     try {
       ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, line);
     } catch (const SourceError& error) {

@@ -131,8 +131,13 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
   if (!build.menu_prefix) build.menu_prefix = MenuPathPrefix(build.files, build.menu_path);
-  auto file = std::make_unique<OutputFile>(build.files, MenuFilePath(*build.menu_prefix, file_name),
-                                           OutputFile::Mode::kReplaceWhole);
+  const std::string path = MenuFilePath(*build.menu_prefix, file_name);
+  if (IsBoardFile(path, BoardDirectory())) {
+    ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
+  }
+  // The place is this line, not the inside of make_unique.
+  auto file = std::make_unique<OutputFile>(build.files, path, OutputFile::Mode::kReplaceWhole,
+                                           Where::current());
   StartMenuRecords();
   std::string line;
   while (!build.dat.AtEnd()) {

@@ -404,6 +404,44 @@ TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
   }
 }
 
+// A menu file that would be DEFAULTS.ZNT (twelve characters, so nothing of
+// ".MNU" is left after the cut) in the board directory is refused before it
+// is created; in a menu directory of its own the same name is a menu.
+TEST_F(BuilderTest, MenuFileThatWouldBeABoardFileIsReported) {
+  const struct {
+    const char* menu_path;
+    const char* line;
+    bool refused;
+  } cases[] = {
+      {"", "MENU:DEFAULTS.ZNT", true},         {"", "menu:defaults.znt", true},
+      {".\\", "MENU:DEFAULTS.ZNT", true},      {"", "MENU:DEFAULTS.ZNTXY", true},
+      {"MENUS\\", "MENU:DEFAULTS.ZNT", false}, {"", "MENU:DEFAULTS", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.menu_path) + " " + c.line);
+    MemoryDisk fresh;
+    fresh.AddDirectory("MENUS");
+    fresh.AddFile("defaults.znt", "the sources");
+    fresh.AddFile("MENUS.DAT", DosLines({c.line, "TYPE=1", "ENDMENU"}));
+    Console screen;
+    HostScope scope(screen, fresh);
+    MenusDatOrigins = {{3, 1}};
+    BbsConfig config;
+    config.MenuPath = c.menu_path;
+    const int exit_code = RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); });
+    if (c.refused) {
+      EXPECT_EQ(exit_code, kExitSourceError);
+      EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
+      EXPECT_EQ(screen.RowText(4), c.line);
+      EXPECT_EQ(fresh.FilePaths(), (std::set<std::string>{"MENUS.DAT", "defaults.znt"}));
+    } else {
+      EXPECT_EQ(exit_code, kExitSuccess) << screen.ScreenText();
+      EXPECT_EQ(fresh.FilePaths().size(), 2u);  // the menu file; MENUS.DAT is deleted
+    }
+    EXPECT_EQ(fresh.Bytes("defaults.znt"), "the sources");
+  }
+}
+
 TEST_F(BuilderTest, MoreThan99ItemsIsReportedAtTheTypeLineOfThe101stRecord) {
   Lines dat{"MENU:A"};
   for (int i = 0; i < 105; ++i) dat.push_back("TYPE=" + std::to_string(i + 1));
