@@ -91,7 +91,13 @@ void OutputFile::WriteLine(std::string_view line, Where where) {
 
 void OutputFile::StartWriteBack(Where where) {
   Flush(where);
+  // The file waits with others (write_back.h): it keeps no buffer meanwhile.
+  std::string().swap(buffer_);
   if (handle_) handle_->StartWriteBack();
+}
+
+void OutputFile::StartSync() {
+  if (handle_ && mode_ == Mode::kReplaceWhole) handle_->StartSync();
 }
 
 void OutputFile::Close(Where where) {

@@ -48,6 +48,9 @@ class OutputFile {
   // Writes out what is buffered and starts the write-back of the file to the
   // device, for a Close that comes later (write_back.h).
   void StartWriteBack(Where where = Where::current());
+  // Begins the durability wait of Close in the background where the host
+  // can (disk.h), once StartWriteBack has written everything out.
+  void StartSync();
   // Host path of the file as it is named once complete.
   const std::string& path() const { return path_; }
   // True when the file itself is written instead of a temporary file beside

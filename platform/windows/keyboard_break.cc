@@ -9,7 +9,8 @@
 
 #include <array>
 #include <atomic>
-#include <cwchar>
+#include <mutex>
+#include <string>
 
 #include "platform/windows/wide_path.h"
 
@@ -25,18 +26,24 @@ std::atomic<int> break_pending{0};
 std::atomic<int> termination_event{0};
 HANDLE run_finished = nullptr;
 
-constexpr std::size_t kSlots = 8;
-constexpr std::size_t kPathSize = 32768;
-std::array<std::array<wchar_t, kPathSize>, kSlots> temporary_paths = {};
-std::array<std::atomic<int>, kSlots> slot_used = {};
+// Temporary files that a second break must not leave behind: as many as
+// the POSIX layer keeps (every file that waits to go in place, and those
+// being written). The handler runs beside the run's thread, so the two take
+// turns on the paths.
+constexpr std::size_t kSlots = 72;
+std::mutex temporary_mutex;
+std::array<std::wstring, kSlots> temporary_paths;
+std::array<bool, kSlots> slot_used = {};
 
 BOOL WINAPI OnControl(DWORD event) {
   const bool termination = event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT;
   if (break_pending.load() != 0) {
     // A second break while the first is still waiting to be handled: end at
     // once, removing the temporary files.
+    // Left locked: the process ends here.
+    temporary_mutex.lock();
     for (std::size_t i = 0; i < kSlots; ++i) {
-      if (slot_used[i].load() != 0) DeleteFileW(temporary_paths[i].data());
+      if (slot_used[i]) DeleteFileW(temporary_paths[i].c_str());
     }
     if (termination || termination_event.load() != 0) ExitProcess(kEndedByBreak);
     const char text[] = "^C\n";
@@ -75,12 +82,13 @@ void EndByTerminationSignal() {
 void SetBreakPending(bool pending) { break_pending.store(pending ? 1 : 0); }
 
 int RegisterTemporaryFile(const std::string& path) {
-  const std::wstring wide = LongPath(path);
-  if (wide.empty() || wide.size() >= kPathSize) return -1;
+  std::wstring wide = LongPath(path);
+  if (wide.empty()) return -1;
+  const std::lock_guard<std::mutex> lock(temporary_mutex);
   for (std::size_t i = 0; i < kSlots; ++i) {
-    if (slot_used[i].load() == 0) {
-      std::wmemcpy(temporary_paths[i].data(), wide.c_str(), wide.size() + 1);
-      slot_used[i].store(1);
+    if (!slot_used[i]) {
+      temporary_paths[i] = std::move(wide);
+      slot_used[i] = true;
       return static_cast<int>(i);
     }
   }
@@ -88,8 +96,9 @@ int RegisterTemporaryFile(const std::string& path) {
 }
 
 void ForgetTemporaryFile(int slot) {
-  if (slot >= 0 && static_cast<std::size_t>(slot) < kSlots)
-    slot_used[static_cast<std::size_t>(slot)].store(0);
+  if (slot < 0 || static_cast<std::size_t>(slot) >= kSlots) return;
+  const std::lock_guard<std::mutex> lock(temporary_mutex);
+  slot_used[static_cast<std::size_t>(slot)] = false;
 }
 
 }  // namespace zent
