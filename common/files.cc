@@ -464,7 +464,11 @@ void OutputFile::StartInPlace(Where where, bool whole) {
   // The copy is kept where the directory lets it be made; the new content is
   // compared only when it is all at hand.
   if (!backup_path_.empty() && !(whole && SameBytesAs(*files_, path_, buffer_, where))) {
-    TryCopy(*files_, path_, NameForCreate(*files_, backup_path_));
+    const std::string backup = NameForCreate(*files_, backup_path_);
+    if (TryCopy(*files_, path_, backup)) {
+      kept_as_ = backup;
+      kept_differed_ = whole;
+    }
   }
   int error = handle_->Truncate();
   if (error != 0) Fail(error, path_, "cannot write", where);
@@ -562,6 +566,8 @@ void OutputFile::KeepEarlierCopy(Where where) {
   }
   earlier.Close(where);
   copy.Close(where);
+  kept_as_ = copy.path();
+  kept_differed_ = true;
 }
 
 bool SameBytes(FileSession& files, const std::string& first_path, const std::string& second_path,
