@@ -98,7 +98,7 @@ TEST(MenuWalkTest, ForgettingLinksKeepsTheOrderOnDeepBoards) {
     Links links;
     for (std::uint64_t m = 0; m < menus; ++m) {
       std::vector<std::string>& out = links["M" + std::to_string(m)];
-      const std::uint64_t count = next(6);
+      const std::uint64_t count = 1 + next(5);
       for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t to = next(menus + 5);  // beyond `menus`: no menu
         out.push_back("M" + std::to_string(i == 0 && m + 1 < menus ? m + 1 : to));
