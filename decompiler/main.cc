@@ -1,14 +1,16 @@
 #include "common/command_line.h"
 #include "common/program.h"
+#include "decompiler/decompile_run.h"
 #include "decompiler/driver.h"
 #include "decompiler/graph.h"
 
 int main(int argc, char** argv) {
   return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, [] {
+    zent::DecompileRun run;
     if (zent::TheCommandLine().graph) {
-      zent::RunGraph();
+      zent::RunGraph(run);
     } else {
-      zent::RunDecompiler();
+      zent::RunDecompiler(run);
     }
   });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -98,7 +99,7 @@ bool IsCompiledName(std::string_view path, std::string_view directory) {
          UpperAscii(name) == name;
 }
 
-RunResult RunOnBoard(const BoardFiles& files, void (*body)()) {
+RunResult RunOnBoard(const BoardFiles& files, const std::function<void()>& body) {
   Console console;
   MemoryDisk disk;
   disk.AddDirectory(std::string(kMenuDirectory.substr(0, kMenuDirectory.size() - 1)));
@@ -174,8 +175,9 @@ BoardFiles DecompileBoard(std::string_view input) {
 RunResult RunCompile(const BoardFiles& files) { return RunOnBoard(files, RunCompiler); }
 
 RunResult RunDecompile(const BoardFiles& files) {
-  RunResult result = RunOnBoard(files, RunDecompiler);
-  result.written_menus = VisitedMenus();
+  DecompileRun run;
+  RunResult result = RunOnBoard(files, [&] { RunDecompiler(run); });
+  result.written_menus = run.written.Names();
   return result;
 }
 

@@ -209,7 +209,12 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
     Files board;
   } programs[] = {
       {"zent", RunCompiler, SourceBoard()},
-      {"unzent", RunDecompiler, compiled.files},
+      {"unzent",
+       [] {
+         DecompileRun run;
+         RunDecompiler(run);
+       },
+       compiled.files},
   };
   for (const auto& p : programs) {
     const Outcome untouched = RunOn(p.board, p.program, 0, 0);
