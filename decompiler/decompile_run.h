@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/menu_record.h"
 
 namespace zent {
@@ -38,6 +39,10 @@ struct NameList {
 };
 
 struct DecompileRun {
+  explicit DecompileRun(FileSession& session) : files(session) {}
+
+  // The file layer's memory of the run.
+  FileSession& files;
   // From the command line: MENUS.ZNT is written as UTF-8 (utf8_text.h).
   bool utf8 = false;
   // CONFIG.BBS as read at the start of the run; only MenuPath is used.

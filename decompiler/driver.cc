@@ -38,10 +38,10 @@ void ShowProgressLabel(DecompileRun& run) {
 }
 
 void RunDecompiler(DecompileRun& run) {
-  OutputFile menus("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+  OutputFile menus(run.files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
   menus.KeepEarlierAs("MENUS.BAK");
   run.utf8 = TheCommandLine().utf8;
-  run.config = ReadBbsConfig();
+  run.config = ReadBbsConfig(run.files);
   ShowDecompilerBanner();
   ShowProgressLabel(run);
   WriteMenus(run, "TOP", menus);

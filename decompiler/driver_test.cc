@@ -26,8 +26,10 @@ using testing::Sandbox;
 
 // One run in a fresh state, as the program makes it.
 int Decompile() {
-  DecompileRun run;
-  return RunInstalled([&] { RunDecompiler(run); });
+  return RunInstalled([](FileSession& files) {
+    DecompileRun run{files};
+    RunDecompiler(run);
+  });
 }
 
 class DecompilerDriverTest : public ::testing::Test, protected Sandbox {
@@ -35,11 +37,13 @@ class DecompilerDriverTest : public ::testing::Test, protected Sandbox {
   void TearDown() override { SetBreakPending(false); }
 
   int Run() {
-    run = DecompileRun();
-    return RunInstalled([&] { RunDecompiler(run); });
+    return RunInstalled([&](FileSession& files) {
+      run.emplace(files);
+      RunDecompiler(*run);
+    });
   }
 
-  DecompileRun run;  // of the last Run()
+  std::optional<DecompileRun> run;  // of the last Run()
 
   void AddConfig(const std::string& menu_path = "MENUS\\") {
     disk.AddFile("CONFIG.BBS", ConfigRecord(menu_path));
@@ -72,8 +76,8 @@ TEST_F(DecompilerDriverTest, BannerPiecesAndColours) {
   }
   EXPECT_EQ(console.RowText(4).size(), 30u);
   EXPECT_EQ(console.RowText(8), "");  // the message row stays empty
-  EXPECT_EQ(run.progress_column, 7);
-  EXPECT_EQ(run.progress_row, 7);
+  EXPECT_EQ(run->progress_column, 7);
+  EXPECT_EQ(run->progress_row, 7);
   // The end: a line end after the progress field, colour left at yellow.
   EXPECT_EQ(console.column(), 1);
   EXPECT_EQ(console.row(), 8);
@@ -83,11 +87,13 @@ TEST_F(DecompilerDriverTest, BannerPiecesAndColours) {
 TEST_F(DecompilerDriverTest, LabelAfterEarlierOutput) {
   console.WriteLine("earlier");
   console.WriteLine("output");
-  ShowProgressLabel(run);
+  FileSession files;
+  DecompileRun label_run{files};
+  ShowProgressLabel(label_run);
   EXPECT_EQ(console.RowText(3), "MENU:");
   EXPECT_EQ(console.CellAt(6, 3).color, kYellow);  // the blank of the label
-  EXPECT_EQ(run.progress_column, 7);
-  EXPECT_EQ(run.progress_row, 3);
+  EXPECT_EQ(label_run.progress_column, 7);
+  EXPECT_EQ(label_run.progress_row, 3);
   EXPECT_EQ(console.row(), 4);
   EXPECT_EQ(console.color(), kYellow);
 }
@@ -240,18 +246,18 @@ TEST_F(DecompilerDriverTest, TheStateHoldsWhatItsRunDid) {
   disk.AddFile("MENUS/SUB.MNU", MenuFile({Record(0, "Sub"), Record(1, "back", "TOP")}));
   ASSERT_EQ(Run(), 0);
   // The menus written in order, upper-cased; the table holds SUB, read last.
-  EXPECT_EQ(run.written.Names(), (Lines{"TOP", "SUB"}));
-  EXPECT_EQ(run.menu_in_table, "SUB");
-  EXPECT_EQ(run.record_count, 2);
-  EXPECT_EQ(run.menu_table.size(), 5u);
-  EXPECT_EQ(run.menu_table[1].Data, "TOP");
-  EXPECT_EQ(run.config.MenuPath, "MENUS\\");
+  EXPECT_EQ(run->written.Names(), (Lines{"TOP", "SUB"}));
+  EXPECT_EQ(run->menu_in_table, "SUB");
+  EXPECT_EQ(run->record_count, 2);
+  EXPECT_EQ(run->menu_table.size(), 5u);
+  EXPECT_EQ(run->menu_table[1].Data, "TOP");
+  EXPECT_EQ(run->config.MenuPath, "MENUS\\");
   const std::string first = disk.Bytes("MENUS.ZNT");
 
   // A second run in the same process gives what the first gave.
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(disk.Bytes("MENUS.ZNT"), first);
-  EXPECT_EQ(run.written.Names(), (Lines{"TOP", "SUB"}));
+  EXPECT_EQ(run->written.Names(), (Lines{"TOP", "SUB"}));
 }
 
 }  // namespace

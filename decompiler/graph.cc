@@ -133,7 +133,7 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
 }
 
 void RunGraph(DecompileRun& run) {
-  run.config = ReadBbsConfig();
+  run.config = ReadBbsConfig(run.files);
   const std::string dot = MenuTreeDot(WalkMenuTree(run));
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {

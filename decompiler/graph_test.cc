@@ -60,12 +60,14 @@ class GraphTest : public ::testing::Test, protected Sandbox {
   }
 
   DecompileRun& FreshRun() {
-    run = DecompileRun();
-    run.config.MenuPath = "MENUS\\";
-    return run;
+    files = FileSession();
+    run.emplace(files);
+    run->config.MenuPath = "MENUS\\";
+    return *run;
   }
 
-  DecompileRun run;
+  FileSession files;
+  std::optional<DecompileRun> run;
 };
 
 const std::string kExpectedGraph = R"dot(digraph menus {

@@ -5,8 +5,8 @@
 #include "decompiler/graph.h"
 
 int main(int argc, char** argv) {
-  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, [] {
-    zent::DecompileRun run;
+  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, [](zent::FileSession& files) {
+    zent::DecompileRun run{files};
     if (zent::TheCommandLine().graph) {
       zent::RunGraph(run);
     } else {

@@ -11,7 +11,7 @@
 namespace zent {
 
 std::string MenuFileOf(DecompileRun& run, std::string_view name) {
-  if (!run.menu_prefix) run.menu_prefix = MenuPathPrefix(run.config.MenuPath.view());
+  if (!run.menu_prefix) run.menu_prefix = MenuPathPrefix(run.files, run.config.MenuPath.view());
   return MenuFilePath(*run.menu_prefix, std::string(name) + ".MNU");
 }
 
@@ -31,7 +31,8 @@ std::string MenuLinkName(const MenuRecord& item) {
 
 bool ReadMenu(DecompileRun& run, std::string_view name) {
   const Where where = Where::current();
-  std::unique_ptr<InputFile> file = InputFile::OpenIfExists(MenuFileOf(run, name), where);
+  std::unique_ptr<InputFile> file =
+      InputFile::OpenIfExists(run.files, MenuFileOf(run, name), where);
   if (!file) return false;
   run.menu_in_table = name;
   int count = 0;

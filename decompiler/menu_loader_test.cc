@@ -25,10 +25,11 @@ class MenuLoaderTest : public ::testing::Test, protected Sandbox {
     console.SetColor(kYellow);
   }
 
-  // Reads `name` into the run's table; the exit code of the read.
-  int Read(const std::string& name, bool* found = nullptr) {
+  // Reads `name` into the table of `into`; the exit code of the read.
+  int Read(const std::string& name, bool* found = nullptr) { return Read(run, name, found); }
+  int Read(DecompileRun& into, const std::string& name, bool* found = nullptr) {
     return RunInstalled([&] {
-      const bool read = ReadMenu(run, name);
+      const bool read = ReadMenu(into, name);
       if (found) *found = read;
     });
   }
@@ -41,7 +42,8 @@ class MenuLoaderTest : public ::testing::Test, protected Sandbox {
   // The row below the label.
   std::string MessageRow() const { return console.RowText(2); }
 
-  DecompileRun run;
+  FileSession files;
+  DecompileRun run{files};
 };
 
 TEST(EscapeFirstAtTest, DoublesOnlyTheFirstAt) {
@@ -187,13 +189,13 @@ TEST_F(MenuLoaderTest, FileFoundInAnyLetterCaseUnderTheWholePath) {
   // A MenuPath of over 67 characters is taken whole, not cut.
   const std::string deep = std::string(70, 'd');
   disk.AddFile("MENUS/" + deep + "/TOP.MNU", MenuFile({Record(0, "deep")}));
-  run = DecompileRun();
-  run.config.MenuPath = "MENUS\\" + deep + "\\";
+  DecompileRun deep_run{files};
+  deep_run.config.MenuPath = "MENUS\\" + deep + "\\";
   bool found = false;
-  ASSERT_EQ(Read("TOP", &found), 0);
+  ASSERT_EQ(Read(deep_run, "TOP", &found), 0);
   EXPECT_TRUE(found);
-  EXPECT_EQ(Slot(1).Text, "deep");
-  ASSERT_EQ(Read("TO", &found), 0);
+  EXPECT_EQ(deep_run.menu_table[0].Text, "deep");
+  ASSERT_EQ(Read(deep_run, "TO", &found), 0);
   EXPECT_FALSE(found);
 }
 

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,10 @@ using testing::Sandbox;
 class MenuWriterTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
-    run = DecompileRun();
-    run.config.MenuPath = "MENUS\\";
-    ShowProgressLabel(run);
+    files = FileSession();
+    run.emplace(files);
+    run->config.MenuPath = "MENUS\\";
+    ShowProgressLabel(*run);
   }
 
   void AddMenu(const std::string& name, const std::vector<MenuRecord>& records) {
@@ -39,8 +41,8 @@ class MenuWriterTest : public ::testing::Test, protected Sandbox {
   // Runs WriteMenus(top) into MENUS.ZNT and returns the exit code.
   int Decompile(const std::string& top = "TOP") {
     return RunInstalled([&] {
-      OutputFile out("MENUS.ZNT", OutputFile::Mode::kTruncate);
-      WriteMenus(run, top, out);
+      OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kTruncate);
+      WriteMenus(*run, top, out);
       out.Close();
     });
   }
@@ -50,7 +52,8 @@ class MenuWriterTest : public ::testing::Test, protected Sandbox {
   // The names of the blocks of MENUS.ZNT, in order.
   Lines Blocks() const { return MenuBlocks(disk.Bytes("MENUS.ZNT")); }
 
-  DecompileRun run;
+  FileSession files;
+  std::optional<DecompileRun> run;
 };
 
 TEST_F(MenuWriterTest, TopExampleIsWrittenAsTwentyLines) {
@@ -76,7 +79,7 @@ TEST_F(MenuWriterTest, TopExampleIsWrittenAsTwentyLines) {
                               "  Bg=0",    "   A=-------- B=-------- C=-------- D=--------",
                               "",          "; *** END OF MENU TOP ***",
                               "ENDMENU",   ""}));
-  EXPECT_EQ(run.written.Names(), Lines{"TOP"});
+  EXPECT_EQ(run->written.Names(), Lines{"TOP"});
 }
 
 TEST_F(MenuWriterTest, HeaderOnlyMenuClosesRightAfterTheStartMarker) {
@@ -171,7 +174,7 @@ TEST_F(MenuWriterTest, DescentOrder) {
     for (const Menu& menu : c.menus) AddMenu(menu.name, menu.records);
     ASSERT_EQ(Decompile(), 0);
     EXPECT_EQ(Blocks(), c.blocks);
-    EXPECT_EQ(run.written.Names(), c.blocks);
+    EXPECT_EQ(run->written.Names(), c.blocks);
   }
 }
 
@@ -215,7 +218,7 @@ TEST_F(MenuWriterTest, EveryMenuFileIsReadOnce) {
                                                          {"MENUS/EMPTY.MNU", 1},
                                                          {"MENUS/B.MNU", 1}}));
   EXPECT_EQ(MenuBlocks(counting.Bytes("MENUS.ZNT")), (Lines{"TOP", "B"}));
-  EXPECT_EQ(console.RowText(run.progress_row + 1), "Menu     GONE.MNU does not exist. Skipping.");
+  EXPECT_EQ(console.RowText(run->progress_row + 1), "Menu     GONE.MNU does not exist. Skipping.");
 }
 
 TEST_F(MenuWriterTest, LongNamesAreRecordedWhole) {
@@ -241,21 +244,21 @@ TEST_F(MenuWriterTest, ProgressFieldAndMessageRow) {
   AddMenu("AB", {Header("a")});
   ASSERT_EQ(Decompile(), 0);
   // The label row: the last name written, its field cleared after it.
-  EXPECT_EQ(console.RowText(run.progress_row), "MENU: AB");
+  EXPECT_EQ(console.RowText(run->progress_row), "MENU: AB");
   for (int column = 1; column <= 6 + 2 + 7; ++column) {
-    EXPECT_EQ(console.CellAt(column, run.progress_row).color, kYellow) << "column " << column;
+    EXPECT_EQ(console.CellAt(column, run->progress_row).color, kYellow) << "column " << column;
   }
-  EXPECT_EQ(console.RowText(run.progress_row + 1), "Menu      ABC.MNU does not exist. Skipping.");
-  EXPECT_EQ(console.CellAt(1, run.progress_row + 1).color, kLightRed);
-  EXPECT_EQ(console.CellAt(43, run.progress_row + 1).color, kLightRed);
+  EXPECT_EQ(console.RowText(run->progress_row + 1), "Menu      ABC.MNU does not exist. Skipping.");
+  EXPECT_EQ(console.CellAt(1, run->progress_row + 1).color, kLightRed);
+  EXPECT_EQ(console.CellAt(43, run->progress_row + 1).color, kLightRed);
   EXPECT_EQ(console.color(), kYellow);
 }
 
 TEST_F(MenuWriterTest, WrittenMenuLeavesTheCursorOnTheProgressField) {
   AddMenu("TOP", {Header("t")});
   ASSERT_EQ(Decompile(), 0);
-  EXPECT_EQ(console.column(), run.progress_column);
-  EXPECT_EQ(console.row(), run.progress_row);
+  EXPECT_EQ(console.column(), run->progress_column);
+  EXPECT_EQ(console.row(), run->progress_row);
 }
 
 TEST_F(MenuWriterTest, AMenuNotWrittenIsReportedOnTheMessageRow) {
@@ -288,7 +291,7 @@ TEST_F(MenuWriterTest, AMenuNotWrittenIsReportedOnTheMessageRow) {
     SetUp();
     ASSERT_EQ(Decompile(), 0);
     EXPECT_EQ(MenuBlocks(board.Bytes("MENUS.ZNT")), Lines{"TOP"});
-    const int row = run.progress_row + 1;
+    const int row = run->progress_row + 1;
     if (c.message.empty()) {
       EXPECT_EQ(screen.RowText(row), "");
       continue;
@@ -313,7 +316,7 @@ TEST_F(MenuWriterTest, ChainOfTwentyThousandMenus) {
     AddMenu(name(i), records);
   }
   ASSERT_EQ(Decompile(), 0);
-  const Lines visited = run.written.Names();
+  const Lines visited = run->written.Names();
   ASSERT_EQ(visited.size(), static_cast<std::size_t>(kDepth));
   for (int i : {0, 1, 9999, kDepth - 1}) EXPECT_EQ(visited[static_cast<std::size_t>(i)], name(i));
   EXPECT_EQ(Blocks().size(), static_cast<std::size_t>(kDepth));

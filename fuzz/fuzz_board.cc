@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
 #include <set>
 
@@ -99,7 +98,7 @@ bool IsCompiledName(std::string_view path, std::string_view directory) {
          UpperAscii(name) == name;
 }
 
-RunResult RunOnBoard(const BoardFiles& files, const std::function<void()>& body) {
+RunResult RunOnBoard(const BoardFiles& files, const RunBody& body) {
   Console console;
   MemoryDisk disk;
   disk.AddDirectory(std::string(kMenuDirectory.substr(0, kMenuDirectory.size() - 1)));
@@ -175,9 +174,13 @@ BoardFiles DecompileBoard(std::string_view input) {
 RunResult RunCompile(const BoardFiles& files) { return RunOnBoard(files, RunCompiler); }
 
 RunResult RunDecompile(const BoardFiles& files) {
-  DecompileRun run;
-  RunResult result = RunOnBoard(files, [&] { RunDecompiler(run); });
-  result.written_menus = run.written.Names();
+  std::vector<std::string> written;
+  RunResult result = RunOnBoard(files, [&](FileSession& session) {
+    DecompileRun run{session};
+    RunDecompiler(run);
+    written = run.written.Names();
+  });
+  result.written_menus = std::move(written);
   return result;
 }
 
