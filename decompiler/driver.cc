@@ -1,6 +1,9 @@
 #include "decompiler/driver.h"
 
-#include "common/command_line.h"
+#include <cstdint>
+#include <functional>
+
+#include "common/drive_map.h"
 #include "common/files.h"
 #include "common/host.h"
 #include "common/program.h"
@@ -47,8 +50,22 @@ void RunDecompiler(DecompileRun& run) {
   WriteMenus(run, "TOP", menus);
   TheConsole().EndLine();
   // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
-  if (run.written.empty()) EndProgram(kFileNotFound);
+  if (run.written.empty()) {
+    if (const std::string missing =
+            MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
+        !missing.empty()) {
+      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+    }
+    EndProgram(kFileNotFound);
+  }
   menus.Close();
+  // A hand-written MENUS.ZNT replaced by a decompile is never a surprise.
+  if (!menus.kept_earlier_as().empty()) {
+    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+        ShownPath(menus.path()),
+        menus.kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
+        "kept as " + ShownPath(menus.kept_earlier_as())}));
+  }
 }
 
 }  // namespace zent

@@ -3,8 +3,10 @@
 #include <unordered_map>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/host.h"
 #include "common/menu_record.h"
 #include "common/menu_walk.h"
 #include "common/text_utils.h"
@@ -133,11 +135,25 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
 }
 
 void RunGraph(DecompileRun& run) {
+  // Standard output is the graph's alone: a failure is told on standard
+  // error only, so that `unzent --graph | dot` shows it.
+  EndAlreadyShown graph_only;
   run.config = ReadBbsConfig(run.files);
-  const std::string dot = MenuTreeDot(WalkMenuTree(run));
+  const std::vector<GraphMenu> menus = WalkMenuTree(run);
+  const std::string dot = MenuTreeDot(menus);
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {
-    RuntimeFailure(DosErrorFromErrno(error));
+    RuntimeFailure(DosErrorFromErrno(error),
+                   FailureContext{"standard output", "write error", error, ""});
+  }
+  // Without TOP to start from, the run fails as a decompile does, after the
+  // graph of what there is.
+  if (menus.front().state != GraphMenuState::kRead) {
+    std::string missing =
+        MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
+    if (missing.empty()) missing = "menu TOP: " + std::string(StateNote(menus.front().state));
+    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+    EndProgram(kFileNotFound);
   }
 }
 
