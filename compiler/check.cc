@@ -19,6 +19,7 @@
 #include "compiler/macro_library.h"
 #include "compiler/menu_builder.h"
 #include "compiler/source_checker.h"
+#include "platform/device_names.h"
 
 namespace zent {
 namespace {
@@ -97,7 +98,7 @@ void StartMenuBuild(CheckRun& run, std::string_view line) {
   // A bare name is a board file's when its name is one of theirs; only then
   // is the menu directory looked for.
   const std::string& name = run.menu.file_name;
-  if (LeavesDirectory(name) ||
+  if (LeavesDirectory(name) || IsDeviceName(name) ||
       (IsBoardFile(name, "") &&
        IsBoardFile(MenuFilePath(MenuPathPrefix(run.files, run.menu_path), name),
                    BoardDirectory()))) {

@@ -10,6 +10,7 @@
 #include "compiler/defaults.h"
 #include "compiler/line_keywords.h"
 #include "compiler/report_error.h"
+#include "platform/device_names.h"
 #include "platform/host_error.h"
 
 namespace zent {
@@ -128,7 +129,8 @@ void ApplyMenuLine(std::string_view line) {
 void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   const std::string file_name = MenuFileNameOf(menu_line);
   ShowProgress(build, file_name);
-  if (LeavesDirectory(file_name)) {
+  // A device name (CON.MNU) opens the device on DOS and Windows, not a file.
+  if (LeavesDirectory(file_name) || IsDeviceName(file_name)) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
   if (!build.menu_prefix) {

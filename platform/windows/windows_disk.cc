@@ -95,6 +95,18 @@ int RegularFileError(const std::wstring& path) {
   return 0;
 }
 
+// True when another program holds `path` open without letting it be
+// removed or replaced.
+bool InUse(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 int KeepIfDisk(HANDLE handle) {
   if (GetFileType(handle) == FILE_TYPE_DISK) return 0;
   CloseHandle(handle);
@@ -155,10 +167,15 @@ class WindowsDisk : public Disk {
     const std::wstring wide_from = LongPath(from);
     const std::wstring wide_to = LongPath(to);
     if (wide_from.empty() || wide_to.empty()) return EPERM;
-    return MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : LastErrno();
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    // A file that another program holds open without sharing its removal is
+    // "access denied" here too: asked for once more, it says which it is.
+    if (error == ERROR_ACCESS_DENIED && InUse(wide_to)) return ETXTBSY;
+    return ErrnoFromWin32(error);
   }
   int Stat(const std::string& path, EntryInfo* info) override {
     const std::wstring wide = LongPath(path);
