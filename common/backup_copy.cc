@@ -7,16 +7,16 @@
 
 namespace zent {
 
-void KeepEarlierCopy(FileSession& files, const std::string& path, const std::string& temporary_path,
-                     std::string_view backup_dos_path, std::unique_ptr<EarlierBytes> compared,
-                     Where where) {
+std::string KeepEarlierCopy(FileSession& files, const std::string& path,
+                            const std::string& temporary_path, std::string_view backup_dos_path,
+                            std::unique_ptr<EarlierBytes> compared, Where where) {
   EntryInfo info;
-  if (TheDisk().Stat(path, &info) != 0) return;
+  if (TheDisk().Stat(path, &info) != 0) return "";
   std::optional<bool> differs;
   if (compared) differs = compared->Differs(info.version);
   compared.reset();
   if (!differs) differs = !SameBytes(files, path, temporary_path, where);
-  if (!*differs) return;
+  if (!*differs) return "";
   InputFile earlier(files, path, where);
   OutputFile copy(files, backup_dos_path, OutputFile::Mode::kReplaceWhole, where);
   auto chunk = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
@@ -25,6 +25,7 @@ void KeepEarlierCopy(FileSession& files, const std::string& path, const std::str
   }
   earlier.Close(where);
   copy.Close(where);
+  return copy.path();
 }
 
 bool TryCopy(FileSession& files, const std::string& from, const std::string& to) {

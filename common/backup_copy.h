@@ -122,10 +122,11 @@ class EarlierBytes {
 // At the replacement of `path` by the complete temporary file
 // `temporary_path`: when the file now at `path` differs from the new one,
 // copies it to `backup_dos_path` (replaced whole). `compared` is the
-// comparison made alongside the writes, when there was one.
-void KeepEarlierCopy(FileSession& files, const std::string& path, const std::string& temporary_path,
-                     std::string_view backup_dos_path, std::unique_ptr<EarlierBytes> compared,
-                     Where where);
+// comparison made alongside the writes, when there was one. Returns the host
+// path of the copy, or "" when none was made.
+std::string KeepEarlierCopy(FileSession& files, const std::string& path,
+                            const std::string& temporary_path, std::string_view backup_dos_path,
+                            std::unique_ptr<EarlierBytes> compared, Where where);
 
 // Copies `from` to `to` through a temporary file beside `to`; false, with
 // nothing left behind, when any step fails.

@@ -137,6 +137,14 @@ std::string MenuPathPrefix(FileSession& files, std::string_view menu_path, Where
                  where);
 }
 
+std::string MissingMenuDirectory(FileSession& files, std::string_view prefix) {
+  // The directory part of a menu file's path: a prefix without a separator
+  // at its end is the start of the file names, not a directory.
+  const std::string directory = DirectoryOf(HostPath(std::string(prefix) + "X"));
+  if (directory.empty() || EntryExists(files, directory)) return "";
+  return "menu directory " + ShownPath(directory) + "/ (MenuPath of CONFIG.BBS) does not exist";
+}
+
 std::string BoardDirectory() { return WorkingDirectory(); }
 
 std::string ShownPath(const std::string& host_path) {

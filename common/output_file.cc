@@ -49,7 +49,11 @@ void OutputFile::StartInPlace(Where where, bool whole) {
   // The copy is kept where the directory lets it be made; the new content is
   // compared only when it is all at hand.
   if (!backup_path_.empty() && !(whole && SameBytesAs(*files_, path_, buffer_, where))) {
-    TryCopy(*files_, path_, NameForCreate(*files_, backup_path_));
+    const std::string backup = NameForCreate(*files_, backup_path_);
+    if (TryCopy(*files_, path_, backup)) {
+      kept_as_ = backup;
+      kept_differed_ = whole;
+    }
   }
   int error = handle_->Truncate();
   if (error != 0) FailFileOperation(error, path_, "cannot write", where);
@@ -91,7 +95,13 @@ void OutputFile::WriteLine(std::string_view line, Where where) {
 
 void OutputFile::StartWriteBack(Where where) {
   Flush(where);
+  // The file waits with others (write_back.h): it keeps no buffer meanwhile.
+  std::string().swap(buffer_);
   if (handle_) handle_->StartWriteBack();
+}
+
+void OutputFile::StartSync() {
+  if (handle_ && mode_ == Mode::kReplaceWhole) handle_->StartSync();
 }
 
 void OutputFile::Close(Where where) {
@@ -112,7 +122,9 @@ void OutputFile::Close(Where where) {
     // The entry may have turned read-only while the file was being written.
     CheckReplaceable(path_, where);
     if (!backup_path_.empty()) {
-      KeepEarlierCopy(*files_, path_, temporary_path_, backup_path_, std::move(earlier_), where);
+      kept_as_ = KeepEarlierCopy(*files_, path_, temporary_path_, backup_path_, std::move(earlier_),
+                                 where);
+      kept_differed_ = !kept_as_.empty();
     }
     PutInPlace(*files_, temporary_path_, path_, where);
     temporary_path_.clear();

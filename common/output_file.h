@@ -48,6 +48,9 @@ class OutputFile {
   // Writes out what is buffered and starts the write-back of the file to the
   // device, for a Close that comes later (write_back.h).
   void StartWriteBack(Where where = Where::current());
+  // Begins the durability wait of Close in the background where the host
+  // can (disk.h), once StartWriteBack has written everything out.
+  void StartSync();
   // Host path of the file as it is named once complete.
   const std::string& path() const { return path_; }
   // True when the file itself is written instead of a temporary file beside
@@ -61,6 +64,12 @@ class OutputFile {
   // file read alongside its writes, so that Close need not read the new one
   // again; what Close decides is the same.
   void KeepEarlierAs(std::string_view backup_dos_path);
+  // After Close: the host path of the copy of the earlier file that was
+  // made ("" when none was), and whether that file was found to differ from
+  // the new one (false when it was copied without a comparison, as a large
+  // file written in place is).
+  const std::string& kept_earlier_as() const { return kept_as_; }
+  bool kept_earlier_differed() const { return kept_differed_; }
 
  private:
   void Flush(Where where);
@@ -75,6 +84,8 @@ class OutputFile {
   bool truncated_ = false;
   bool flushed_ = false;  // bytes have gone to the handle
   std::string backup_path_;
+  std::string kept_as_;
+  bool kept_differed_ = false;
   Mode mode_;
   std::string path_;
   std::string temporary_path_;
