@@ -87,6 +87,8 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
       result.utf8 = true;
     } else if (program == ProgramKind::kCompiler && arg == "--check") {
       result.check = true;
+    } else if (program == ProgramKind::kCompiler && arg == "--lsp") {
+      result.lsp = true;
     } else if (program == ProgramKind::kDecompiler && arg == "--graph") {
       result.graph = true;
     } else if (value_of("--directory", "-C", &value, &missing)) {
@@ -113,6 +115,7 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
       return fail("unexpected argument '" + arg + "'");
     }
   }
+  if (result.check && result.lsp) return fail("options '--check' and '--lsp' exclude each other");
   if (!drives_given) {
     if (const char* text = environment("ZENT_DRIVES"); text != nullptr) {
       std::string_view rest = text;
@@ -167,6 +170,9 @@ std::string UsageText(ProgramKind program) {
                                             : "write MENUS.ZNT as UTF-8\n";
   if (program == ProgramKind::kCompiler) {
     text += "      --check          report every problem of the sources; write nothing\n";
+    text +=
+        "      --lsp            serve editors as a language server on standard input and\n"
+        "                       output; write nothing to any board\n";
   } else {
     text +=
         "      --graph          write the menu tree as a Graphviz DOT graph on standard\n"

@@ -55,7 +55,8 @@ int RunProgram(const std::function<void()>& body) {
   return exit_code;
 }
 
-int RunMain(ProgramKind program, int argc, char** argv, const std::function<void()>& body) {
+int RunMain(ProgramKind program, int argc, char** argv, const std::function<void()>& body,
+            const std::function<int()>& server) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   CommandLine command_line;
   std::string error_line;
@@ -89,6 +90,14 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
     }
   }
   CommandLineScope scope(command_line);
+  if (command_line.lsp) {
+    if (!server) {
+      WriteStandardError(std::string(ProgramName(program)) +
+                         ": built without the language server\n");
+      return kExitUsage;
+    }
+    return server();
+  }
   const std::string name(ProgramName(program));
   return RunProgram([&] {
     // Taken before any file of the board is touched, held to the end.
