@@ -42,6 +42,7 @@ struct MenuSeen {
 
 // Everything one check gathers.
 struct CheckRun {
+  FileSession& files;
   const FindingSink& sink;
   std::string menu_path;
   // Errors of the build, held back until the expansion is over.
@@ -93,7 +94,13 @@ void StartMenuBuild(CheckRun& run, std::string_view line) {
   run.menu = MenuSeen{MenuFileNameOf(line), LineNumber, 0, false, {}};
   StartMenuRecords();
   run.record_lines[0] = LineNumber;
-  if (LeavesDirectory(run.menu.file_name)) {
+  // A bare name is a board file's when its name is one of theirs; only then
+  // is the menu directory looked for.
+  const std::string& name = run.menu.file_name;
+  if (LeavesDirectory(name) ||
+      (IsBoardFile(name, "") &&
+       IsBoardFile(MenuFilePath(MenuPathPrefix(run.files, run.menu_path), name),
+                   BoardDirectory()))) {
     try {
       ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, line);
     } catch (const SourceError& error) {
@@ -178,7 +185,7 @@ void ExpandChecked(CheckRun& run, std::int32_t first_line) {
 // ---- The three sources.
 
 void CheckDefaults(CheckRun& run) {
-  TextReader reader("DEFAULTS.ZNT");
+  TextReader reader(run.files, "DEFAULTS.ZNT");
   LineNumber = 0;
   while (!reader.AtEnd()) {
     const std::string line = reader.ReadLine(kDefaultsLineLength);
@@ -193,7 +200,7 @@ void CheckDefaults(CheckRun& run) {
 }
 
 void CheckMacros(CheckRun& run) {
-  TextReader reader("MACROS.ZNT");
+  TextReader reader(run.files, "MACROS.ZNT");
   LineNumber = 0;
   try {
     while (!reader.AtEnd()) {
@@ -213,7 +220,7 @@ void CheckMacros(CheckRun& run) {
 }
 
 void CheckMenus(CheckRun& run) {
-  TextReader menus("MENUS.ZNT");
+  TextReader menus(run.files, "MENUS.ZNT");
   LineNumber = 0;
   InMenu = false;
   while (!menus.AtEnd()) {
@@ -272,8 +279,8 @@ std::vector<CheckFinding> TreeWarnings(const CheckRun& run) {
     if (menu.items == 0) warnings.push_back(Warning(menu.line, "menu " + name + " has no items"));
     for (const MenuLink& link : menu.links) {
       if (defined.count(link.target) != 0) continue;
-      if (!menu_prefix) menu_prefix = MenuPathPrefix(run.menu_path);
-      if (MenuFileExists(*menu_prefix, link.target)) continue;
+      if (!menu_prefix) menu_prefix = MenuPathPrefix(run.files, run.menu_path);
+      if (MenuFileExists(run.files, *menu_prefix, link.target)) continue;
       warnings.push_back(Warning(link.line, "item leads to menu " + MenuNameOf(link.target) +
                                                 ", which neither MENUS.ZNT nor the menu "
                                                 "directory holds"));
@@ -322,15 +329,15 @@ CheckFinding FindingOf(const SourceError& error) {
   return finding;
 }
 
-bool MenuFileExists(std::string_view menu_prefix, std::string_view file_name) {
-  return !LeavesDirectory(file_name) && EntryExists(MenuFilePath(menu_prefix, file_name));
+bool MenuFileExists(FileSession& files, std::string_view menu_prefix, std::string_view file_name) {
+  return !LeavesDirectory(file_name) && EntryExists(files, MenuFilePath(menu_prefix, file_name));
 }
 
-void CheckBoard(const FindingSink& sink) {
+void CheckBoard(FileSession& files, const FindingSink& sink) {
   StartCompilerRun();
   SourceErrorCatcher catcher;
-  CheckRun run{sink, {}, {}, {}, false, false, {}, {}};
-  run.menu_path = ReadBbsConfig().MenuPath.str();
+  CheckRun run{files, sink, {}, {}, {}, false, false, {}, {}};
+  run.menu_path = ReadBbsConfig(files).MenuPath.str();
   CheckDefaults(run);
   CheckMacros(run);
   CheckMenus(run);
@@ -355,10 +362,10 @@ std::string FindingSummary(int errors, int warnings) {
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }
 
-void RunCheck() {
+void RunCheck(FileSession& files) {
   int errors = 0;
   int warnings = 0;
-  CheckBoard([&](const CheckFinding& finding) {
+  CheckBoard(files, [&](const CheckFinding& finding) {
     ++(finding.is_error ? errors : warnings);
     ShowFinding(finding);
   });

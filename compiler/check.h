@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_session.h"
 #include "compiler/report_error.h"
 
 namespace zent {
@@ -55,7 +56,7 @@ CheckFinding FindingOf(const SourceError& error);
 // Checks the board in the current directory and hands every finding to
 // `sink` in the order they are written. A run-time failure (a source that
 // cannot be read) ends the run as in a compile.
-void CheckBoard(const FindingSink& sink);
+void CheckBoard(FileSession& files, const FindingSink& sink);
 
 // "FILE:LINE: error: MESSAGE" (or warning), the word error in light red and
 // warning in yellow, then the shown line indented by four blanks.
@@ -66,12 +67,12 @@ std::string FindingSummary(int errors, int warnings);
 
 // The whole run of zent --check: the findings, the summary, and exit code 1
 // when there is an error. No banner, no progress lines.
-void RunCheck();
+void RunCheck(FileSession& files);
 
 // Whether the menu directory holds the file `file_name` of a menu: the one
 // place where the check looks into the menu directory. `menu_prefix` is
 // MenuPath as the host finds it (drive letters mapped, drive_map.h).
-bool MenuFileExists(std::string_view menu_prefix, std::string_view file_name);
+bool MenuFileExists(FileSession& files, std::string_view menu_prefix, std::string_view file_name);
 
 }  // namespace zent
 

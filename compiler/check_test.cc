@@ -119,6 +119,22 @@ TEST(CheckTest, ReportsEveryErrorOfEverySourceFileAndWritesNothing) {
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
 
+// With the menu files in the board directory, a menu whose file would be
+// DEFAULTS.ZNT is an error of the check as it is of the compile.
+TEST(CheckTest, MenuFileThatWouldBeABoardFileIsAnError) {
+  Sandbox box;
+  Install(box.disk,
+          {{"SEC=5"}, {}, {"MENU:TOP", "TYPE=0", "ENDMENU", "MENU:Defaults.ZNT", "ENDMENU"}});
+  box.disk.AddFile("CONFIG.BBS", ConfigRecord(""));
+  const std::set<std::string> before = box.disk.FilePaths();
+  EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+  EXPECT_EQ(RowTexts(box.console),
+            (Lines{"MENUS.ZNT:4: error: **Menu name would leave the menu directory in the "
+                   "following line:",
+                   "    MENU:Defaults.ZNT", "1 error, 0 warnings"}));
+  EXPECT_EQ(box.disk.FilePaths(), before);
+}
+
 TEST(CheckTest, AGoodBoardHasNoProblemsAndStillGetsNoFiles) {
   Sandbox box;
   Install(box.disk, {{"SEC=5"},
@@ -301,7 +317,9 @@ TEST(CheckTest, NamesTheFirstErrorThatACompileReports) {
     {
       Sandbox box;
       Install(box.disk, boards[i]);
-      RunInstalled([&] { CheckBoard([&](const CheckFinding& f) { found.push_back(f); }); });
+      RunInstalled([&](FileSession& files) {
+        CheckBoard(files, [&](const CheckFinding& f) { found.push_back(f); });
+      });
     }
     ASSERT_FALSE(found.empty());
     EXPECT_TRUE(found[0].is_error);

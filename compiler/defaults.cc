@@ -61,12 +61,12 @@ void ApplyDefaultsLine(std::string_view line) {
   }
 }
 
-void ReadDefaults() {
+void ReadDefaults(FileSession& files) {
   Defaults = DefaultValues{};
   Console& console = TheConsole();
   console.SetColor(kGreen);
   console.WriteLine("Reading  DEFAULTS.ZNT");
-  TextReader reader("DEFAULTS.ZNT");
+  TextReader reader(files, "DEFAULTS.ZNT");
   ReadInSourceEncoding(reader, SourceFile::kDefaults);
   LineNumber = 0;
   while (!reader.AtEnd()) {

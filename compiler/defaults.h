@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/file_session.h"
 #include "common/short_string.h"
 #include "compiler/report_error.h"
 
@@ -40,7 +41,7 @@ extern std::array<std::uint8_t, 4> ParsedFlags;
 // Reads DEFAULTS.ZNT from the current directory into Defaults: lines of
 // kDefaultsLineLength characters at most, counted in LineNumber, each through
 // ApplyDefaultsLine.
-void ReadDefaults();
+void ReadDefaults(FileSession& files);
 
 inline constexpr std::size_t kDefaultsLineLength = 90;
 

@@ -35,14 +35,14 @@ void StartCompilerRun() {
   LineNumber = 0;
 }
 
-void RunCompiler() {
+void RunCompiler(FileSession& files) {
   StartCompilerRun();
   ShowCompilerBanner();
-  const BbsConfig config = ReadBbsConfig();
-  ReadDefaults();
-  ReadMacroLibrary();
-  ExpandSource();
-  BuildMenuFiles(config);
+  const BbsConfig config = ReadBbsConfig(files);
+  ReadDefaults(files);
+  ReadMacroLibrary(files);
+  ExpandSource(files);
+  BuildMenuFiles(files, config);
   TheConsole().SetColor(kLightGrey);
 }
 

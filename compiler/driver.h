@@ -3,10 +3,12 @@
 #ifndef ZENT_COMPILER_DRIVER_H_
 #define ZENT_COMPILER_DRIVER_H_
 
+#include "common/file_session.h"
+
 namespace zent {
 
 // The whole run of the compiler in the current directory.
-void RunCompiler();
+void RunCompiler(FileSession& files);
 
 // Empties the tables of every phase (the state before a run; one process
 // may run several).

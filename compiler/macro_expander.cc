@@ -117,6 +117,9 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
       AppendUndoubled(to, line, doubled, chunk_line);
       continue;
     }
+    // The arguments of a call are taken before its name is looked up, so a
+    // call of a name that is not found still sets them (or is a bad call).
+    if (line.find('(') != std::string_view::npos) ParseMacroArgs(line);
     const std::size_t macro = FindCalledMacro(line, kNameLength);
     if (macro == 0) {
       // Only lines from MENUS.ZNT reach the checker; a call that a body made
@@ -127,7 +130,6 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
       AppendLine(to, line, chunk_line);
       continue;
     }
-    if (line.find('(') != std::string_view::npos) ParseMacroArgs(line);
     const MacroBody body = BodyOf(macro);
     if (pass > kMaxExpansionPasses) {
       ReportError(SourceFile::kMenus, {messages::kExpansionTooDeep}, line);
@@ -181,11 +183,11 @@ void ResetExpander() {
   MenusDatOrigins.clear();
 }
 
-void ExpandSource() {
+void ExpandSource(FileSession& files) {
   TheConsole().WriteLine("Creating MENUS.DAT");
-  TextReader menus("MENUS.ZNT");
+  TextReader menus(files, "MENUS.ZNT");
   ReadInSourceEncoding(menus, SourceFile::kMenus);
-  OutputFile dat("MENUS.DAT", OutputFile::Mode::kTruncate);
+  OutputFile dat(files, "MENUS.DAT", OutputFile::Mode::kTruncate);
   LineNumber = 0;
   InMenu = false;
   MenusDatOrigins.clear();

@@ -114,7 +114,7 @@ void ResetExpander();
 
 // The whole phase: "Creating MENUS.DAT", then MENUS.ZNT chunk by chunk into a
 // new MENUS.DAT, which is left closed and complete.
-void ExpandSource();
+void ExpandSource(FileSession& files);
 
 // Reads the next chunk of MENUS.ZNT into ExpandBufferA, checking and counting
 // each line, and sets ChunkCount.

@@ -106,9 +106,9 @@ void EndMacroLibrary() {
   ReportError(SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt);
 }
 
-void ReadMacroLibrary() {
+void ReadMacroLibrary(FileSession& files) {
   TheConsole().WriteLine("Reading  MACROS.ZNT");
-  TextReader reader("MACROS.ZNT");
+  TextReader reader(files, "MACROS.ZNT");
   ReadInSourceEncoding(reader, SourceFile::kMacros);
   LineNumber = 0;
   open_macro.reset();

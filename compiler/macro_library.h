@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/short_string.h"
 
 namespace zent {
@@ -34,7 +35,7 @@ void ClearMacroLibrary();
 // Reads MACROS.ZNT from the current directory (lines of kMacroLineLength
 // characters at most, counted in LineNumber) through ReadMacroLine and
 // EndMacroLibrary.
-void ReadMacroLibrary();
+void ReadMacroLibrary(FileSession& files);
 
 inline constexpr std::size_t kMacroLineLength = 90;
 

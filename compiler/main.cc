@@ -9,11 +9,11 @@
 int main(int argc, char** argv) {
   return zent::RunMain(
       zent::ProgramKind::kCompiler, argc, argv,
-      [] {
+      [](zent::FileSession& files) {
         if (zent::TheCommandLine().check) {
-          zent::RunCheck();
+          zent::RunCheck(files);
         } else {
-          zent::RunCompiler();
+          zent::RunCompiler(files);
         }
       },
 #ifdef ZENT_HAS_LSP

@@ -130,9 +130,14 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   if (LeavesDirectory(file_name)) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
-  if (!build.menu_prefix) build.menu_prefix = MenuPathPrefix(build.menu_path);
-  auto file = std::make_unique<OutputFile>(MenuFilePath(*build.menu_prefix, file_name),
-                                           OutputFile::Mode::kReplaceWhole);
+  if (!build.menu_prefix) build.menu_prefix = MenuPathPrefix(build.files, build.menu_path);
+  const std::string path = MenuFilePath(*build.menu_prefix, file_name);
+  if (IsBoardFile(path, BoardDirectory())) {
+    ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
+  }
+  // The place is this line, not the inside of make_unique.
+  auto file = std::make_unique<OutputFile>(build.files, path, OutputFile::Mode::kReplaceWhole,
+                                           Where::current());
   StartMenuRecords();
   std::string line;
   while (!build.dat.AtEnd()) {
@@ -150,15 +155,15 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   }
 }
 
-void BuildMenuFiles(const BbsConfig& config) {
+void BuildMenuFiles(FileSession& files, const BbsConfig& config) {
   Console& console = TheConsole();
-  TextReader dat("MENUS.DAT");
+  TextReader dat(files, "MENUS.DAT");
   console.WriteLine("Reading  MENUS.DAT");
   OriginCursor origins;
   // The durability waits of the menu files overlap the building of the next.
   WriteBackQueue write_back;
-  MenuBuild build{dat,         origins,     config.MenuPath.view(), console.column(), console.row(),
-                  &write_back, std::nullopt};
+  MenuBuild build{files,         dat,         origins,     config.MenuPath.view(), console.column(),
+                  console.row(), &write_back, std::nullopt};
   console.SetColor(kCyan);
   std::string line;
   while (!dat.AtEnd()) {
@@ -169,7 +174,7 @@ void BuildMenuFiles(const BbsConfig& config) {
   console.EndLine();
   console.WriteLine("Deleting MENUS.DAT");
   dat.Close();
-  DeleteFile("MENUS.DAT");
+  DeleteFile(files, "MENUS.DAT");
 }
 
 }  // namespace zent

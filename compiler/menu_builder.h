@@ -44,6 +44,7 @@ extern std::uint16_t CurrentRecord;
 // What BuildMenu works with: MENUS.DAT open after the MENU: line, where its
 // lines came from, the menu directory, and the place of the progress text.
 struct MenuBuild {
+  FileSession& files;
   TextReader& dat;
   OriginCursor& origins;
   std::string_view menu_path;
@@ -57,7 +58,7 @@ struct MenuBuild {
 };
 
 // The whole phase, writing the menu files into `config.MenuPath`.
-void BuildMenuFiles(const BbsConfig& config);
+void BuildMenuFiles(FileSession& files, const BbsConfig& config);
 
 // Reads the lines after `menu_line` up to the one that ends the menu (or the
 // end of MENUS.DAT) and writes the menu's file.

@@ -1,6 +1,7 @@
 #include "lsp/board_check.h"
 
 #include "common/dos_names.h"
+#include "common/file_session.h"
 #include "common/host.h"
 #include "common/program.h"
 #include "common/utf8_text.h"
@@ -38,13 +39,13 @@ std::string ReadAll(Disk& disk, const std::string& path, bool* ok) {
 }
 
 // The three sources as the check read them, found as the check finds them.
-void GatherSources(BoardView& view, BoardDisk& disk,
+void GatherSources(FileSession& files, BoardView& view, BoardDisk& disk,
                    const std::map<std::string, std::shared_ptr<const std::string>>& open_texts,
                    bool utf8) {
   for (const SourceKind kind : kSources) {
     SourceText& source = view.sources[static_cast<std::size_t>(kind) - 1];
     const std::string name(SourceFileNameOf(kind));
-    const std::string found = FindExistingEntry(name);
+    const std::string found = FindExistingEntry(files, name);
     source.path = disk.Resolve(found.empty() ? name : found);
     source.uri = UriOfPath(source.path);
     if (auto it = open_texts.find(source.path); it != open_texts.end()) {
@@ -79,13 +80,14 @@ BoardView CheckBoardSources(
   HostScope scope(console, disk);
   BoardView view;
   view.board = board;
-  const int exit_code = RunInstalled([&] {
-    CheckBoard([&](const CheckFinding& finding) {
+  FileSession files;
+  const int exit_code = RunInstalled([&](FileSession& run_files) {
+    CheckBoard(run_files, [&](const CheckFinding& finding) {
       view.findings.push_back(Finding{finding.is_error, KindOfFinding(finding.file), finding.line,
                                       1, "", finding.message});
     });
   });
-  GatherSources(view, disk, open_texts, utf8);
+  GatherSources(files, view, disk, open_texts, utf8);
   if (exit_code > 1) {
     // A run-time failure: a file of the board that cannot be read. What the
     // screen and the line for standard error say is the message, in each

@@ -12,6 +12,7 @@
 #include "common/command_line.h"
 #include "common/dos_names.h"
 #include "common/drive_map.h"
+#include "common/file_session.h"
 #include "common/host.h"
 #include "common/menu_record.h"
 #include "lsp/board_check.h"
@@ -205,15 +206,14 @@ struct Server::State {
     BoardDisk disk(view.board, {}, host);
     Console console(Console::Mode::kModelOnly);
     HostScope scope(console, disk);
-    ForgetDirectoryListings();
+    FileSession files;
     std::optional<std::string> found;
     try {
       const std::string path =
-          FindExistingEntry(MenuFilePath(MenuPathPrefix(view.menu_path), file_name));
+          FindExistingEntry(files, MenuFilePath(MenuPathPrefix(files, view.menu_path), file_name));
       if (!path.empty()) found = disk.Resolve(path);
     } catch (const ProgramEnd&) {
     }
-    ForgetDirectoryListings();
     return found;
   }
 

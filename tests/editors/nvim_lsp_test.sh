@@ -29,4 +29,4 @@ if ((status != 0)); then
   cat "$work"/output
   exit 1
 fi
-echo "diagnostics and definitions as expected (nvim)"
+echo "the server answered as expected (nvim)"
