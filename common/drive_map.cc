@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/ascii_case.h"
 #include "common/dos_names.h"
 #include "common/host.h"
 #include "common/text_utils.h"
@@ -68,7 +69,7 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
   }
   std::string_view rest = menu_path;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    result.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    result.drive = UpperAscii(rest[0]);
     rest.remove_prefix(2);
   } else if (!rest.empty() && rest[0] == '\\') {
     result.drive = 'C';
@@ -98,7 +99,7 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
   auto found_at = [&](std::size_t from) {
     std::string below = Joined(directories, from);
     if (!IsExistingDirectory(files, below)) return false;
-    result.prefix = below.empty() ? std::string(tail) : below + "/" + std::string(tail);
+    result.prefix = JoinPath(below, tail);
     return true;
   };
   for (std::size_t run = std::min(directories.size(), board.size()); run > 0; --run) {
@@ -134,6 +135,14 @@ std::string MenuPathPrefix(FileSession& files, std::string_view menu_path, Where
                                 "map drive " + drive + ": with --drive " + drive +
                                     "=DIR or ZENT_DRIVES=" + drive + "=DIR"},
                  where);
+}
+
+std::string MissingMenuDirectory(FileSession& files, std::string_view prefix) {
+  // The directory part of a menu file's path: a prefix without a separator
+  // at its end is the start of the file names, not a directory.
+  const std::string directory = DirectoryOf(HostPath(std::string(prefix) + "X"));
+  if (directory.empty() || EntryExists(files, directory)) return "";
+  return "menu directory " + ShownPath(directory) + "/ (MenuPath of CONFIG.BBS) does not exist";
 }
 
 std::string BoardDirectory() { return WorkingDirectory(); }

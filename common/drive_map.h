@@ -56,6 +56,12 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
 std::string MenuPathPrefix(FileSession& files, std::string_view menu_path,
                            Where where = Where::current());
 
+// When the directory that the menu file prefix `prefix` (of MenuPathPrefix)
+// names does not exist, the words that say so for standard error: "menu
+// directory MENUS/ (MenuPath of CONFIG.BBS) does not exist"; "" when it
+// exists or the menu files lie in the board directory.
+std::string MissingMenuDirectory(FileSession& files, std::string_view prefix);
+
 // The board directory of the run: the absolute host path of the working
 // directory.
 std::string BoardDirectory();

@@ -143,8 +143,6 @@ std::string PadText(std::string_view text, char fill, std::uint16_t width, std::
 
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-
 // The passes without quoted sections, which protect nothing: each works in
 // place on the one copy of the text.
 std::string CleanUnquoted(std::string_view text, std::uint16_t flags) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/ascii_case.h"
+
 namespace zent {
 
 // Flags of CleanText, one bit per pass. The passes run in the order of their
@@ -75,10 +77,7 @@ bool IsBlankText(std::string_view text);
 inline bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   if (text.size() < keyword.size()) return false;
   for (std::size_t i = 0; i < keyword.size(); ++i) {
-    const char c = text[i];
-    if (((c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c) != keyword[i]) {
-      return false;
-    }
+    if (UpperAscii(text[i]) != keyword[i]) return false;
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include "compiler/defaults.h"
 #include "compiler/line_keywords.h"
 #include "compiler/report_error.h"
+#include "platform/host_error.h"
 
 namespace zent {
 
@@ -130,7 +131,15 @@ void BuildMenu(MenuBuild& build, std::string_view menu_line) {
   if (LeavesDirectory(file_name)) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
   }
-  if (!build.menu_prefix) build.menu_prefix = MenuPathPrefix(build.files, build.menu_path);
+  if (!build.menu_prefix) {
+    build.menu_prefix = MenuPathPrefix(build.files, build.menu_path);
+    // Where the first menu file would be created, a missing menu directory
+    // is said as such, not only as the file that could not be created.
+    if (const std::string missing = MissingMenuDirectory(build.files, *build.menu_prefix);
+        !missing.empty()) {
+      RuntimeFailure(kPathNotFound, FailureContext{missing, "", 0, ""});
+    }
+  }
   const std::string path = MenuFilePath(*build.menu_prefix, file_name);
   if (IsBoardFile(path, BoardDirectory())) {
     ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "common/ascii_case.h"
 #include "common/short_string.h"
 #include "common/text_utils.h"
 #include "compiler/defaults.h"
@@ -45,10 +46,7 @@ std::size_t FindCalledMacro(std::string_view line, std::size_t cut) {
   // characters; the name never needs more than 255 (MidText's own cut).
   name = name.substr(0, std::min({cut, kMaxText, name.size()}));
   char upper[kMaxText];
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    upper[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
-  }
+  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
   return FindMacro(std::string_view(upper, name.size()));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/drive_map.h"
 #include "common/files.h"
 #include "common/host.h"
 #include "common/program.h"
@@ -119,8 +120,22 @@ void RunDecompiler(FileSession& files) {
   WriteMenu(files, "TOP", menus);
   TheConsole().EndLine();
   // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
-  if (VisitedMenus().empty()) EndProgram(kFileNotFound);
+  if (VisitedMenus().empty()) {
+    if (const std::string missing =
+            MissingMenuDirectory(files, MenuPathPrefix(files, Configuration.MenuPath.view()));
+        !missing.empty()) {
+      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+    }
+    EndProgram(kFileNotFound);
+  }
   menus.Close();
+  // A hand-written MENUS.ZNT replaced by a decompile is never a surprise.
+  if (!menus.kept_earlier_as().empty()) {
+    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+        ShownPath(menus.path()),
+        menus.kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
+        "kept as " + ShownPath(menus.kept_earlier_as())}));
+  }
 }
 
 }  // namespace zent

@@ -56,9 +56,18 @@ TEST(VisitedMenusTest, WholeNamesInWritingOrderWithoutLimit) {
   EXPECT_TRUE(VisitedMenus().empty());
 }
 
+CommandLine UnzentCommandLine() {
+  CommandLine command_line;
+  command_line.program = ProgramKind::kDecompiler;
+  return command_line;
+}
+
 class DecompilerDriverTest : public ::testing::Test, protected Sandbox {
  protected:
   void TearDown() override { SetBreakPending(false); }
+
+  const CommandLine unzent_command_line = UnzentCommandLine();
+  CommandLineScope command_line_scope{unzent_command_line};
 
   int Run() { return RunInstalled(RunDecompiler); }
 
@@ -126,6 +135,31 @@ TEST_F(DecompilerDriverTest, CompleteRunReplacesMenusZnt) {
             (std::set<std::string>{"CONFIG.BBS", "MENUS.BAK", "MENUS.ZNT", "MENUS/TOP.MNU"}));
   EXPECT_EQ(disk.Bytes("MENUS.BAK"), "old source\r\n");
   EXPECT_EQ(disk.SyncedDirectories(), Lines{""});  // the board directory, once
+  EXPECT_EQ(console.ErrorLines(),
+            Lines{"unzent: MENUS.ZNT: the earlier file differed from the new one: kept as "
+                  "MENUS.BAK"});
+}
+
+// Only a copy that is made is told: none when there was no MENUS.ZNT or it
+// held the same bytes; an earlier file in another letter case keeps its name.
+TEST_F(DecompilerDriverTest, KeptCopyOfTheEarlierMenusZntIsToldInOneLine) {
+  AddConfig();
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(console.ErrorLines(), Lines{});
+  const std::string decompiled = disk.Bytes("MENUS.ZNT");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(console.ErrorLines(), Lines{});
+  EXPECT_FALSE(disk.HasFile("MENUS.BAK"));
+
+  disk.Remove("MENUS.ZNT");
+  disk.AddFile("menus.znt", "; by hand\r\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(console.ErrorLines(),
+            Lines{"unzent: menus.znt: the earlier file differed from the new one: kept as "
+                  "MENUS.BAK"});
+  EXPECT_EQ(disk.Bytes("MENUS.BAK"), "; by hand\r\n");
+  EXPECT_EQ(disk.Bytes("menus.znt"), decompiled);
 }
 
 // A disk on which opening one file raises a keyboard break, as if the user

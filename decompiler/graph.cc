@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/host.h"
 #include "common/menu_record.h"
 #include "common/text_utils.h"
 #include "decompiler/driver.h"
@@ -145,12 +147,26 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
 }
 
 void RunGraph(FileSession& files) {
+  // Standard output is the graph's alone: a failure is told on standard
+  // error only, so that `unzent --graph | dot` shows it.
+  EndAlreadyShown graph_only;
   Configuration = ReadBbsConfig(files);
   ResetMenuTable();
-  const std::string dot = MenuTreeDot(WalkMenuTree(files));
+  const std::vector<GraphMenu> menus = WalkMenuTree(files);
+  const std::string dot = MenuTreeDot(menus);
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {
-    RuntimeFailure(DosErrorFromErrno(error));
+    RuntimeFailure(DosErrorFromErrno(error),
+                   FailureContext{"standard output", "write error", error, ""});
+  }
+  // Without TOP to start from, the run fails as a decompile does, after the
+  // graph of what there is.
+  if (menus.front().state != GraphMenuState::kRead) {
+    std::string missing =
+        MissingMenuDirectory(files, MenuPathPrefix(files, Configuration.MenuPath.view()));
+    if (missing.empty()) missing = "menu TOP: " + std::string(StateNote(menus.front().state));
+    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+    EndProgram(kFileNotFound);
   }
 }
 

@@ -1,0 +1,44 @@
+#include "common/file_checks.h"
+
+#include <cerrno>
+
+#include "common/dos_names.h"
+#include "common/drive_map.h"
+#include "common/host.h"
+#include "platform/host_error.h"
+
+namespace zent {
+
+void FailFileOperation(int host_error, const std::string& path, const char* operation,
+                       Where where) {
+  CheckBreak();  // an operation cut short by a keyboard break is no failure
+  RuntimeFailure(DosErrorForPath(host_error, path),
+                 FailureContext{ShownPath(path), operation, host_error, ""}, where);
+}
+
+void RefuseEntry(const EntryInfo& info, const std::string& path, const char* operation,
+                 Where where) {
+  RuntimeFailure(kAccessDenied,
+                 FailureContext{ShownPath(path), operation, info.is_directory ? EISDIR : 0,
+                                info.is_directory ? ""
+                                : info.is_special ? "not a regular file"
+                                                  : "the file is read-only"},
+                 where);
+}
+
+bool IsReplaceable(const EntryInfo& info) {
+  return !info.is_directory && !info.is_special && info.writable;
+}
+
+std::optional<EntryInfo> CheckReplaceable(const std::string& path, Where where) {
+  EntryInfo info;
+  if (TheDisk().Stat(path, &info) != 0) return std::nullopt;
+  if (!IsReplaceable(info)) RefuseEntry(info, path, "cannot replace", where);
+  return info;
+}
+
+bool MayWriteInPlace(int error, const std::optional<EntryInfo>& replaced) {
+  return (error == EACCES || error == EPERM) && replaced.has_value();
+}
+
+}  // namespace zent
