@@ -14,6 +14,7 @@
 #include "platform/board_lock.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
+#include "platform/program_arguments.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "platform/working_directory.h"
@@ -60,9 +61,14 @@ int RunProgram(const RunBody& body) {
   return exit_code;
 }
 
+<<<<<<< HEAD
 int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
             const std::function<int()>& server) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+=======
+int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
+>>>>>>> main
   CommandLine command_line;
   std::string error_line;
   if (!ParseCommandLine(
