@@ -61,14 +61,9 @@ int RunProgram(const RunBody& body) {
   return exit_code;
 }
 
-<<<<<<< HEAD
 int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
             const std::function<int()>& server) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-=======
-int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
   const std::vector<std::string> args = ProgramArguments(argc, argv);
->>>>>>> main
   CommandLine command_line;
   std::string error_line;
   if (!ParseCommandLine(
