@@ -15,7 +15,19 @@ constexpr std::string_view kWordStops = " \t,()=:;@$\"'";
 
 std::string Upper(std::string_view text) { return CleanText(text, kToUpper); }
 
-std::string Trim(std::string_view text) { return CleanText(text, kTrimLeading | kTrimTrailing); }
+std::string Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
 
 // ---- Places in a source.
 
@@ -241,16 +253,16 @@ std::string InFileCase(const SourceText& source, std::string_view keyword) {
     const std::string_view word = line.substr(0, letters);
     if (word == Upper(word)) {
       ++upper;
-    } else if (word == CleanText(word, kToLower)) {
+    } else if (word == Lower(word)) {
       ++lower;
     } else if (std::isupper(static_cast<unsigned char>(word[0])) &&
-               word.substr(1) == CleanText(word.substr(1), kToLower)) {
+               word.substr(1) == Lower(word.substr(1))) {
       ++capital;
     }
   }
-  if (lower > upper && lower >= capital) return CleanText(keyword, kToLower);
+  if (lower > upper && lower >= capital) return Lower(keyword);
   if (capital > upper && capital > lower) {
-    return std::string(keyword.substr(0, 1)) + CleanText(keyword.substr(1), kToLower);
+    return std::string(keyword.substr(0, 1)) + Lower(keyword.substr(1));
   }
   return std::string(keyword);
 }
