@@ -64,6 +64,9 @@ int RunProgram(const RunBody& body) {
 
 int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
             const std::function<int()>& server) {
+  // Before anything is written: a closed standard output is then a write
+  // error in every mode (--help too), never the end of the process.
+  InstallBreakHandler();
   const std::vector<std::string> args = ProgramArguments(argc, argv);
   CommandLine command_line;
   std::string error_line;
