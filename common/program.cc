@@ -48,8 +48,13 @@ int RunProgram(const RunBody& body) {
   Console::Mode mode = DetectConsoleMode(1, &width);
   Console console(mode, width, 1, 2, DetectGlyphs(1));
   HostScope host(console, HostDisk());
+  if (mode == Console::Mode::kPipe) {
+    SetImmediateEndNotice(std::string(ProgramName(TheCommandLine().program)) +
+                          ": ended by a second signal before its screen was written\n");
+  }
   int exit_code = RunInstalled(body);
   console.Finish();
+  SetImmediateEndNotice("");
   // The files are complete; the screen that could not be shown still fails
   // the run, as a failed write of a file does.
   if (console.write_error() != 0) {
