@@ -61,7 +61,8 @@ int RunProgram(const RunBody& body) {
   return exit_code;
 }
 
-int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
+int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
+            const std::function<int()>& server) {
   const std::vector<std::string> args = ProgramArguments(argc, argv);
   CommandLine command_line;
   std::string error_line;
@@ -110,6 +111,14 @@ int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
     }
   }
   CommandLineScope scope(command_line);
+  if (command_line.lsp) {
+    if (!server) {
+      WriteStandardError(std::string(ProgramName(program)) +
+                         ": built without the language server\n");
+      return kExitUsage;
+    }
+    return server();
+  }
   const std::string name(ProgramName(program));
   return RunProgram([&](FileSession& files) {
     // Taken before any file of the board is touched, held to the end. The
