@@ -98,7 +98,7 @@ bool IsCompiledName(std::string_view path, std::string_view directory) {
          UpperAscii(name) == name;
 }
 
-RunResult RunOnBoard(const BoardFiles& files, void (*body)(FileSession&)) {
+RunResult RunOnBoard(const BoardFiles& files, const RunBody& body) {
   Console console;
   MemoryDisk disk;
   disk.AddDirectory(std::string(kMenuDirectory.substr(0, kMenuDirectory.size() - 1)));
@@ -174,8 +174,13 @@ BoardFiles DecompileBoard(std::string_view input) {
 RunResult RunCompile(const BoardFiles& files) { return RunOnBoard(files, RunCompiler); }
 
 RunResult RunDecompile(const BoardFiles& files) {
-  RunResult result = RunOnBoard(files, RunDecompiler);
-  result.written_menus = VisitedMenus();
+  std::vector<std::string> written;
+  RunResult result = RunOnBoard(files, [&](FileSession& session) {
+    DecompileRun run{session};
+    RunDecompiler(run);
+    written = run.written.Names();
+  });
+  result.written_menus = std::move(written);
   return result;
 }
 

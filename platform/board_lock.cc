@@ -39,12 +39,14 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
 }
 
 BoardLock::~BoardLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(static_cast<int>(fd_));
 }
 
 bool ProcessRunning(long pid) {
   if (pid <= 0 || static_cast<long>(static_cast<pid_t>(pid)) != pid) return true;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
+
+long CurrentProcessId() { return static_cast<long>(::getpid()); }
 
 }  // namespace zent

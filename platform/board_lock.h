@@ -9,6 +9,10 @@
 // and CONFIG.BBS may be read-only. A flock belongs to the one open file and
 // lasts until the process ends.
 //
+// On Windows the lock is LockFileEx on a byte far past the end of the file:
+// a Windows lock keeps even the locking process's other handles out of the
+// bytes it covers, and the run reads CONFIG.BBS through another handle.
+//
 // Also here: whether the process that left a temporary file still runs.
 #ifndef ZENT_PLATFORM_BOARD_LOCK_H_
 #define ZENT_PLATFORM_BOARD_LOCK_H_
@@ -33,13 +37,17 @@ class BoardLock {
   bool interrupted() const { return interrupted_; }
 
  private:
-  int fd_ = -1;
+  // The locked file's descriptor (a HANDLE on Windows); -1 for none.
+  long long fd_ = -1;
   bool interrupted_ = false;
 };
 
 // False only when no process `pid` exists (a process of another user counts
 // as running).
 bool ProcessRunning(long pid);
+
+// The number of this process, as ProcessRunning takes it.
+long CurrentProcessId();
 
 }  // namespace zent
 

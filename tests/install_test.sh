@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# An installation holds the programs, the manual pages and the documentation
-# with the example board, and nothing else; the pages are gzipped without a
-# name or time stamp and name the documentation directory of the prefix they
-# were installed under; the installed programs show the project's version and
-# compile and decompile the example board copied from the installed
-# documentation.
+# An installation holds the programs, the manual pages, the documentation
+# with the example board and the editor files, and nothing else; the pages
+# are gzipped without a name or time stamp and name the documentation
+# directory of the prefix they were installed under; the installed programs
+# show the project's version and compile and decompile the example board
+# copied from the installed documentation.
 # Usage: install_test.sh CMAKE BUILD_DIR VERSION
 set -euo pipefail
 cmake=$1
@@ -41,7 +41,19 @@ expected="755 usr/
 644 usr/share/man/man1/unzent.1.gz
 644 usr/share/man/man1/zent.1.gz
 755 usr/share/man/man5/
-644 usr/share/man/man5/zent.5.gz"
+644 usr/share/man/man5/zent.5.gz
+755 usr/share/nvim/
+755 usr/share/nvim/site/
+755 usr/share/nvim/site/ftdetect/
+644 usr/share/nvim/site/ftdetect/zent.vim
+755 usr/share/nvim/site/syntax/
+644 usr/share/nvim/site/syntax/zent.vim
+755 usr/share/vim/
+755 usr/share/vim/vimfiles/
+755 usr/share/vim/vimfiles/ftdetect/
+644 usr/share/vim/vimfiles/ftdetect/zent.vim
+755 usr/share/vim/vimfiles/syntax/
+644 usr/share/vim/vimfiles/syntax/zent.vim"
 if [[ $actual != "$expected" ]]; then
   echo "the installed tree differs from the expected one (< expected, > installed):"
   diff <(echo "$expected") <(echo "$actual") || true
