@@ -31,17 +31,18 @@ TEST(DocumentsTest, UrisAndPaths) {
 
 TEST(DocumentsTest, ChangesApplyInOrderAtUtf16Positions) {
   DocumentStore store;
-  store.Open("file:///b/MENUS.ZNT", "/b/MENUS.ZNT", 1, "MENU:TOP\r\nTEXT=\xC3\xA9t\xC3\xA9\r\nENDMENU\r\n");
-  const Document* document = store.Change(
-      "/b/MENUS.ZNT", 2,
-      {
-          // "été" -> "été!" (UTF-16 column 3 is after the second é)
-          {Range{{1, 8}, {1, 8}}, "!"},
-          // a line inserted before ENDMENU, across the line end
-          {Range{{1, 9}, {2, 0}}, "\r\nTYPE=1\r\n"},
-          // TOP -> MAIN
-          {Range{{0, 5}, {0, 8}}, "MAIN"},
-      });
+  store.Open("file:///b/MENUS.ZNT", "/b/MENUS.ZNT", 1,
+             "MENU:TOP\r\nTEXT=\xC3\xA9t\xC3\xA9\r\nENDMENU\r\n");
+  const Document* document =
+      store.Change("/b/MENUS.ZNT", 2,
+                   {
+                       // "été" -> "été!" (UTF-16 column 3 is after the second é)
+                       {Range{{1, 8}, {1, 8}}, "!"},
+                       // a line inserted before ENDMENU, across the line end
+                       {Range{{1, 9}, {2, 0}}, "\r\nTYPE=1\r\n"},
+                       // TOP -> MAIN
+                       {Range{{0, 5}, {0, 8}}, "MAIN"},
+                   });
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(*document->text, "MENU:MAIN\r\nTEXT=\xC3\xA9t\xC3\xA9!\r\nTYPE=1\r\nENDMENU\r\n");
   EXPECT_EQ(document->version, 2);
@@ -49,7 +50,8 @@ TEST(DocumentsTest, ChangesApplyInOrderAtUtf16Positions) {
   EXPECT_EQ(*document->text, "whole");
   EXPECT_EQ(store.Change("/b/NEVER.ZNT", 1, {{std::nullopt, "x"}}), nullptr);
   // A range past the end is the end; one given backwards is taken forwards.
-  document = store.Change("/b/MENUS.ZNT", 4, {{Range{{0, 99}, {7, 0}}, "!"}, {Range{{0, 3}, {0, 1}}, ""}});
+  document =
+      store.Change("/b/MENUS.ZNT", 4, {{Range{{0, 99}, {7, 0}}, "!"}, {Range{{0, 3}, {0, 1}}, ""}});
   EXPECT_EQ(*document->text, "wle!");  // "whole!" without "ho"
   store.Close("/b/MENUS.ZNT");
   EXPECT_EQ(store.Find("/b/MENUS.ZNT"), nullptr);

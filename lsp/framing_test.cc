@@ -43,15 +43,18 @@ TEST(FramingTest, MessagesAndBadFramesInAnyChunking) {
     std::string bytes;
     std::vector<Read> expected;
   } cases[] = {
-      {"two messages", "Content-Length: 2\r\n\r\n{}Content-Length: 7\r\n\r\n[1,2,3]",
+      {"two messages",
+       "Content-Length: 2\r\n\r\n{}Content-Length: 7\r\n\r\n[1,2,3]",
        {{S::kMessage, "{}"}, {S::kMessage, "[1,2,3]"}, {S::kEnd, ""}}},
       {"other fields, any case, blanks",
        "content-type: application/vscode-jsonrpc; charset=utf-8\r\nCONTENT-LENGTH:  3 \r\n\r\nabc",
        {{S::kMessage, "abc"}, {S::kEnd, ""}}},
       {"bare line feeds", "Content-Length: 2\n\n{}", {{S::kMessage, "{}"}, {S::kEnd, ""}}},
-      {"no length, then a message", "Content-Type: x\r\n\r\nContent-Length: 1\r\n\r\n1",
+      {"no length, then a message",
+       "Content-Type: x\r\n\r\nContent-Length: 1\r\n\r\n1",
        {{S::kBadFrame, ""}, {S::kMessage, "1"}, {S::kEnd, ""}}},
-      {"a length that is no number", "Content-Length: 12x\r\n\r\nContent-Length: 1\r\n\r\n1",
+      {"a length that is no number",
+       "Content-Length: 12x\r\n\r\nContent-Length: 1\r\n\r\n1",
        {{S::kBadFrame, ""}, {S::kMessage, "1"}, {S::kEnd, ""}}},
       {"a negative length", "Content-Length: -5\r\n\r\n", {{S::kBadFrame, ""}, {S::kEnd, ""}}},
       {"cut short by the end", "Content-Length: 10\r\n\r\n{\"a\":", {{S::kEnd, ""}}},

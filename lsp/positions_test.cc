@@ -10,18 +10,20 @@ namespace {
 TEST(PositionsTest, ProtocolPositionsCountUtf16UnitsAndClamp) {
   // "aé" then a character outside the basic plane (two UTF-16 units), "b";
   // then a CR LF, a lone CR and a lone LF each ending a line.
-  const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80" "b\r\nx\ry\nz";
+  const std::string text =
+      "a\xC3\xA9\xF0\x9F\x98\x80"
+      "b\r\nx\ry\nz";
   const auto starts = ProtocolLineStarts(text);
   ASSERT_EQ(starts, (std::vector<std::size_t>{0, 10, 12, 14}));
   const struct {
     Position position;
     std::size_t offset;
   } cases[] = {
-      {{0, 0}, 0},  {{0, 1}, 1},   {{0, 2}, 3},  {{0, 4}, 7},  {{0, 5}, 8},
-      {{0, 99}, 8},  // past the end of the line: before its line end
-      {{1, 0}, 10}, {{1, 1}, 11}, {{2, 1}, 13}, {{3, 1}, 15},
-      {{9, 0}, 15},  // past the last line: the end
-      {{-1, 5}, 0},  {{0, -3}, 0},
+      {{0, 0}, 0},  {{0, 1}, 1},  {{0, 2}, 3},
+      {{0, 4}, 7},  {{0, 5}, 8},  {{0, 99}, 8},  // past the end of the line: before its line end
+      {{1, 0}, 10}, {{1, 1}, 11}, {{2, 1}, 13},
+      {{3, 1}, 15}, {{9, 0}, 15},  // past the last line: the end
+      {{-1, 5}, 0}, {{0, -3}, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(OffsetOf(text, starts, c.position), c.offset)
@@ -48,7 +50,10 @@ TEST(PositionsTest, SourceLinesFollowTheCompilersLineEnds) {
       {"a lone LF where lines end at CR", "a\nb\r\nc", {"a\nb", "c"}},
       {"no CR at all: LF ends lines", "a\nb\n", {"a", "b"}},
       {"a lone CR", "a\rb", {"a", "b"}},
-      {"Ctrl-Z ends the file", "a\r\n\x1A" "b\r\n", {"a"}},
+      {"Ctrl-Z ends the file",
+       "a\r\n\x1A"
+       "b\r\n",
+       {"a"}},
       {"empty lines", "\r\n\r\nx", {"", "", "x"}},
   };
   for (const auto& c : cases) {
