@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/host.h"
@@ -125,10 +126,16 @@ int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
     // name is looked up apart from the run's files: another run may change
     // the board while this one waits.
     FileSession before_lock;
-    BoardLock lock(FindEntry(before_lock, "CONFIG.BBS"), [&] {
+    const std::string config = FindEntry(before_lock, "CONFIG.BBS");
+    BoardLock lock(config, [&] {
       WriteStandardError(name + ": waiting for another run on this board to finish\n");
     });
     if (lock.interrupted()) CheckBreak();
+    if (lock.failure() != 0) {
+      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+          ShownPath(config), "cannot lock", 0,
+          HostErrorText(lock.failure()) + "; runs at the same time are not prevented"}));
+    }
     body(files);
   });
 }
