@@ -223,6 +223,15 @@ class PosixDisk : public Disk {
   int Rename(const std::string& from, const std::string& to) override {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
+  int Exchange(const std::string& a, const std::string& b) override {
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+#else
+    (void)a;
+    (void)b;
+    return ENOSYS;
+#endif
+  }
   int Stat(const std::string& path, EntryInfo* info) override {
     struct stat st;
     if (::stat(OrCurrent(path).c_str(), &st) != 0) return errno;
