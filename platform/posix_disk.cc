@@ -153,14 +153,18 @@ int KeepIfRegular(int fd) {
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
-    // Without O_NONBLOCK the open of a FIFO would wait for a writer; the
-    // flag is taken off again once the entry is known to be a regular file.
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer. Only a
+    // regular file is kept, and O_NONBLOCK does not change how a regular
+    // file is read, so the flag stays.
     int fd;
     do {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR && !BreakPending());
     if (fd < 0) return errno;
-    if (int error = KeepIfRegular(fd); error != 0) return error;
+    if (int error = RegularFileError(fd); error != 0) {
+      ::close(fd);
+      return error;
+    }
     *out = std::make_unique<PosixReadHandle>(fd);
     return 0;
   }
