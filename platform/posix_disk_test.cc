@@ -84,6 +84,20 @@ TEST(PosixDiskTest, OpenReadTakesRegularFilesOnly) {
   }
   EXPECT_EQ(handle->Close(), 0);
   EXPECT_EQ(read, bytes);
+  // The end is where reading meets it, also when the file grew since it
+  // was opened.
+  ASSERT_EQ(HostDisk().OpenRead(dir.PathOf("TOP.MNU"), &handle), 0);
+  {
+    std::ofstream append(dir.PathOf("TOP.MNU"), std::ios::binary | std::ios::app);
+    append << "grown";
+  }
+  read.clear();
+  for (std::size_t got = 1; got != 0;) {
+    ASSERT_EQ(handle->Read(buffer, sizeof buffer, &got), 0);
+    read.append(buffer, got);
+  }
+  EXPECT_EQ(handle->Close(), 0);
+  EXPECT_EQ(read, bytes + "grown");
 
   const struct {
     const char* name;
