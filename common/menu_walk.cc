@@ -76,6 +76,8 @@ struct Level {
 };
 
 struct Walk {
+  Walk(const MenuWalkCalls& walk_calls, std::size_t limit) : calls(walk_calls), kept_limit(limit) {}
+
   const MenuWalkCalls& calls;
   std::size_t kept_limit;
   MetNames names;
@@ -179,7 +181,7 @@ struct Walk {
 }  // namespace
 
 void WalkMenus(std::string_view start, const MenuWalkCalls& calls, std::size_t kept_links) {
-  Walk walk{calls, kept_links, {}, {}, {}};
+  Walk walk(calls, kept_links);
   // Room for the bound at once, so that the links never need twice their
   // room while they are moved to a larger block; pages not used are not
   // touched.
