@@ -26,8 +26,12 @@ struct MetNames {
     return std::string_view(text).substr(begin, ends[k] - begin);
   }
 
+  // FNV-1a: menu names are short, and a general string hash costs more
+  // than the rest of a lookup.
   std::size_t SlotOf(std::string_view name) const {
-    return std::hash<std::string_view>{}(name) & (slots.size() - 1);
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash & (slots.size() - 1);
   }
 
   void Place(std::uint32_t k) {
