@@ -89,6 +89,12 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
     return result;
   }
 
+  // On a host with drive letters an existing drive is the drive itself.
+  if (const std::string root = HostDriveRoot(result.drive); !root.empty()) {
+    result.prefix = root + std::string(rest);
+    return result;
+  }
+
   // The last part names no directory: it is the start of every file name
   // ("C:\QBBS\MENUS" gives C:\QBBS\MENUSTOP.MNU), as for a relative MenuPath.
   std::size_t last = rest.find_last_of("\\/");
@@ -148,7 +154,8 @@ std::string MissingMenuDirectory(FileSession& files, std::string_view prefix) {
 std::string BoardDirectory() { return WorkingDirectory(); }
 
 std::string ShownPath(const std::string& host_path) {
-  if (host_path.empty() || host_path[0] != '/') return host_path;
+  // A relative path never starts with the board directory's absolute one.
+  if (host_path.empty()) return host_path;
   const std::string board = BoardDirectory();
   if (board.empty()) return host_path;
   const std::string below = board == "/" ? board : board + "/";

@@ -12,8 +12,14 @@ namespace zent {
 void FailFileOperation(int host_error, const std::string& path, const char* operation,
                        Where where) {
   CheckBreak();  // an operation cut short by a keyboard break is no failure
+  // An entry that is no regular file is told in the words RefuseEntry has
+  // for it, whichever operation met it.
+  EntryInfo info;
+  const bool special = host_error == EPERM && TheDisk().Stat(path, &info) == 0 && info.is_special;
   RuntimeFailure(DosErrorForPath(host_error, path),
-                 FailureContext{ShownPath(path), operation, host_error, ""}, where);
+                 FailureContext{ShownPath(path.empty() ? "." : path), operation, host_error,
+                                special ? "not a regular file" : ""},
+                 where);
 }
 
 void RefuseEntry(const EntryInfo& info, const std::string& path, const char* operation,

@@ -17,8 +17,9 @@ namespace zent {
 // The size of the buffers through which files are read, written and copied.
 inline constexpr std::size_t kFileBufferSize = 1 << 16;
 
-// Ends the run for `host_error` met doing `operation` on `path`; a keyboard
-// break that cut the operation short ends it as a break instead.
+// Ends the run for `host_error` met doing `operation` on `path` ("" is the
+// current directory, named "."); a keyboard break that cut the operation
+// short ends it as a break instead.
 [[noreturn]] void FailFileOperation(int host_error, const std::string& path, const char* operation,
                                     Where where);
 

@@ -1,7 +1,5 @@
 #include "common/temporary_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -23,7 +21,7 @@ bool AllDigits(std::string_view text) {
 int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
                         std::unique_ptr<WriteHandle>* handle) {
   const std::string directory = DirectoryOf(path);
-  const std::string pid = std::to_string(::getpid());
+  const std::string pid = std::to_string(CurrentProcessId());
   int error = 0;
   for (const std::string& stem : {"." + BaseNameOf(path) + "." + pid, "." + pid}) {
     for (int attempt = 0; attempt <= 1000; ++attempt) {

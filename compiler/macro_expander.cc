@@ -18,7 +18,7 @@ LineBuffer ExpandBufferB;
 std::size_t ChunkCount = 0;
 std::uint8_t PassDirection = 2;
 std::array<ShortString<kArgumentLength>, kArgumentCount> ArgList;
-std::vector<OriginRun> MenusDatOrigins;
+ScratchLog<OriginRun, OriginRunCodec> MenusDatOrigins;
 
 namespace {
 
