@@ -32,23 +32,29 @@ constexpr char kCtrlZ = 0x1A;
 }
 
 // An entry that may not be replaced or deleted: error 5.
+FailureContext Refusal(const EntryInfo& info, const std::string& path, const char* operation) {
+  return FailureContext{ShownPath(path), operation, info.is_directory ? EISDIR : 0,
+                        info.is_directory ? ""
+                        : info.is_special ? "not a regular file"
+                                          : "the file is read-only"};
+}
+
 [[noreturn]] void Refuse(const EntryInfo& info, const std::string& path, const char* operation,
                          Where where) {
-  RuntimeFailure(kAccessDenied,
-                 FailureContext{ShownPath(path), operation, info.is_directory ? EISDIR : 0,
-                                info.is_directory ? ""
-                                : info.is_special ? "not a regular file"
-                                                  : "the file is read-only"},
-                 where);
+  RuntimeFailure(kAccessDenied, Refusal(info, path, operation), where);
 }
 
 // An existing entry that a new file would replace must be a writable file.
-// Returns its permission bits, or nothing when there is no such entry.
+bool MayBeReplaced(const EntryInfo& info) {
+  return !info.is_directory && !info.is_special && info.writable;
+}
+
+// Returns the permission bits of the entry a new file would replace, or
+// nothing when there is no such entry.
 std::optional<unsigned> CheckReplaceable(const std::string& path, Where where) {
   EntryInfo info;
   if (TheDisk().Stat(path, &info) != 0) return std::nullopt;
-  if (info.is_directory || info.is_special || !info.writable)
-    Refuse(info, path, "cannot replace", where);
+  if (!MayBeReplaced(info)) Refuse(info, path, "cannot replace", where);
   return info.mode;
 }
 
@@ -447,6 +453,22 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
   if (&TheDisk() == &HostDisk()) break_slot_ = RegisterTemporaryFile(temporary_path_);
   // The new file keeps the permissions of the one it replaces.
   if (replaced_mode) handle_->SetMode(*replaced_mode);
+}
+
+std::optional<FailureContext> WhyNotWritable(std::string_view dos_path) {
+  const std::string path = NameForCreate(dos_path);
+  EntryInfo info;
+  const bool exists = TheDisk().Stat(path, &info) == 0;
+  if (exists && !MayBeReplaced(info)) return Refusal(info, path, "cannot replace");
+  const std::string directory = DirectoryOf(path);
+  EntryInfo place;
+  int error = TheDisk().Stat(directory, &place);
+  if (error == 0 && !place.is_directory) error = ENOTDIR;
+  // A directory that refuses new entries still lets an existing file be
+  // written in place.
+  if (error == 0 && !exists) error = TheDisk().MayChangeEntries(directory);
+  if (error != 0) return FailureContext{ShownPath(path), "cannot create", error, ""};
+  return std::nullopt;
 }
 
 void OutputFile::CreateAnew(const std::optional<unsigned>& replaced_mode, Where where) {

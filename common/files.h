@@ -181,6 +181,12 @@ class OutputFile {
   std::string buffer_;
 };
 
+// What an OutputFile of `dos_path` would fail with at its construction (an
+// entry that may not be replaced, a directory that is missing or refuses the
+// new file), found without changing anything; nothing when the disk shows no
+// reason.
+std::optional<FailureContext> WhyNotWritable(std::string_view dos_path);
+
 // Deletes a file; a read-only one is error 5.
 void DeleteFile(std::string_view dos_path, Where where = Where::current());
 

@@ -88,6 +88,10 @@ class Disk {
   virtual int Stat(const std::string& path, EntryInfo* info) = 0;
   // The names of the entries of `directory` ("" is the current directory).
   virtual int List(const std::string& directory, std::vector<std::string>* names) = 0;
+  // 0 when this process may add, remove and rename entries of `directory`
+  // ("" is the current directory), the host error (EACCES, EROFS) when it
+  // may not. Changes nothing: for telling beforehand what a run would meet.
+  virtual int MayChangeEntries(const std::string& /*directory*/) { return 0; }
   // True when `count` (at most 8) more files could be opened now within the
   // process's limit on open files: a hint for how many to keep open at once.
   virtual bool CanOpenMore(int /*count*/) { return true; }

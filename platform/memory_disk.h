@@ -64,6 +64,7 @@ class MemoryDisk : public Disk {
   int Rename(const std::string& from, const std::string& to) override;
   int Stat(const std::string& path, EntryInfo* info) override;
   int List(const std::string& directory, std::vector<std::string>* names) override;
+  int MayChangeEntries(const std::string& directory) override;
 
   // Used by the write handles.
   int Append(const std::string& path, const char* data, std::size_t size);

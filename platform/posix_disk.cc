@@ -174,6 +174,9 @@ class PosixDisk : public Disk {
     ::closedir(dir);
     return error;
   }
+  int MayChangeEntries(const std::string& directory) override {
+    return ::access(OrCurrent(directory).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+  }
   bool CanOpenMore(int count) override {
     // Descriptors taken and given back at once; /dev/null, as any directory
     // of the board may be unreadable.
