@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <set>
 
 #include "common/host.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "compiler/driver.h"
 #include "decompiler/driver.h"
 #include "platform/console.h"
@@ -98,7 +100,7 @@ bool IsCompiledName(std::string_view path, std::string_view directory) {
          UpperAscii(name) == name;
 }
 
-RunResult RunOnBoard(const BoardFiles& files, void (*body)()) {
+RunResult RunOnBoard(const BoardFiles& files, const std::function<void()>& body) {
   Console console;
   MemoryDisk disk;
   disk.AddDirectory(std::string(kMenuDirectory.substr(0, kMenuDirectory.size() - 1)));
@@ -171,7 +173,14 @@ BoardFiles DecompileBoard(std::string_view input) {
   return files;
 }
 
-RunResult RunCompile(const BoardFiles& files) { return RunOnBoard(files, RunCompiler); }
+RunResult RunCompile(const BoardFiles& files) {
+  // A run of its own for each compile: nothing of one input reaches the next.
+  return RunOnBoard(files, [] {
+    ShowAndEndSink sink;
+    CompileRun run(sink);
+    Compile(run);
+  });
+}
 
 RunResult RunDecompile(const BoardFiles& files) {
   RunResult result = RunOnBoard(files, RunDecompiler);
