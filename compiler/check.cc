@@ -54,11 +54,18 @@ CheckFinding FileFinding(const FailureContext& context) {
 class CheckSink final : public SourceErrorSink {
  public:
   void Take(const SourceError& error) override {
-    (building ? held : errors).push_back(FindingOf(error, true));
+    CheckFinding finding = FindingOf(error, true);
+    // A line a macro made is not in MENUS.ZNT: the call that made it is.
+    if (building && call_column > 0) finding.column = call_column;
+    (building ? held : errors).push_back(std::move(finding));
   }
   void Warn(const SourceError& warning) override { warnings.push_back(FindingOf(warning, false)); }
+  bool wants_warnings() const override { return true; }
 
   bool building = false;
+  // While the build goes on: the column of the call that made the line
+  // being built, 0 for a line of MENUS.ZNT itself.
+  std::int32_t call_column = 0;
   std::vector<CheckFinding> errors;
   std::vector<CheckFinding> held;
   std::vector<CheckFinding> warnings;
@@ -155,10 +162,14 @@ class BuildWhileExpanding final : public ExpansionOutput {
     sink_.building = true;
     const LineBuffer& result = ExpansionResult(run);
     for (std::size_t k = 1; k <= run.ChunkCount; ++k) {
-      run.LineNumber = ChunkLineNumber(run, TagAt(result, k));
+      const std::uint8_t tag = TagAt(result, k);
+      run.LineNumber = ChunkLineNumber(run, tag);
+      sink_.call_column =
+          (tag & kTagFromBody) != 0 ? std::max<std::int32_t>(1, ChunkCallColumn(run, tag)) : 0;
       FeedMenuLine(run, menus_, LineAt(result, k));
     }
     sink_.building = false;
+    sink_.call_column = 0;
     run.LineNumber = line_read;
   }
 

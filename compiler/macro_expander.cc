@@ -88,9 +88,8 @@ std::size_t CopyLinesWithoutAt(const LineBuffer& from, LineBuffer& to, std::size
 // the MENUS.ZNT line that the line came from.
 Problem ExpansionProblem(const CompileRun& run, std::uint8_t tag, ProblemKind kind,
                          std::string plain) {
-  const std::size_t chunk_line = tag & kTagChunkLineMask;
-  return {kind, std::max<std::int32_t>(1, run.ChunkCallColumns[chunk_line]), std::move(plain),
-          run.ChunkLineNumbers[chunk_line]};
+  return {kind, std::max<std::int32_t>(1, ChunkCallColumn(run, tag)), std::move(plain),
+          ChunkLineNumber(run, tag)};
 }
 
 // Reports a failure in the expansion of chunk line `tag` of the chunk; when
@@ -298,6 +297,10 @@ const LineBuffer& ExpansionResult(const CompileRun& run) {
 
 std::int32_t ChunkLineNumber(const CompileRun& run, std::uint8_t tag) {
   return run.ChunkLineNumbers[tag & kTagChunkLineMask];
+}
+
+std::int32_t ChunkCallColumn(const CompileRun& run, std::uint8_t tag) {
+  return run.ChunkCallColumns[tag & kTagChunkLineMask];
 }
 
 bool ParseMacroArgs(CompileRun& run, std::string_view call_line, std::uint8_t tag) {

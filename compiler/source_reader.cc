@@ -69,6 +69,7 @@ SourceReader::SourceReader(CompileRun& run, SourceFile file)
     reader_.DecodeWith(std::move(decoder));
   }
   run.LineNumber = 0;
+  warn_ = run.sink.wants_warnings();
 }
 
 SourceReader::~SourceReader() = default;
@@ -77,7 +78,8 @@ bool SourceReader::Next(std::string& line, std::size_t max_length) {
   while (!reader_.AtEnd()) {
     reader_.ReadLine(line, max_length);
     ++run_.LineNumber;
-    if (const std::size_t feed = line.find('\n'); feed != std::string::npos) {
+    if (const std::size_t feed = warn_ ? line.find('\n') : std::string::npos;
+        feed != std::string::npos) {
       run_.sink.Warn({file_, run_.LineNumber, {}, std::nullopt,
                       {ProblemKind::kLoneLineFeed, static_cast<std::int32_t>(feed + 1),
                        "line feed without carriage return: the text after it is read as part "
