@@ -127,6 +127,22 @@ TEST(CheckTest, ReportsEveryErrorOfEverySourceFileAndWritesNothing) {
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
 
+// With the menu files in the board directory, a menu whose file would be
+// DEFAULTS.ZNT is an error of the check as it is of the compile.
+TEST(CheckTest, MenuFileThatWouldBeABoardFileIsAnError) {
+  Sandbox box;
+  Install(box.disk,
+          {{"SEC=5"}, {}, {"MENU:TOP", "TYPE=0", "ENDMENU", "MENU:Defaults.ZNT", "ENDMENU"}});
+  box.disk.AddFile("CONFIG.BBS", ConfigRecord(""));
+  const std::set<std::string> before = box.disk.FilePaths();
+  EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+  EXPECT_EQ(RowTexts(box.console),
+            (Lines{"MENUS.ZNT:4:6: error: menu name DEFAULTS.ZNT would be written over the "
+                   "board's own file DEFAULTS.ZNT [bad-menu-name]",
+                   "    MENU:Defaults.ZNT", "1 error, 0 warnings"}));
+  EXPECT_EQ(box.disk.FilePaths(), before);
+}
+
 TEST(CheckTest, AGoodBoardHasNoProblemsAndStillGetsNoFiles) {
   Sandbox box;
   Install(box.disk, {{"SEC=5"},
@@ -191,7 +207,7 @@ TEST(CheckTest, EachKindOfErrorWithItsLineAndColumn) {
     Sandbox box;
     Install(box.disk, c.board);
     BoardCheck check;
-    EXPECT_EQ(RunInstalled([&] { check = CheckBoard(false); }), 0);
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
     ASSERT_GE(check.errors, 1);
     const CheckFinding& first = check.findings.front();
     EXPECT_EQ(first.file, c.file);
@@ -219,7 +235,7 @@ TEST(CheckTest, TheTwoReportsOfUtf8Sources) {
     Install(box.disk, {});
     box.disk.AddFile("MENUS.ZNT", c.menus);
     BoardCheck check;
-    EXPECT_EQ(RunInstalled([&] { check = CheckBoard(true); }), 0);
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, true); }), 0);
     ASSERT_EQ(check.errors, 1);
     EXPECT_EQ(check.findings[0].line, c.line);
     EXPECT_EQ(check.findings[0].column, c.column);
@@ -234,11 +250,11 @@ TEST(CheckTest, Utf8SourcesWithAByteOrderMarkAreReadAsTheCompileReadsThem) {
   box.disk.AddFile("DEFAULTS.ZNT", "\xEF\xBB\xBFSEC=5\r\n");
   box.disk.AddFile("MENUS.ZNT", "\xEF\xBB\xBFMENU:TOP\r\nTYPE=0\r\nENDMENU\r\n");
   BoardCheck check;
-  EXPECT_EQ(RunInstalled([&] { check = CheckBoard(true); }), 0);
+  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, true); }), 0);
   EXPECT_EQ(check.errors, 0);
   // Without --utf8 the mark is three bytes of the first line: MENU: is not
   // at its start, and the ENDMENU then ends no menu. (SEC= counts anywhere.)
-  EXPECT_EQ(RunInstalled([&] { check = CheckBoard(false); }), 0);
+  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
   ASSERT_EQ(check.errors, 2);
   EXPECT_EQ(check.findings[0].file, "MENUS.ZNT");
   EXPECT_EQ(check.findings[0].line, 1);

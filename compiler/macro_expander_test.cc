@@ -96,7 +96,8 @@ TEST_F(ExpanderTest, CallLines) {
       // A call of a name that no macro has, straight from MENUS.ZNT: copied.
       {{"TEXT=mail me@home", "@NOPE:(1)"}, {"TEXT=mail me@home", "@NOPE:(1)"}},
       // A name is cut to 10 characters, so a longer one can find a macro.
-      {{"@HDR:", "@ABCDEFGHIJKL:(q)"}, {"; header", "TEXT=x", "LONG q"}},
+      // $0 is still the one of the unknown call above.
+      {{"@HDR:", "@ABCDEFGHIJKL:(q)"}, {"; header", "TEXT=1", "LONG q"}},
   };
   Define("ABCDEFGHIJ", {"LONG $0"});
   for (const Case& c : cases) {
@@ -245,6 +246,20 @@ TEST_F(ExpanderTest, CallWithoutClosingParenthesisShowsTheLineAsItStands) {
   const Lines rows = ReportOf([&] { Expand({"@BAD:(x)"}); });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 10 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
                          "@ITEM:(x", ""}));
+}
+
+// A line taken as a call has its arguments parsed before the name is looked
+// up: a name that is not found leaves the line as it is, with its
+// arguments set for a later call without parentheses, or reported when the
+// ")" is missing.
+TEST_F(ExpanderTest, CallOfAnUnknownNameStillHasItsArgumentsParsed) {
+  Define("ITEM", {"TEXT=$0 $2"});
+  EXPECT_EQ(Expand({"TEXT=me@home (2,z,w)", "@ITEM:"}),
+            (Lines{"TEXT=me@home (2,z,w)", "TEXT=2 w"}));
+  LineNumber = 5;
+  const Lines rows = ReportOf([&] { Expand({"MENU:A", "TEXT=me@home (oops", "ENDMENU"}); });
+  EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 5 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
+                         "TEXT=me@home (oops", ""}));
 }
 
 TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {

@@ -51,7 +51,7 @@ class BuilderTest : public ::testing::Test, protected Sandbox {
     disk.AddFile("MENUS.DAT", DosLines(dat));
     BbsConfig config;
     config.MenuPath = menu_path;
-    return RunInstalled([&] { BuildMenuFiles(config); });
+    return RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); });
   }
 
   std::vector<std::string> Rows() const { return RowTexts(console); }
@@ -273,7 +273,7 @@ TEST_F(BuilderTest, RecordsWrittenAndWhereAMenuEnds) {
     fresh.AddFile("MENUS.DAT", DosLines(c.dat));
     BbsConfig config;
     config.MenuPath = "MENUS/";
-    ASSERT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), 0);
+    ASSERT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }), 0);
     std::set<std::string> expected_files;
     for (const auto& [file, records] : c.records) {
       expected_files.insert("MENUS/" + file);
@@ -296,7 +296,7 @@ TEST_F(BuilderTest, MenuPathIsUsedWholeAsPrefix) {
     fresh.AddFile("MENUS.DAT", DosLines({"MENU:TOP", "ENDMENU"}));
     BbsConfig config;
     config.MenuPath = c.menu_path;
-    ASSERT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), 0);
+    ASSERT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }), 0);
     EXPECT_EQ(fresh.FilePaths(), std::set<std::string>{c.file});
   }
 }
@@ -331,7 +331,8 @@ TEST_F(BuilderTest, FailedMenuLeavesTheEarlierFileAsItWas) {
     fresh.FailWritesAfter(c.write_budget);
     BbsConfig config;
     config.MenuPath = "MENUS\\";
-    EXPECT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), c.exit_code) << screen.ScreenText();
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }), c.exit_code)
+        << screen.ScreenText();
     EXPECT_EQ(fresh.Bytes("MENUS/A.MNU"), "earlier menu");
     EXPECT_EQ(fresh.Bytes("MENUS/B.MNU").size(), 167u);
     EXPECT_EQ(fresh.FilePaths(),
@@ -353,7 +354,8 @@ TEST_F(BuilderTest, MenuFileFailingAfterAReportShowsNoSecondReport) {
   MenusDatOrigins = {{4, 1}};
   BbsConfig config;
   config.MenuPath = "MENUS\\";
-  EXPECT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }),
+            kExitSourceError);
   const Lines rows = RowTexts(screen);
   ASSERT_EQ(rows.size(), 5u) << screen.ScreenText();
   EXPECT_EQ(rows[1], "Creating MENU: A/C.MNU       " + Heading(3));
@@ -376,7 +378,7 @@ TEST_F(BuilderTest, MenuFileThatCannotBeCreatedIsARuntimeError) {
   no_directory.AddFile("MENUS.DAT", DosLines({"MENU:A", "ENDMENU"}));
   BbsConfig config;
   config.MenuPath = "NOSUCH\\";
-  EXPECT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), 3);
+  EXPECT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }), 3);
   EXPECT_EQ(no_directory.FilePaths(), std::set<std::string>{"MENUS.DAT"});
 }
 
@@ -393,11 +395,50 @@ TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
     MenusDatOrigins = {{5, 1}};
     BbsConfig config;
     config.MenuPath = "MENUS\\";
-    EXPECT_EQ(RunInstalled([&] { BuildMenuFiles(config); }), kExitSourceError);
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }),
+              kExitSourceError);
     EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
     EXPECT_EQ(screen.RowText(4), line);
     EXPECT_NE(screen.RowText(2).find(Heading(3)), std::string::npos) << screen.RowText(2);
     EXPECT_EQ(fresh.FilePaths(), (std::set<std::string>{"MENUS.DAT", "MENUS/OK.MNU"}));
+  }
+}
+
+// A menu file that would be DEFAULTS.ZNT (twelve characters, so nothing of
+// ".MNU" is left after the cut) in the board directory is refused before it
+// is created; in a menu directory of its own the same name is a menu.
+TEST_F(BuilderTest, MenuFileThatWouldBeABoardFileIsReported) {
+  const struct {
+    const char* menu_path;
+    const char* line;
+    bool refused;
+  } cases[] = {
+      {"", "MENU:DEFAULTS.ZNT", true},         {"", "menu:defaults.znt", true},
+      {".\\", "MENU:DEFAULTS.ZNT", true},      {"", "MENU:DEFAULTS.ZNTXY", true},
+      {"MENUS\\", "MENU:DEFAULTS.ZNT", false}, {"", "MENU:DEFAULTS", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.menu_path) + " " + c.line);
+    MemoryDisk fresh;
+    fresh.AddDirectory("MENUS");
+    fresh.AddFile("defaults.znt", "the sources");
+    fresh.AddFile("MENUS.DAT", DosLines({c.line, "TYPE=1", "ENDMENU"}));
+    Console screen;
+    HostScope scope(screen, fresh);
+    MenusDatOrigins = {{3, 1}};
+    BbsConfig config;
+    config.MenuPath = c.menu_path;
+    const int exit_code = RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); });
+    if (c.refused) {
+      EXPECT_EQ(exit_code, kExitSourceError);
+      EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
+      EXPECT_EQ(screen.RowText(4), c.line);
+      EXPECT_EQ(fresh.FilePaths(), (std::set<std::string>{"MENUS.DAT", "defaults.znt"}));
+    } else {
+      EXPECT_EQ(exit_code, kExitSuccess) << screen.ScreenText();
+      EXPECT_EQ(fresh.FilePaths().size(), 2u);  // the menu file; MENUS.DAT is deleted
+    }
+    EXPECT_EQ(fresh.Bytes("defaults.znt"), "the sources");
   }
 }
 

@@ -62,7 +62,7 @@ class Utf8Source final : public LineDecoder {
 };
 
 SourceReader::SourceReader(CompileRun& run, SourceFile file)
-    : run_(run), file_(file), reader_(SourceFileName(file)) {
+    : run_(run), file_(file), reader_(run.files, SourceFileName(file)) {
   if (run.utf8) {
     auto decoder = std::make_unique<Utf8Source>();
     utf8_ = decoder.get();

@@ -44,7 +44,7 @@ std::int32_t NumberModel(std::string_view text) {
 }
 
 // Runs `body` on a model console and a disk holding only `defaults`.
-RunResult RunAlone(std::string_view defaults, void (*body)()) {
+RunResult RunAlone(std::string_view defaults, const RunBody& body) {
   Console console;
   MemoryDisk disk;
   disk.AddFile("DEFAULTS.ZNT", std::string(defaults));
@@ -76,7 +76,7 @@ void CheckFlagSetLine(std::string_view line) {
     }
   }
   LineBeingChecked = line;
-  const RunResult run = RunAlone("", ParseCheckedLine);
+  const RunResult run = RunAlone("", [](FileSession&) { ParseCheckedLine(); });
   Check(run.exit_code == (valid ? 0 : 1), "ParseFlagSets judges a line wrongly", run);
   if (valid) Check(ParsedFlags == bytes, "ParseFlagSets reads a flag wrongly", run);
 }

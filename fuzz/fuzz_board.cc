@@ -98,7 +98,7 @@ bool IsCompiledName(std::string_view path, std::string_view directory) {
          UpperAscii(name) == name;
 }
 
-RunResult RunOnBoard(const BoardFiles& files, void (*body)()) {
+RunResult RunOnBoard(const BoardFiles& files, void (*body)(FileSession&)) {
   Console console;
   MemoryDisk disk;
   disk.AddDirectory(std::string(kMenuDirectory.substr(0, kMenuDirectory.size() - 1)));
