@@ -4,9 +4,15 @@
 // --help, --version) and each program's own mode (zent --check,
 // unzent --graph).
 //
+// The options are read by getopt_long of the C library (GNU and mingw-w64
+// alike), so they behave as other tools': short options bundle (-hV), "--"
+// ends them, a long option may be abbreviated while that is unambiguous.
+//
 // The environment is read here too, so that nothing else in the programs
-// looks at it: ZENT_DRIVES (X=DIR pairs separated by ';', used only when no
-// --drive is given) and ZENT_ENCODING (utf-8 turns on --utf8).
+// looks at it, and only for a run (not for --help, --version, --where):
+// ZENT_DRIVES (X=DIR pairs separated by ';', used only when no --drive is
+// given) and ZENT_ENCODING (utf-8 turns on --utf8; cp437 is the default; any
+// other value is a usage error).
 #ifndef ZENT_COMMON_COMMAND_LINE_H_
 #define ZENT_COMMON_COMMAND_LINE_H_
 
@@ -41,6 +47,7 @@ struct CommandLine {
   bool graph = false;                // unzent --graph
   bool help = false;                 // -h, --help
   bool version = false;              // -V, --version
+  std::string place;                 // zent --where SSSS:OOOO: the place of a run-time error
 };
 
 // The exit code of a command line that cannot be used (sysexits' EX_USAGE;

@@ -27,6 +27,7 @@ std::string Describe(const CommandLine& line) {
   if (line.graph) add("graph");
   if (line.help) add("help");
   if (line.version) add("version");
+  if (!line.place.empty()) add("where=" + line.place);
   return text;
 }
 
@@ -71,6 +72,28 @@ TEST(CommandLineTest, OptionsAndEnvironment) {
       {kZent, {"-h"}, {}, "help"},
       {kUnzent, {"--help", "--version"}, {}, "help version"},
       {kZent, {"-V"}, {}, "version"},
+      // As getopt reads them: short options bundled, a value in the same
+      // word or the next, "--" ending the options, unambiguous abbreviations.
+      {kZent, {"-hV"}, {}, "help version"},
+      {kUnzent, {"-VC", "b"}, {}, "directory=b version"},
+      {kZent, {"-VCb"}, {}, "directory=b version"},
+      {kZent, {"--"}, {}, ""},
+      {kZent, {"--utf8", "--"}, {}, "utf8"},
+      {kUnzent, {"--ver", "--dir=b", "--u"}, {}, "directory=b utf8 version"},
+      {kZent, {"-C", "--help"}, {}, "directory=--help"},
+      {kZent, {"--where", "1954:0019"}, {}, "where=1954:0019"},
+      {kZent, {"--where=f169:0429"}, {}, "where=f169:0429"},
+      // Set and empty is not set; cp437 is the default said out loud.
+      {kZent, {}, {{"ZENT_ENCODING", ""}}, ""},
+      {kZent, {}, {{"ZENT_ENCODING", "CP437"}}, ""},
+      {kUnzent, {}, {{"ZENT_ENCODING", "utf8"}}, "utf8"},
+      // --utf8 needs no look at the variable, as --drive replaces ZENT_DRIVES.
+      {kZent, {"--utf8"}, {{"ZENT_ENCODING", "latin1"}}, "utf8"},
+      // The environment is for a run; --help, --version and --where answer
+      // whatever it holds.
+      {kZent, {"--help"}, {{"ZENT_DRIVES", "nonsense"}, {"ZENT_ENCODING", "latin1"}}, "help"},
+      {kUnzent, {"-V"}, {{"ZENT_DRIVES", "C"}, {"ZENT_ENCODING", "x"}}, "version"},
+      {kZent, {"--where=1954:0019"}, {{"ZENT_ENCODING", "x"}}, "where=1954:0019"},
   };
   for (const Case& c : cases) {
     std::string words;
@@ -94,7 +117,33 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
       {kZent, {"--bogus"}, {}, "zent: unrecognized option '--bogus' (try 'zent --help')"},
       {kUnzent, {"-x"}, {}, "unzent: unrecognized option '-x' (try 'unzent --help')"},
       {kZent, {"MENUS.ZNT"}, {}, "zent: unexpected argument 'MENUS.ZNT' (try 'zent --help')"},
-      {kUnzent, {"-"}, {}, "unzent: unrecognized option '-' (try 'unzent --help')"},
+      {kUnzent, {"-"}, {}, "unzent: unexpected argument '-' (try 'unzent --help')"},
+      {kZent, {"-hx"}, {}, "zent: unrecognized option '-x' (try 'zent --help')"},
+      {kZent, {"--", "-h"}, {}, "zent: unexpected argument '-h' (try 'zent --help')"},
+      {kZent, {"--d=x"}, {}, "zent: option '--d' is ambiguous (try 'zent --help')"},
+      {kUnzent, {"--help=yes"}, {}, "unzent: option '--help' takes no value (try 'unzent --help')"},
+      {kUnzent,
+       {"--where=1954:0019"},
+       {},
+       "unzent: unrecognized option '--where' (try 'unzent --help')"},
+      {kZent,
+       {"--where"},
+       {},
+       "zent: option '--where' requires a location SSSS:OOOO (try 'zent --help')"},
+      {kZent,
+       {"--where", "1954"},
+       {},
+       "zent: invalid location '1954' (expected SSSS:OOOO) (try 'zent --help')"},
+      {kZent, {"-C", ""}, {}, "zent: option '-C' requires a directory (try 'zent --help')"},
+      {kZent,
+       {"--directory", ""},
+       {},
+       "zent: option '--directory' requires a directory (try 'zent --help')"},
+      {kZent,
+       {},
+       {{"ZENT_ENCODING", "latin1"}},
+       "zent: unknown encoding 'latin1' in ZENT_ENCODING (expected utf-8 or cp437) (try 'zent "
+       "--help')"},
       // The line stays one line.
       {kZent, {"a\nb\x1B"}, {}, "zent: unexpected argument 'a^Jb^[' (try 'zent --help')"},
       // Each program's own mode belongs to it alone.
@@ -155,6 +204,7 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndVariable) {
       EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(usage.find("--check") != std::string::npos, program == kZent);
+    EXPECT_EQ(usage.find("--where") != std::string::npos, program == kZent);
     EXPECT_EQ(usage.find("--graph") != std::string::npos, program == kUnzent);
     EXPECT_EQ(usage.substr(0, 7 + ProgramName(program).size()),
               "Usage: " + std::string(ProgramName(program)));

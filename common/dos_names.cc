@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "common/host.h"
@@ -27,20 +24,10 @@ std::string UpperName(std::string_view name) {
   return upper;
 }
 
-// Directory listings, read once per directory and run: the upper-cased name
-// of each entry, and the entry that it stands for (the first in sorted order
-// when several differ only in case). Looking a name up ignoring case is then
-// one probe, however many menus a directory holds.
-struct Listing {
-  std::unordered_map<std::string, std::string> by_upper_name;
-};
-std::map<std::pair<const Disk*, std::string>, Listing>& Listings() {
-  static std::map<std::pair<const Disk*, std::string>, Listing> listings;
-  return listings;
-}
-
-const Listing& ListingOf(const std::string& directory) {
-  auto [it, fresh] = Listings().try_emplace({&TheDisk(), directory});
+// Directories are listed once per run, so that looking a name up ignoring
+// case is one probe, however many menus a directory holds.
+const DirectoryListing& ListingOf(FileSession& files, const std::string& directory) {
+  auto [it, fresh] = files.listings.try_emplace(directory);
   if (fresh) {
     std::vector<std::string> names;
     if (TheDisk().List(directory, &names) != 0) names.clear();
@@ -53,12 +40,12 @@ const Listing& ListingOf(const std::string& directory) {
 
 // The entry of `directory` named `name`: as given when it exists, otherwise
 // the first in sorted order that equals it ignoring case; "" when none does.
-std::string MatchIn(const std::string& directory, const std::string& name) {
+std::string MatchIn(FileSession& files, const std::string& directory, const std::string& name) {
   std::string given = Join(directory, name);
   EntryInfo info;
   if (TheDisk().Stat(given, &info) == 0) return given;
   if (name == "." || name == "..") return "";
-  const Listing& listing = ListingOf(directory);
+  const DirectoryListing& listing = ListingOf(files, directory);
   auto it = listing.by_upper_name.find(UpperName(name));
   if (it == listing.by_upper_name.end()) return "";
   // The listing may be older than the entry: only an entry that is still
@@ -69,7 +56,7 @@ std::string MatchIn(const std::string& directory, const std::string& name) {
 
 // The existing entry matching `host_path`, each of its parts found as
 // MatchIn finds it; "" when there is none.
-std::string Match(const std::string& host_path) {
+std::string Match(FileSession& files, const std::string& host_path) {
   EntryInfo info;
   if (TheDisk().Stat(host_path, &info) == 0) return host_path;
   std::string current = host_path.rfind('/', 0) == 0 ? "/" : "";
@@ -80,7 +67,7 @@ std::string Match(const std::string& host_path) {
     std::string part = host_path.substr(start, slash - start);
     start = slash + 1;
     if (part.empty()) continue;
-    current = MatchIn(current, part);
+    current = MatchIn(files, current, part);
     if (current.empty()) return "";
   }
   return current;
@@ -88,10 +75,11 @@ std::string Match(const std::string& host_path) {
 
 // `host_path` with its directory part found as Match finds it (when it
 // exists) and its last part as given.
-std::string WithFoundDirectory(const std::string& host_path, const std::string& name) {
+std::string WithFoundDirectory(FileSession& files, const std::string& host_path,
+                               const std::string& name) {
   std::string directory = DirectoryOf(host_path);
   if (directory.empty()) return name;
-  std::string found = Match(directory);
+  std::string found = Match(files, directory);
   return Join(found.empty() ? directory : found, name);
 }
 
@@ -115,24 +103,26 @@ std::string BaseNameOf(const std::string& host_path) {
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
-std::string FindEntry(std::string_view dos_path) {
+std::string FindEntry(FileSession& files, std::string_view dos_path) {
   std::string path = HostPath(dos_path);
-  std::string match = Match(path);
-  return match.empty() ? WithFoundDirectory(path, BaseNameOf(path)) : match;
+  std::string match = Match(files, path);
+  return match.empty() ? WithFoundDirectory(files, path, BaseNameOf(path)) : match;
 }
 
-std::string FindExistingEntry(std::string_view dos_path) { return Match(HostPath(dos_path)); }
+std::string FindExistingEntry(FileSession& files, std::string_view dos_path) {
+  return Match(files, HostPath(dos_path));
+}
 
-bool EntryExists(std::string_view dos_path) { return !Match(HostPath(dos_path)).empty(); }
+bool EntryExists(FileSession& files, std::string_view dos_path) {
+  return !Match(files, HostPath(dos_path)).empty();
+}
 
-std::string NameForCreate(std::string_view dos_path) {
+std::string NameForCreate(FileSession& files, std::string_view dos_path) {
   std::string path = HostPath(dos_path);
-  std::string match = Match(path);
+  std::string match = Match(files, path);
   if (!match.empty()) return match;
-  return WithFoundDirectory(path, UpperName(BaseNameOf(path)));
+  return WithFoundDirectory(files, path, UpperName(BaseNameOf(path)));
 }
-
-void ForgetDirectoryListings() { Listings().clear(); }
 
 bool LeavesDirectory(std::string_view name) {
   for (char c : name) {
@@ -140,6 +130,21 @@ bool LeavesDirectory(std::string_view name) {
     if (c == '/' || c == '\\' || byte < 32 || byte == 127) return true;
   }
   return false;
+}
+
+bool IsBoardFile(std::string_view dos_path, std::string_view board_directory) {
+  static constexpr std::string_view kBoardFiles[] = {"DEFAULTS.ZNT", "MACROS.ZNT", "MENUS.ZNT",
+                                                     "MENUS.DAT",    "MENUS.BAK",  "CONFIG.BBS"};
+  const std::string path = HostPath(dos_path);
+  const std::string name = UpperName(BaseNameOf(path));
+  if (std::find(std::begin(kBoardFiles), std::end(kBoardFiles), name) == std::end(kBoardFiles)) {
+    return false;
+  }
+  std::string directory = DirectoryOf(path);
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  std::string_view board = board_directory;
+  while (board.size() > 1 && board.back() == '/') board.remove_suffix(1);
+  return directory.empty() || directory == "." || directory == board;
 }
 
 int DosErrorForPath(int host_error, const std::string& host_path) {

@@ -7,7 +7,9 @@
 // - A name is looked up as given first; otherwise it matches the entry of its
 //   directory that equals it ignoring ASCII letter case (the first in sorted
 //   order when several do), so files copied from a DOS disk in any case are
-//   found.
+//   found. Directories are listed once per run (file_session.h), so an
+//   entry made under another case by someone else during the run may be
+//   missed.
 // - A file that is created gets the upper-case name, unless it replaces an
 //   existing entry that matched, whose name it keeps.
 #ifndef ZENT_COMMON_DOS_NAMES_H_
@@ -15,6 +17,8 @@
 
 #include <string>
 #include <string_view>
+
+#include "common/file_session.h"
 
 namespace zent {
 
@@ -28,26 +32,30 @@ std::string BaseNameOf(const std::string& host_path);
 
 // The host path of the existing entry that `dos_path` names, or the host path
 // as given when there is none.
-std::string FindEntry(std::string_view dos_path);
+std::string FindEntry(FileSession& files, std::string_view dos_path);
 
 // The host path of the existing entry that `dos_path` names, or "" when
 // there is none.
-std::string FindExistingEntry(std::string_view dos_path);
+std::string FindExistingEntry(FileSession& files, std::string_view dos_path);
 
 // True when `dos_path` names an existing entry of any kind (a directory too).
-bool EntryExists(std::string_view dos_path);
+bool EntryExists(FileSession& files, std::string_view dos_path);
 
 // The host path under which a file named `dos_path` is to be created.
-std::string NameForCreate(std::string_view dos_path);
-
-// Directories are listed once per run for the lookups that ignore case; this
-// forgets those listings (a new run, or a test that changed the disk).
-void ForgetDirectoryListings();
+std::string NameForCreate(FileSession& files, std::string_view dos_path);
 
 // True when a name holds a directory separator ('/' or '\') or a control
 // byte (0 to 31, 127): as a file name it could lie outside its directory or
 // not be a plain name, so the programs never use it as one.
 bool LeavesDirectory(std::string_view name);
+
+// True when the file that `dos_path` names would be one of the board's own
+// files (DEFAULTS.ZNT, MACROS.ZNT, MENUS.ZNT, MENUS.DAT, MENUS.BAK,
+// CONFIG.BBS): its name is one of theirs ignoring letter case, as the file
+// lookups ignore it, and it lies in the board directory `board_directory`
+// (the current directory when the path has no directory part). A menu file
+// with such a path would overwrite the sources or the board's configuration.
+bool IsBoardFile(std::string_view dos_path, std::string_view board_directory);
 
 // The DOS error number for a host error met on `host_path`: a missing file in
 // a missing directory is "path not found".

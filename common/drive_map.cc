@@ -41,10 +41,10 @@ std::vector<std::string> DosDirectories(std::string_view directories) {
   return result;
 }
 
-bool IsExistingDirectory(const std::string& path) {
+bool IsExistingDirectory(FileSession& files, const std::string& path) {
   if (path.empty()) return true;  // the board directory itself
   EntryInfo info;
-  return TheDisk().Stat(FindEntry(path), &info) == 0 && info.is_directory;
+  return TheDisk().Stat(FindEntry(files, path), &info) == 0 && info.is_directory;
 }
 
 std::string Joined(const std::vector<std::string>& parts, std::size_t from) {
@@ -58,7 +58,8 @@ std::string Joined(const std::vector<std::string>& parts, std::size_t from) {
 
 }  // namespace
 
-MenuDirectory LocateMenuPath(std::string_view menu_path, const std::vector<DriveMapping>& drives,
+MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
+                             const std::vector<DriveMapping>& drives,
                              const std::string& board_directory) {
   MenuDirectory result;
   if (menu_path.find('\0') != std::string_view::npos) {
@@ -96,7 +97,7 @@ MenuDirectory LocateMenuPath(std::string_view menu_path, const std::vector<Drive
   const std::vector<std::string> board = PartsOf(board_directory);
   auto found_at = [&](std::size_t from) {
     std::string below = Joined(directories, from);
-    if (!IsExistingDirectory(below)) return false;
+    if (!IsExistingDirectory(files, below)) return false;
     result.prefix = below.empty() ? std::string(tail) : below + "/" + std::string(tail);
     return true;
   };
@@ -112,9 +113,9 @@ MenuDirectory LocateMenuPath(std::string_view menu_path, const std::vector<Drive
   return result;
 }
 
-std::string MenuPathPrefix(std::string_view menu_path, Where where) {
+std::string MenuPathPrefix(FileSession& files, std::string_view menu_path, Where where) {
   const MenuDirectory directory =
-      LocateMenuPath(menu_path, TheCommandLine().drives, BoardDirectory());
+      LocateMenuPath(files, menu_path, TheCommandLine().drives, BoardDirectory());
   switch (directory.outcome) {
     case MenuDirectory::Outcome::kFound:
       return directory.prefix;

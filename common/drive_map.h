@@ -29,6 +29,7 @@
 
 #include "common/command_line.h"
 #include "common/failure.h"
+#include "common/file_session.h"
 
 namespace zent {
 
@@ -45,13 +46,15 @@ struct MenuDirectory {
 // The menu directory for `menu_path`, with the drive maps `drives` and the
 // board directory `board_directory` (an absolute host path). Looks at the
 // disk only for rule 2.
-MenuDirectory LocateMenuPath(std::string_view menu_path, const std::vector<DriveMapping>& drives,
+MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
+                             const std::vector<DriveMapping>& drives,
                              const std::string& board_directory);
 
 // The prefix of the menu files' names for the run: LocateMenuPath with the
 // run's drive maps and board directory. When the menu directory cannot be
 // found, run-time error 3 at `where`, with its line on standard error.
-std::string MenuPathPrefix(std::string_view menu_path, Where where = Where::current());
+std::string MenuPathPrefix(FileSession& files, std::string_view menu_path,
+                           Where where = Where::current());
 
 // The board directory of the run: the absolute host path of the working
 // directory.

@@ -93,7 +93,6 @@ TEST(DriveMapTest, MenuPathFormsMapsAndBoardDirectories) {
     const Case& c = kCases[i];
     SCOPED_TRACE("case " + std::to_string(i) + ": " + c.menu_path + " in " + c.board);
     Sandbox box;
-    ForgetDirectoryListings();  // a new disk
     for (std::string entry : c.entries) {
       if (entry.ends_with(".MNU") || entry == "OUT") {
         box.disk.AddFile(entry, "");
@@ -101,7 +100,8 @@ TEST(DriveMapTest, MenuPathFormsMapsAndBoardDirectories) {
         box.disk.AddDirectory(entry);
       }
     }
-    const MenuDirectory found = LocateMenuPath(c.menu_path, c.drives, c.board);
+    FileSession files;
+    const MenuDirectory found = LocateMenuPath(files, c.menu_path, c.drives, c.board);
     EXPECT_EQ(found.outcome, c.outcome);
     EXPECT_EQ(found.prefix, c.prefix);
     if (c.outcome != Outcome::kHoldsNul) {
@@ -166,7 +166,9 @@ TEST(DriveMapTest, RunFailsWithError3AndTellsHowToMapTheDrive) {
     command_line.drives = c.drives;
     CommandLineScope scope(command_line);
     std::string prefix;
-    EXPECT_EQ(RunInstalled([&] { prefix = MenuPathPrefix(c.menu_path); }), c.exit_code);
+    EXPECT_EQ(
+        RunInstalled([&](FileSession& files) { prefix = MenuPathPrefix(files, c.menu_path); }),
+        c.exit_code);
     EXPECT_EQ(prefix, c.prefix);
     if (c.exit_code == 0) {
       EXPECT_TRUE(box.console.ErrorLines().empty());

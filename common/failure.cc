@@ -12,11 +12,17 @@ namespace zent {
 void EndProgram(int exit_code) { throw ProgramEnd{exit_code}; }
 
 std::uint16_t FileNameChecksum(std::string_view file_name) {
-  // CRC-16/CCITT-FALSE of the base name.
-  std::size_t slash = file_name.find_last_of('/');
-  if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
+  // CRC-16/CCITT-FALSE of the folder and the name: the base name alone is
+  // not unique (compiler/driver.cc, decompiler/driver.cc), and whatever the
+  // compiler was told before the folder does not count.
+  std::size_t slash = file_name.find_last_of("/\\");
+  if (slash != std::string_view::npos && slash > 0) {
+    slash = file_name.find_last_of("/\\", slash - 1);
+    if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
+  }
   std::uint16_t crc = 0xFFFF;
   for (char c : file_name) {
+    if (c == '\\') c = '/';
     crc = static_cast<std::uint16_t>(crc ^ (static_cast<unsigned char>(c) << 8));
     for (int bit = 0; bit < 8; ++bit) {
       crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);

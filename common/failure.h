@@ -5,8 +5,9 @@
 //
 // A run-time failure shows "Runtime error NNN at SSSS:OOOO." where NNN is the
 // DOS error number and SSSS:OOOO the place in the program that met it: SSSS is
-// the CRC-16 of the source file's name, OOOO the line in that file (both
-// hexadecimal; tools/where turns them back into file and line). That line
+// the CRC-16 of the source file's folder and name, OOOO the line in that file
+// (both hexadecimal; `zent --where SSSS:OOOO` turns them back into file and
+// line, common/source_places.h). That line
 // names no file, so one more line on standard error says what failed in
 // words, as tools of this host do: "zent: DEFAULTS.ZNT: cannot open for
 // reading: No such file or directory". The screen is not changed by it.
@@ -69,6 +70,8 @@ std::string VisibleText(std::string_view text);
 
 // The "SSSS:OOOO" text of a place.
 std::string FailureLocation(const Where& where);
+// The checksum of a source file: of its last two path parts, "compiler/driver.cc"
+// of "/src/zent/compiler/driver.cc" (a '\\' counts as a '/').
 std::uint16_t FileNameChecksum(std::string_view file_name);
 
 // When a keyboard break is pending: shows ^C and ends with exit code 255.

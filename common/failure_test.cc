@@ -27,47 +27,57 @@ TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
     const char* what;
     ProgramKind program;
     std::function<void(MemoryDisk&)> prepare;
-    std::function<void()> body;
+    RunBody body;
     int exit_code;
     std::string line;
   } const cases[] = {
       {"missing source", ProgramKind::kCompiler, [](MemoryDisk&) {},
-       [] { TextReader reader("DEFAULTS.ZNT"); }, 2,
+       [](FileSession& files) { TextReader reader(files, "DEFAULTS.ZNT"); }, 2,
        "zent: DEFAULTS.ZNT: cannot open for reading: No such file or directory"},
-      {"missing CONFIG.BBS", ProgramKind::kDecompiler, [](MemoryDisk&) {}, [] { ReadBbsConfig(); },
-       2, "unzent: CONFIG.BBS: cannot open for reading: No such file or directory"},
+      {"missing CONFIG.BBS", ProgramKind::kDecompiler, [](MemoryDisk&) {},
+       [](FileSession& files) { ReadBbsConfig(files); }, 2,
+       "unzent: CONFIG.BBS: cannot open for reading: No such file or directory"},
       {"missing menu directory", ProgramKind::kCompiler, [](MemoryDisk&) {},
-       [] { OutputFile file("MENUS\\TOP.MNU", OutputFile::Mode::kReplaceWhole); }, 3,
-       "zent: MENUS/TOP.MNU: cannot create: No such file or directory"},
+       [](FileSession& files) {
+         OutputFile file(files, "MENUS\\TOP.MNU", OutputFile::Mode::kReplaceWhole);
+       },
+       3, "zent: MENUS/TOP.MNU: cannot create: No such file or directory"},
       {"read-only file", ProgramKind::kCompiler,
        [](MemoryDisk& disk) { disk.AddFile("MENUS/top.mnu", "kept", false); },
-       [] { OutputFile file("MENUS\\TOP.MNU", OutputFile::Mode::kReplaceWhole); }, 5,
-       "zent: MENUS/top.mnu: cannot replace: the file is read-only"},
+       [](FileSession& files) {
+         OutputFile file(files, "MENUS\\TOP.MNU", OutputFile::Mode::kReplaceWhole);
+       },
+       5, "zent: MENUS/top.mnu: cannot replace: the file is read-only"},
       {"directory in the way", ProgramKind::kDecompiler,
        [](MemoryDisk& disk) { disk.AddDirectory("MENUS.ZNT"); },
-       [] { OutputFile file("MENUS.ZNT", OutputFile::Mode::kReplaceWhole); }, 5,
-       "unzent: MENUS.ZNT: cannot replace: Is a directory"},
+       [](FileSession& files) {
+         OutputFile file(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+       },
+       5, "unzent: MENUS.ZNT: cannot replace: Is a directory"},
       {"full disk", ProgramKind::kDecompiler, [](MemoryDisk& disk) { disk.FailWritesAfter(10); },
-       [] {
-         OutputFile file("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+       [](FileSession& files) {
+         OutputFile file(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
          file.Write(std::string(100, 'x'));
          file.Close();
        },
        101, "unzent: MENUS.ZNT: cannot write: No space left on device"},
       {"short record", ProgramKind::kCompiler,
        [](MemoryDisk& disk) { disk.AddFile("CONFIG.BBS", std::string(100, '\0')); },
-       [] { ReadBbsConfig(); }, 100,
+       [](FileSession& files) { ReadBbsConfig(files); }, 100,
        "zent: CONFIG.BBS: cannot read a record of 9711 bytes: the file ends after 100 of them"},
       {"read-only file deleted", ProgramKind::kCompiler,
        [](MemoryDisk& disk) { disk.AddFile("MENUS.DAT", "", false); },
-       [] { DeleteFile("MENUS.DAT"); }, 5, "zent: MENUS.DAT: cannot delete: the file is read-only"},
-      {"storage", ProgramKind::kCompiler, [](MemoryDisk&) {}, [] { throw std::bad_alloc(); }, 203,
+       [](FileSession& files) { DeleteFile(files, "MENUS.DAT"); }, 5,
+       "zent: MENUS.DAT: cannot delete: the file is read-only"},
+      {"storage", ProgramKind::kCompiler, [](MemoryDisk&) {},
+       [](FileSession&) { throw std::bad_alloc(); }, 203,
        "zent: storage: cannot allocate: Cannot allocate memory"},
       {"control byte in a name", ProgramKind::kCompiler, [](MemoryDisk&) {},
-       [] { TextReader reader("A\x1B\n.ZNT"); }, 2,
+       [](FileSession& files) { TextReader reader(files, "A\x1B\n.ZNT"); }, 2,
        "zent: A^[^J.ZNT: cannot open for reading: No such file or directory"},
       {"no words given", ProgramKind::kCompiler, [](MemoryDisk&) {},
-       [] { RuntimeFailure(kHardwareFailure); }, 162, "zent: run-time error 162: device error"},
+       [](FileSession&) { RuntimeFailure(kHardwareFailure); }, 162,
+       "zent: run-time error 162: device error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

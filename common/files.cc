@@ -58,17 +58,6 @@ std::optional<unsigned> CheckReplaceable(const std::string& path, Where where) {
   return info.mode;
 }
 
-// The directories in which the run renamed a file, to be synced before it
-// ends; and those already cleared of stale temporary files.
-std::set<std::string>& RenamedDirectories() {
-  static std::set<std::string> directories;
-  return directories;
-}
-std::set<std::string>& ClearedDirectories() {
-  static std::set<std::string> directories;
-  return directories;
-}
-
 std::string InDirectory(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   return directory.back() == '/' ? directory + name : directory + "/" + name;
@@ -83,8 +72,8 @@ bool AllDigits(std::string_view text) {
 // power loss) are removed from a directory before the run first writes a
 // temporary file there. The process id in the name tells whose it is; a
 // file that cannot be removed stays, as does any other name.
-void RemoveStaleTemporaryFiles(const std::string& directory) {
-  if (!ClearedDirectories().insert(directory).second) return;
+void RemoveStaleTemporaryFiles(FileSession& files, const std::string& directory) {
+  if (!files.swept_directories.insert(directory).second) return;
   std::vector<std::string> names;
   if (TheDisk().List(directory, &names) != 0) return;
   for (const std::string& name : names) {
@@ -114,7 +103,7 @@ int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
 
 // Copies `from` to `to` through a temporary file beside `to`; false, with
 // nothing left behind, when any step fails.
-bool TryCopy(const std::string& from, const std::string& to) {
+bool TryCopy(FileSession& files, const std::string& from, const std::string& to) {
   EntryInfo info;
   if (TheDisk().Stat(to, &info) == 0 && (info.is_directory || info.is_special || !info.writable))
     return false;
@@ -138,13 +127,13 @@ bool TryCopy(const std::string& from, const std::string& to) {
     TheDisk().Remove(temporary);
     return false;
   }
-  RenamedDirectories().insert(DirectoryOf(to));
+  files.renamed_directories.insert(DirectoryOf(to));
   return true;
 }
 
 // True when the file at `path` holds exactly `bytes`.
-bool SameBytesAs(const std::string& path, std::string_view bytes, Where where) {
-  InputFile file(path, where);
+bool SameBytesAs(FileSession& files, const std::string& path, std::string_view bytes, Where where) {
+  InputFile file(files, path, where);
   std::string held(bytes.size() + 1, '\0');
   const std::size_t got = file.Take(held.data(), held.size(), where);
   file.Close(where);
@@ -269,11 +258,12 @@ class OutputFile::EarlierBytes {
 // The name as given is opened first; only when that fails is it looked up
 // as FindEntry finds it, so an entry found under its own name costs no
 // lookup of its own.
-InputFile::InputFile(std::string_view dos_path, Where where) : path_(HostPath(dos_path)) {
+InputFile::InputFile(FileSession& files, std::string_view dos_path, Where where)
+    : path_(HostPath(dos_path)) {
   CheckBreak();
   if (TheDisk().OpenRead(path_, &handle_) == 0) return;
   CheckBreak();  // a keyboard break cuts a waiting open short
-  path_ = FindEntry(dos_path);
+  path_ = FindEntry(files, dos_path);
   int error = TheDisk().OpenRead(path_, &handle_);
   if (error != 0) Fail(error, path_, "cannot open for reading", where);
 }
@@ -281,13 +271,14 @@ InputFile::InputFile(std::string_view dos_path, Where where) : path_(HostPath(do
 InputFile::InputFile(std::string path, std::unique_ptr<ReadHandle> handle)
     : path_(std::move(path)), handle_(std::move(handle)) {}
 
-std::unique_ptr<InputFile> InputFile::OpenIfExists(std::string_view dos_path, Where where) {
+std::unique_ptr<InputFile> InputFile::OpenIfExists(FileSession& files, std::string_view dos_path,
+                                                   Where where) {
   CheckBreak();
   std::string path = HostPath(dos_path);
   std::unique_ptr<ReadHandle> handle;
   if (TheDisk().OpenRead(path, &handle) != 0) {
     CheckBreak();
-    path = FindExistingEntry(dos_path);
+    path = FindExistingEntry(files, dos_path);
     if (path.empty()) return nullptr;
     int error = TheDisk().OpenRead(path, &handle);
     if (error != 0) Fail(error, path, "cannot open for reading", where);
@@ -344,11 +335,11 @@ void InputFile::Close(Where where) {
   if (error != 0) Fail(error, path_, "cannot close", where);
 }
 
-TextReader::TextReader(std::string_view dos_path, Where where) {
+TextReader::TextReader(FileSession& files, std::string_view dos_path, Where where) {
   // A first pass decides the line ends: any carriage return before the end
   // of the text makes it a DOS file.
   {
-    InputFile scan(dos_path, where);
+    InputFile scan(files, dos_path, where);
     unix_lines_ = true;
     for (std::string_view ahead = scan.Ahead(where); !ahead.empty(); ahead = scan.Ahead(where)) {
       const std::size_t stop = FirstOfEither(ahead, '\r', kCtrlZ);
@@ -360,7 +351,7 @@ TextReader::TextReader(std::string_view dos_path, Where where) {
     }
     scan.Close(where);
   }
-  file_ = std::make_unique<InputFile>(dos_path, where);
+  file_ = std::make_unique<InputFile>(files, dos_path, where);
 }
 
 bool TextReader::AtEnd(Where where) {
@@ -410,8 +401,9 @@ void TextReader::ReadLine(std::string& line, std::size_t max_length, Where where
 
 void TextReader::Close(Where where) { file_->Close(where); }
 
-RecordReader::RecordReader(std::string_view dos_path, std::size_t record_size, Where where)
-    : file_(dos_path, where), record_size_(record_size) {}
+RecordReader::RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size,
+                           Where where)
+    : file_(files, dos_path, where), record_size_(record_size) {}
 
 bool RecordReader::AtEnd(Where where) { return file_.Peek(where) < 0; }
 
@@ -434,15 +426,15 @@ std::string RecordReader::Read(Where where) {
 
 void RecordReader::Close(Where where) { file_.Close(where); }
 
-OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
-    : mode_(mode), path_(NameForCreate(dos_path)) {
+OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode, Where where)
+    : files_(&files), mode_(mode), path_(NameForCreate(files, dos_path)) {
   CheckBreak();
   const std::optional<unsigned> replaced_mode = CheckReplaceable(path_, where);
   if (mode_ == Mode::kTruncate) {
     CreateAnew(replaced_mode, where);
     return;
   }
-  RemoveStaleTemporaryFiles(DirectoryOf(path_));
+  RemoveStaleTemporaryFiles(*files_, DirectoryOf(path_));
   int error = CreateTemporaryFile(path_, &temporary_path_, &handle_);
   if (error != 0 && MayWriteInPlace(error, replaced_mode) &&
       TheDisk().OpenInPlace(path_, &handle_) == 0) {
@@ -455,8 +447,8 @@ OutputFile::OutputFile(std::string_view dos_path, Mode mode, Where where)
   if (replaced_mode) handle_->SetMode(*replaced_mode);
 }
 
-std::optional<FailureContext> WhyNotWritable(std::string_view dos_path) {
-  const std::string path = NameForCreate(dos_path);
+std::optional<FailureContext> WhyNotWritable(FileSession& files, std::string_view dos_path) {
+  const std::string path = NameForCreate(files, dos_path);
   EntryInfo info;
   const bool exists = TheDisk().Stat(path, &info) == 0;
   if (exists && !MayBeReplaced(info)) return Refusal(info, path, "cannot replace");
@@ -493,8 +485,8 @@ void OutputFile::StartInPlace(Where where, bool whole) {
   truncated_ = true;
   // The copy is kept where the directory lets it be made; the new content is
   // compared only when it is all at hand.
-  if (!backup_path_.empty() && !(whole && SameBytesAs(path_, buffer_, where))) {
-    TryCopy(path_, NameForCreate(backup_path_));
+  if (!backup_path_.empty() && !(whole && SameBytesAs(*files_, path_, buffer_, where))) {
+    TryCopy(*files_, path_, NameForCreate(*files_, backup_path_));
   }
   int error = handle_->Truncate();
   if (error != 0) Fail(error, path_, "cannot write", where);
@@ -559,7 +551,7 @@ void OutputFile::Close(Where where) {
     if (!backup_path_.empty()) KeepEarlierCopy(where);
     error = TheDisk().Rename(temporary_path_, path_);
     if (error != 0) Fail(error, path_, "cannot replace", where);
-    RenamedDirectories().insert(DirectoryOf(path_));
+    files_->renamed_directories.insert(DirectoryOf(path_));
     temporary_path_.clear();
     ForgetTemporaryFile(break_slot_);
     break_slot_ = -1;
@@ -582,10 +574,10 @@ void OutputFile::KeepEarlierCopy(Where where) {
   std::optional<bool> differs;
   if (compared) differs = compared->Differs(info.version);
   compared.reset();
-  if (!differs) differs = !SameBytes(path_, temporary_path_, where);
+  if (!differs) differs = !SameBytes(*files_, path_, temporary_path_, where);
   if (!*differs) return;
-  InputFile earlier(path_, where);
-  OutputFile copy(backup_path_, Mode::kReplaceWhole, where);
+  InputFile earlier(*files_, path_, where);
+  OutputFile copy(*files_, backup_path_, Mode::kReplaceWhole, where);
   auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);
   while (std::size_t got = earlier.Take(chunk.get(), kBufferSize, where)) {
     copy.Write(std::string_view(chunk.get(), got), where);
@@ -594,9 +586,10 @@ void OutputFile::KeepEarlierCopy(Where where) {
   copy.Close(where);
 }
 
-bool SameBytes(const std::string& first_path, const std::string& second_path, Where where) {
-  InputFile first(first_path, where);
-  InputFile second(second_path, where);
+bool SameBytes(FileSession& files, const std::string& first_path, const std::string& second_path,
+               Where where) {
+  InputFile first(files, first_path, where);
+  InputFile second(files, second_path, where);
   auto a = std::make_unique_for_overwrite<char[]>(kBufferSize);
   auto b = std::make_unique_for_overwrite<char[]>(kBufferSize);
   bool same = true;
@@ -628,19 +621,18 @@ long TemporaryFileOwner(std::string_view name) {
   return std::stol(std::string(pid));
 }
 
-void SyncRenamedDirectories(bool check, Where where) {
+void SyncRenamedDirectories(FileSession& files, bool check, Where where) {
   std::set<std::string> directories;
-  directories.swap(RenamedDirectories());
-  ClearedDirectories().clear();
+  directories.swap(files.renamed_directories);
   for (const std::string& directory : directories) {
     int error = TheDisk().SyncDirectory(directory);
     if (error != 0 && check) Fail(error, directory, "cannot sync the directory", where);
   }
 }
 
-void DeleteFile(std::string_view dos_path, Where where) {
+void DeleteFile(FileSession& files, std::string_view dos_path, Where where) {
   CheckBreak();
-  std::string path = FindEntry(dos_path);
+  std::string path = FindEntry(files, dos_path);
   EntryInfo info;
   int error = TheDisk().Stat(path, &info);
   if (error != 0) Fail(error, path, "cannot delete", where);

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "common/failure.h"
+#include "common/file_session.h"
 #include "platform/disk.h"
 
 namespace zent {
@@ -26,10 +27,11 @@ namespace zent {
 // A file read from the start, through a buffer.
 class InputFile {
  public:
-  InputFile(std::string_view dos_path, Where where);
+  InputFile(FileSession& files, std::string_view dos_path, Where where);
   // The file as the constructor opens it, or nothing when no entry of that
   // name exists: the existence test and the opening in one lookup.
-  static std::unique_ptr<InputFile> OpenIfExists(std::string_view dos_path, Where where);
+  static std::unique_ptr<InputFile> OpenIfExists(FileSession& files, std::string_view dos_path,
+                                                 Where where);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -73,7 +75,7 @@ class LineDecoder {
 
 class TextReader {
  public:
-  explicit TextReader(std::string_view dos_path, Where where = Where::current());
+  TextReader(FileSession& files, std::string_view dos_path, Where where = Where::current());
   // True at the physical end or before a Ctrl-Z.
   bool AtEnd(Where where = Where::current());
   // The next line, cut to `max_length` characters; the rest of it is skipped.
@@ -99,7 +101,8 @@ class TextReader {
 // A file of fixed-size records, read from the start.
 class RecordReader {
  public:
-  RecordReader(std::string_view dos_path, std::size_t record_size, Where where = Where::current());
+  RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size,
+               Where where = Where::current());
   bool AtEnd(Where where = Where::current());
   // The next record; a short last record is run-time error 100.
   std::string Read(Where where = Where::current());
@@ -133,7 +136,8 @@ class OutputFile {
  public:
   enum class Mode { kTruncate, kReplaceWhole };
 
-  OutputFile(std::string_view dos_path, Mode mode, Where where = Where::current());
+  OutputFile(FileSession& files, std::string_view dos_path, Mode mode,
+             Where where = Where::current());
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -168,6 +172,7 @@ class OutputFile {
   void KeepEarlierCopy(Where where);
   // The earlier file compared with the new bytes as they are written.
   class EarlierBytes;
+  FileSession* files_;
   std::unique_ptr<EarlierBytes> earlier_;
   bool in_place_ = false;
   bool truncated_ = false;
@@ -185,13 +190,13 @@ class OutputFile {
 // entry that may not be replaced, a directory that is missing or refuses the
 // new file), found without changing anything; nothing when the disk shows no
 // reason.
-std::optional<FailureContext> WhyNotWritable(std::string_view dos_path);
+std::optional<FailureContext> WhyNotWritable(FileSession& files, std::string_view dos_path);
 
 // Deletes a file; a read-only one is error 5.
-void DeleteFile(std::string_view dos_path, Where where = Where::current());
+void DeleteFile(FileSession& files, std::string_view dos_path, Where where = Where::current());
 
 // True when the two host paths hold the same bytes.
-bool SameBytes(const std::string& first_path, const std::string& second_path,
+bool SameBytes(FileSession& files, const std::string& first_path, const std::string& second_path,
                Where where = Where::current());
 
 // The process id in a temporary file name of the programs, 0 for any other
@@ -202,7 +207,7 @@ long TemporaryFileOwner(std::string_view name);
 // the renames outlast a power loss; called as the run ends. A failure is a
 // run-time failure when `check` is set and ignored otherwise (a run that is
 // ending for another reason).
-void SyncRenamedDirectories(bool check, Where where = Where::current());
+void SyncRenamedDirectories(FileSession& files, bool check, Where where = Where::current());
 
 }  // namespace zent
 

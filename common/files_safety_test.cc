@@ -67,12 +67,12 @@ class WatchedDisk : public MemoryDisk {
 
 class FilesSafetyTest : public ::testing::Test {
  protected:
-  int Run(const std::function<void()>& body) { return RunInstalled(body); }
+  int Run(const RunBody& body) { return RunInstalled(body); }
 
   // Writes `bytes` to `path` in pieces of at most 1,000 bytes.
   int WriteFile(const std::string& path, OutputFile::Mode mode, const std::string& bytes) {
-    return Run([&] {
-      OutputFile out(path, mode);
+    return Run([&](FileSession& files) {
+      OutputFile out(files, path, mode);
       for (std::size_t at = 0; at < bytes.size(); at += 1000) out.Write(bytes.substr(at, 1000));
       out.Close();
     });
@@ -90,8 +90,8 @@ TEST_F(FilesSafetyTest, NewFileTakesThePlaceOfALinkAndNothingIsWrittenThroughIt)
     HostScope scope(console_, disk);
     disk.AddFile("ELSEWHERE/VICTIM", "victim");
     disk.AddLink("MENUS.DAT", "ELSEWHERE/VICTIM");
-    ASSERT_EQ(Run([&] {
-                OutputFile out("MENUS.DAT", mode);
+    ASSERT_EQ(Run([&](FileSession& files) {
+                OutputFile out(files, "MENUS.DAT", mode);
                 out.Write("new");
                 out.Close();
               }),
@@ -105,14 +105,17 @@ TEST_F(FilesSafetyTest, NewFileTakesThePlaceOfALinkAndNothingIsWrittenThroughIt)
 TEST_F(FilesSafetyTest, EntryThatIsNoRegularFileIsError5) {
   const struct {
     const char* name;
-    std::function<void()> body;
+    RunBody body;
   } cases[] = {
-      {"read", [] { InputFile in("FIFO", Where::current()); }},
-      {"read as text", [] { TextReader in("FIFO"); }},
-      {"written in place", [] { OutputFile out("FIFO", OutputFile::Mode::kTruncate); }},
-      {"replaced whole", [] { OutputFile out("FIFO", OutputFile::Mode::kReplaceWhole); }},
-      {"deleted", [] { DeleteFile("FIFO"); }},
-      {"read through a link", [] { InputFile in("LINK", Where::current()); }},
+      {"read", [](FileSession& files) { InputFile in(files, "FIFO", Where::current()); }},
+      {"read as text", [](FileSession& files) { TextReader in(files, "FIFO"); }},
+      {"written in place",
+       [](FileSession& files) { OutputFile out(files, "FIFO", OutputFile::Mode::kTruncate); }},
+      {"replaced whole",
+       [](FileSession& files) { OutputFile out(files, "FIFO", OutputFile::Mode::kReplaceWhole); }},
+      {"deleted", [](FileSession& files) { DeleteFile(files, "FIFO"); }},
+      {"read through a link",
+       [](FileSession& files) { InputFile in(files, "LINK", Where::current()); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,8 +187,8 @@ TEST_F(FilesSafetyTest, DirectoryThatRefusesNewEntriesHasItsWritableFilesWritten
 TEST_F(FilesSafetyTest, RunThatEndsBeforeWritingInPlaceLeavesTheFileAsItWas) {
   disk_.AddFile("MENUS/TOP.MNU", "old");
   disk_.SetDirectoryWritable("MENUS", false);
-  EXPECT_EQ(Run([] {
-              OutputFile out("MENUS/TOP.MNU", OutputFile::Mode::kReplaceWhole);
+  EXPECT_EQ(Run([](FileSession& files) {
+              OutputFile out(files, "MENUS/TOP.MNU", OutputFile::Mode::kReplaceWhole);
               out.Write("new, never complete");
               EndProgram(1);
             }),
@@ -234,39 +237,39 @@ TEST(TemporaryFileOwnerTest, ProcessIdOfTheProgramsTemporaryNames) {
 }
 
 TEST_F(FilesSafetyTest, DirectoriesWithRenamesAreSyncedOnceAsTheRunEnds) {
-  auto replace = [](const char* path) {
-    OutputFile out(path, OutputFile::Mode::kReplaceWhole);
+  auto replace = [](FileSession& files, const char* path) {
+    OutputFile out(files, path, OutputFile::Mode::kReplaceWhole);
     out.Write("x");
     out.Close();
   };
   const struct {
     const char* name;
-    std::function<void()> body;
+    RunBody body;
     int exit_code;
     Lines synced;
   } cases[] = {
       {"complete run",
-       [&] {
-         replace("MENUS/A.MNU");
-         replace("MENUS/B.MNU");
-         replace("MENUS.ZNT");
+       [&](FileSession& files) {
+         replace(files, "MENUS/A.MNU");
+         replace(files, "MENUS/B.MNU");
+         replace(files, "MENUS.ZNT");
        },
        0, Lines{"", "MENUS"}},
       {"run that ends after a rename",
-       [&] {
-         replace("MENUS/A.MNU");
+       [&](FileSession& files) {
+         replace(files, "MENUS/A.MNU");
          EndProgram(1);
        },
        1, Lines{"MENUS"}},
       {"run that ends before a rename",
-       [&] {
-         OutputFile out("MENUS/A.MNU", OutputFile::Mode::kReplaceWhole);
+       [&](FileSession& files) {
+         OutputFile out(files, "MENUS/A.MNU", OutputFile::Mode::kReplaceWhole);
          EndProgram(1);
        },
        1, Lines{}},
       {"file written in place only",
-       [&] {
-         OutputFile out("MENUS.DAT", OutputFile::Mode::kTruncate);
+       [&](FileSession& files) {
+         OutputFile out(files, "MENUS.DAT", OutputFile::Mode::kTruncate);
          out.Close();
        },
        0, Lines{}},
@@ -306,8 +309,8 @@ TEST_F(FilesSafetyTest, EarlierFileThatDiffersIsKeptAsBackup) {
     if (c.earlier) disk.AddFile("MENUS.ZNT", *c.earlier);
     if (c.earlier_backup) disk.AddFile("MENUS.BAK", *c.earlier_backup);
     disk.SetDirectoryWritable("", c.directory_writable);
-    ASSERT_EQ(Run([] {
-                OutputFile out("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+    ASSERT_EQ(Run([](FileSession& files) {
+                OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
                 out.KeepEarlierAs("MENUS.BAK");
                 out.Write("new");
                 out.Close();
@@ -415,8 +418,8 @@ TEST_F(FilesSafetyTest, BackupIsMadeExactlyWhenTheEarlierFileAtCloseDiffers) {
       if (c.earlier) disk.AddFile("MENUS.ZNT", *c.earlier);
       std::optional<std::string> at_close = c.earlier;
       const bool fails = r.fail_at != 0 && !c.earlier && c.meanwhile && *c.meanwhile;
-      ASSERT_EQ(Run([&] {
-                  OutputFile out("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+      ASSERT_EQ(Run([&](FileSession& files) {
+                  OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
                   out.KeepEarlierAs("MENUS.BAK");
                   for (std::size_t at = 0; at < c.written.size(); at += 1000) {
                     if (at == 100000 && c.meanwhile) {

@@ -17,13 +17,13 @@ namespace {
 class FilesTest : public ::testing::Test {
  protected:
   // Runs `body`, returning its exit code (0 when it returns).
-  int Run(const std::function<void()>& body) { return RunInstalled(body); }
+  int Run(const RunBody& body) { return RunInstalled(body); }
 
   std::vector<std::string> ReadLines(const std::string& bytes, std::size_t max = 90) {
     disk_.AddFile("IN.TXT", bytes);
     std::vector<std::string> lines;
-    EXPECT_EQ(Run([&] {
-                TextReader reader("IN.TXT");
+    EXPECT_EQ(Run([&](FileSession& files) {
+                TextReader reader(files, "IN.TXT");
                 while (!reader.AtEnd()) lines.push_back(reader.ReadLine(max));
                 reader.Close();
               }),
@@ -101,12 +101,12 @@ TEST_F(FilesTest, FileNamesIgnoreLetterCase) {
   disk_.AddFile("menus/Top.MNU", "mixed");
   disk_.AddFile("Config.bbs", "c");
   std::string found;
-  EXPECT_EQ(Run([&] {
-              InputFile exact("menus\\Top.MNU", Where::current());
+  EXPECT_EQ(Run([&](FileSession& files) {
+              InputFile exact(files, "menus\\Top.MNU", Where::current());
               found = exact.path();
-              InputFile folded("menus\\TOP.MNU", Where::current());
+              InputFile folded(files, "menus\\TOP.MNU", Where::current());
               found += " " + folded.path();
-              InputFile config("CONFIG.BBS", Where::current());
+              InputFile config(files, "CONFIG.BBS", Where::current());
               found += " " + config.path();
             }),
             0);
@@ -118,10 +118,10 @@ TEST_F(FilesTest, DirectoriesAreFoundInAnyLetterCaseToo) {
   disk_.AddFile("bbs/menus/top.mnu", "t");
   disk_.AddDirectory("bbs/menus");
   std::string found;
-  EXPECT_EQ(Run([&] {
-              InputFile menu("BBS\\MENUS\\TOP.MNU", Where::current());
+  EXPECT_EQ(Run([&](FileSession& files) {
+              InputFile menu(files, "BBS\\MENUS\\TOP.MNU", Where::current());
               found = menu.path();
-              OutputFile created("BBS\\MENUS\\new.mnu", OutputFile::Mode::kReplaceWhole);
+              OutputFile created(files, "BBS\\MENUS\\new.mnu", OutputFile::Mode::kReplaceWhole);
               created.Close();
             }),
             0);
@@ -136,11 +136,11 @@ TEST_F(FilesTest, EntryRemovedDuringTheRunIsNoLongerFound) {
   disk_.AddFile("menus/sub.mnu", "s");
   bool before = false;
   bool after = true;
-  int exit_code = Run([&] {
-    before = EntryExists("MENUS\\TOP.MNU") && EntryExists("MENUS\\SUB.MNU");
+  int exit_code = Run([&](FileSession& files) {
+    before = EntryExists(files, "MENUS\\TOP.MNU") && EntryExists(files, "MENUS\\SUB.MNU");
     disk_.Remove("menus/sub.mnu");
-    after = EntryExists("MENUS\\SUB.MNU");
-    InputFile gone("MENUS\\SUB.MNU", Where::current());
+    after = EntryExists(files, "MENUS\\SUB.MNU");
+    InputFile gone(files, "MENUS\\SUB.MNU", Where::current());
   });
   EXPECT_TRUE(before);
   EXPECT_FALSE(after);
@@ -150,11 +150,11 @@ TEST_F(FilesTest, EntryRemovedDuringTheRunIsNoLongerFound) {
 TEST_F(FilesTest, CreatedFilesGetUpperCaseNamesOrKeepTheReplacedOne) {
   disk_.AddDirectory("m");
   disk_.AddFile("m/old.mnu", "old");
-  EXPECT_EQ(Run([&] {
-              OutputFile fresh("m/new.mnu", OutputFile::Mode::kReplaceWhole);
+  EXPECT_EQ(Run([&](FileSession& files) {
+              OutputFile fresh(files, "m/new.mnu", OutputFile::Mode::kReplaceWhole);
               fresh.Write("n");
               fresh.Close();
-              OutputFile replacing("m/OLD.MNU", OutputFile::Mode::kReplaceWhole);
+              OutputFile replacing(files, "m/OLD.MNU", OutputFile::Mode::kReplaceWhole);
               replacing.Write("o2");
               replacing.Close();
             }),
@@ -168,18 +168,24 @@ TEST_F(FilesTest, OpenFailuresEndWithTheDosErrorNumber) {
   disk_.AddFile("ro.mnu", "keep", /*writable=*/false);
   struct Case {
     const char* name;
-    std::function<void()> body;
+    RunBody body;
     int exit_code;
   } const cases[] = {
-      {"missing file", [] { TextReader r("NONE.ZNT"); }, 2},
-      {"missing directory", [] { TextReader r("nodir/NONE.ZNT"); }, 3},
-      {"directory as file", [] { TextReader r("dir"); }, 5},
+      {"missing file", [](FileSession& files) { TextReader r(files, "NONE.ZNT"); }, 2},
+      {"missing directory", [](FileSession& files) { TextReader r(files, "nodir/NONE.ZNT"); }, 3},
+      {"directory as file", [](FileSession& files) { TextReader r(files, "dir"); }, 5},
       {"create in missing directory",
-       [] { OutputFile f("nodir/X.MNU", OutputFile::Mode::kReplaceWhole); }, 3},
-      {"replace read-only", [] { OutputFile f("ro.mnu", OutputFile::Mode::kReplaceWhole); }, 5},
-      {"truncate read-only", [] { OutputFile f("ro.mnu", OutputFile::Mode::kTruncate); }, 5},
-      {"delete read-only", [] { DeleteFile("ro.mnu"); }, 5},
-      {"delete missing", [] { DeleteFile("gone.dat"); }, 2},
+       [](FileSession& files) {
+         OutputFile f(files, "nodir/X.MNU", OutputFile::Mode::kReplaceWhole);
+       },
+       3},
+      {"replace read-only",
+       [](FileSession& files) { OutputFile f(files, "ro.mnu", OutputFile::Mode::kReplaceWhole); },
+       5},
+      {"truncate read-only",
+       [](FileSession& files) { OutputFile f(files, "ro.mnu", OutputFile::Mode::kTruncate); }, 5},
+      {"delete read-only", [](FileSession& files) { DeleteFile(files, "ro.mnu"); }, 5},
+      {"delete missing", [](FileSession& files) { DeleteFile(files, "gone.dat"); }, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,7 +196,7 @@ TEST_F(FilesTest, OpenFailuresEndWithTheDosErrorNumber) {
 }
 
 TEST_F(FilesTest, RuntimeFailureLineFormat) {
-  EXPECT_EQ(Run([] { TextReader r("NONE.ZNT"); }), 2);
+  EXPECT_EQ(Run([](FileSession& files) { TextReader r(files, "NONE.ZNT"); }), 2);
   std::string line = console_.RowText(1);
   ASSERT_EQ(line.size(), std::string("Runtime error 002 at SSSS:OOOO.").size()) << line;
   EXPECT_EQ(line.substr(0, 21), "Runtime error 002 at ");
@@ -206,8 +212,8 @@ TEST_F(FilesTest, RuntimeFailureLineFormat) {
 TEST_F(FilesTest, ShortLastRecordIsError100) {
   disk_.AddFile("R.DAT", std::string(10, 'a') + "bbb");
   std::vector<std::string> records;
-  EXPECT_EQ(Run([&] {
-              RecordReader r("R.DAT", 5);
+  EXPECT_EQ(Run([&](FileSession& files) {
+              RecordReader r(files, "R.DAT", 5);
               while (!r.AtEnd()) records.push_back(r.Read());
             }),
             100);
@@ -227,8 +233,8 @@ TEST_F(FilesTest, ReplacedFileStaysIntactWhenTheRunEndsEarly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run([&] {
-                OutputFile f("TOP.MNU", OutputFile::Mode::kReplaceWhole);
+    EXPECT_EQ(Run([&](FileSession& files) {
+                OutputFile f(files, "TOP.MNU", OutputFile::Mode::kReplaceWhole);
                 f.Write("new");
                 c.before();
                 f.Write(std::string(1 << 17, 'x'));
@@ -244,8 +250,8 @@ TEST_F(FilesTest, ReplacedFileStaysIntactWhenTheRunEndsEarly) {
 
 TEST_F(FilesTest, TruncatedFileIsEmptiedAtOnceAndWritesDosLines) {
   disk_.AddFile("MENUS.DAT", "old");
-  EXPECT_EQ(Run([&] {
-              OutputFile f("MENUS.DAT", OutputFile::Mode::kTruncate);
+  EXPECT_EQ(Run([&](FileSession& files) {
+              OutputFile f(files, "MENUS.DAT", OutputFile::Mode::kTruncate);
               EXPECT_EQ(disk_.Bytes("MENUS.DAT"), "");
               f.WriteLine("one");
               f.WriteLine("");
@@ -275,6 +281,34 @@ TEST(DosNamesTest, NamesThatCouldLeaveTheirDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LeavesDirectory(c.name), c.leaves);
+  }
+}
+
+TEST(DosNamesTest, BoardFilesAreKnownInAnyCaseInTheBoardDirectoryOnly) {
+  struct Case {
+    const char* path;
+    bool board_file;
+  } const cases[] = {
+      {"DEFAULTS.ZNT", true},
+      {"defaults.znt", true},
+      {"MACROS.ZNT", true},
+      {"Menus.Znt", true},
+      {"MENUS.DAT", true},
+      {"MENUS.BAK", true},
+      {"config.bbs", true},
+      {".\\MENUS.ZNT", true},
+      {"/boards/qbbs/MENUS.DAT", true},
+      {"/boards/qbbs//CONFIG.BBS", true},
+      {"MENUS\\MENUS.ZNT", false},
+      {"/boards/MENUS.ZNT", false},
+      {"CONFIG.BBS.M", false},
+      {"DEFAULTS.MNU", false},
+      {"TOP.MNU", false},
+      {"MENUS.ZN", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsBoardFile(c.path, "/boards/qbbs"), c.board_file);
   }
 }
 

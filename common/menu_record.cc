@@ -66,8 +66,8 @@ BbsConfig DecodeBbsConfig(std::string_view record) {
   return config;
 }
 
-BbsConfig ReadBbsConfig(Where where) {
-  RecordReader file("CONFIG.BBS", kBbsConfigSize, where);
+BbsConfig ReadBbsConfig(FileSession& files, Where where) {
+  RecordReader file(files, "CONFIG.BBS", kBbsConfigSize, where);
   std::string record = file.Read(where);
   file.Close(where);
   return DecodeBbsConfig(record);

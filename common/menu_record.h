@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "common/failure.h"
+#include "common/file_session.h"
 #include "common/short_string.h"
 
 namespace zent {
@@ -78,7 +79,7 @@ BbsConfig DecodeBbsConfig(std::string_view record);
 
 // Opens CONFIG.BBS in the current directory, reads its first record and
 // closes it; a missing file is error 2, a short one error 100.
-BbsConfig ReadBbsConfig(Where where = Where::current());
+BbsConfig ReadBbsConfig(FileSession& files, Where where = Where::current());
 
 // The name of a menu's file: MenuPath, the name and the extension joined with
 // nothing between them.

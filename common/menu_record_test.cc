@@ -78,7 +78,8 @@ TEST(BbsConfigTest, ReadsMenuPathFromTheFirstRecord) {
     disk.AddFile("CONFIG.BBS", record);
     HostScope host(console, disk);
     BbsConfig config;
-    EXPECT_EQ(RunInstalled([&] { config = ReadBbsConfig(); }), c.exit_code);
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { config = ReadBbsConfig(files); }),
+              c.exit_code);
     if (c.exit_code == 0) {
       EXPECT_EQ(config.MenuPath, "M:\\X");
     }

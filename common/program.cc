@@ -10,6 +10,7 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/host.h"
+#include "common/source_places.h"
 #include "platform/board_lock.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
@@ -19,23 +20,27 @@
 
 namespace zent {
 
-int RunInstalled(const std::function<void()>& body) {
-  ForgetDirectoryListings();
+int RunInstalled(const RunBody& body) {
+  FileSession files;
   try {
     try {
-      body();
-      SyncRenamedDirectories(/*check=*/true);
+      body(files);
+      SyncRenamedDirectories(files, /*check=*/true);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       RuntimeFailure(kOutOfStorage, FailureContext{"storage", "cannot allocate", ENOMEM, ""});
     }
   } catch (const ProgramEnd& end) {
-    SyncRenamedDirectories(/*check=*/false);
+    SyncRenamedDirectories(files, /*check=*/false);
     return end.exit_code;
   }
 }
 
-int RunProgram(const std::function<void()>& body) {
+int RunInstalled(const std::function<void()>& body) {
+  return RunInstalled([&](FileSession&) { body(); });
+}
+
+int RunProgram(const RunBody& body) {
   InstallBreakHandler();
   int width = 0;
   Console::Mode mode = DetectConsoleMode(1, &width);
@@ -55,7 +60,7 @@ int RunProgram(const std::function<void()>& body) {
   return exit_code;
 }
 
-int RunMain(ProgramKind program, int argc, char** argv, const std::function<void()>& body) {
+int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   CommandLine command_line;
   std::string error_line;
@@ -69,6 +74,21 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
     const std::string text = command_line.help ? UsageText(program)
                                                : std::string(ProgramName(program)) + " " +
                                                      std::string(ProjectVersion()) + "\n";
+    if (const int error = WriteStandardOutput(text); error != 0) {
+      ReportOutputWriteError(ProgramName(program), error);
+      return kWriteFault;
+    }
+    return kExitSuccess;
+  }
+  if (!command_line.place.empty()) {
+    // No run: the place of an earlier one, on standard output.
+    std::string text;
+    for (const std::string& place : SourcePlaces(command_line.place)) text += place + "\n";
+    if (text.empty()) {
+      WriteStandardError(std::string(ProgramName(program)) + ": no source file has the checksum " +
+                         command_line.place.substr(0, 4) + "\n");
+      return kExitSourceError;
+    }
     if (const int error = WriteStandardOutput(text); error != 0) {
       ReportOutputWriteError(ProgramName(program), error);
       return kWriteFault;
@@ -90,15 +110,16 @@ int RunMain(ProgramKind program, int argc, char** argv, const std::function<void
   }
   CommandLineScope scope(command_line);
   const std::string name(ProgramName(program));
-  return RunProgram([&] {
-    // Taken before any file of the board is touched, held to the end.
-    BoardLock lock(FindEntry("CONFIG.BBS"), [&] {
+  return RunProgram([&](FileSession& files) {
+    // Taken before any file of the board is touched, held to the end. The
+    // name is looked up apart from the run's files: another run may change
+    // the board while this one waits.
+    FileSession before_lock;
+    BoardLock lock(FindEntry(before_lock, "CONFIG.BBS"), [&] {
       WriteStandardError(name + ": waiting for another run on this board to finish\n");
     });
     if (lock.interrupted()) CheckBreak();
-    // Another run may have changed the board while this one waited.
-    ForgetDirectoryListings();
-    body();
+    body(files);
   });
 }
 

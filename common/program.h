@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/command_line.h"
+#include "common/file_session.h"
 
 namespace zent {
 
@@ -15,21 +16,29 @@ namespace zent {
 inline constexpr std::string_view kCopyrightLine =
     "Copyright (C) 1992 The ZENT Authors.  All rights reserved.";
 
+// The work of a run, with the file layer's memory of that run.
+using RunBody = std::function<void(FileSession& files)>;
+
 // Runs `body` on the host's console and disk and returns the exit code: 0
 // when it returns, the code of the ProgramEnd that ended it otherwise. A
 // storage request that fails anywhere is run-time error 203.
-int RunProgram(const std::function<void()>& body);
+int RunProgram(const RunBody& body);
 
 // Runs `body` on the console and disk already installed (tests use this with
-// a HostScope) and returns the exit code as RunProgram does.
+// a HostScope) and returns the exit code as RunProgram does. Each call is a
+// run of its own, with a fresh FileSession; the directories that it renamed
+// files in are synced as it ends.
+int RunInstalled(const RunBody& body);
+// The same for a body that needs no file session of its own.
 int RunInstalled(const std::function<void()>& body);
 
 // The whole process of a program: parses the command line (a bad one is exit
-// code 64 with one line on standard error), answers --help and --version,
+// code 64 with one line on standard error), answers --help, --version and
+// --where (a place no source file has: exit code 1, one line on standard error),
 // changes into the board directory of -C, installs the command line for the
 // run and runs `body` as RunProgram does, holding the board lock
 // (platform/board_lock.h) from before the first file is touched to the end.
-int RunMain(ProgramKind program, int argc, char** argv, const std::function<void()>& body);
+int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body);
 
 }  // namespace zent
 

@@ -18,10 +18,11 @@ using testing::Sandbox;
 class WriteBackQueueTest : public ::testing::Test, protected Sandbox {
  protected:
   void HandOver(WriteBackQueue& queue, const std::string& name) {
-    auto file = std::make_unique<OutputFile>(name, OutputFile::Mode::kReplaceWhole);
+    auto file = std::make_unique<OutputFile>(files, name, OutputFile::Mode::kReplaceWhole);
     file->Write("new " + name);
     queue.Add(std::move(file));
   }
+  FileSession files;
 };
 
 TEST_F(WriteBackQueueTest, FilesGoInPlaceInOrderAndAllBeforeTheQueueGoes) {
@@ -92,10 +93,11 @@ class BreakingDisk : public MemoryDisk {
 // Hands A, B, C, D over to a queue of two in flight until the run ends;
 // returns the exit code it ended with (0 when it did not end).
 int HandOverAll(std::size_t in_flight) {
+  FileSession files;
   try {
     WriteBackQueue queue(in_flight);
     for (const char* name : {"A", "B", "C", "D"}) {
-      auto file = std::make_unique<OutputFile>(name, OutputFile::Mode::kReplaceWhole);
+      auto file = std::make_unique<OutputFile>(files, name, OutputFile::Mode::kReplaceWhole);
       file->Write(std::string("new ") + name);
       queue.Add(std::move(file));
     }

@@ -54,11 +54,18 @@ CheckFinding FileFinding(const FailureContext& context) {
 class CheckSink final : public SourceErrorSink {
  public:
   void Take(const SourceError& error) override {
-    (building ? held : errors).push_back(FindingOf(error, true));
+    CheckFinding finding = FindingOf(error, true);
+    // A line a macro made is not in MENUS.ZNT: the call that made it is.
+    if (building && call_column > 0) finding.column = call_column;
+    (building ? held : errors).push_back(std::move(finding));
   }
   void Warn(const SourceError& warning) override { warnings.push_back(FindingOf(warning, false)); }
+  bool wants_warnings() const override { return true; }
 
   bool building = false;
+  // While the build goes on: the column of the call that made the line
+  // being built, 0 for a line of MENUS.ZNT itself.
+  std::int32_t call_column = 0;
   std::vector<CheckFinding> errors;
   std::vector<CheckFinding> held;
   std::vector<CheckFinding> warnings;
@@ -71,14 +78,17 @@ class MenuChecker final : public MenuOutput {
   MenuChecker(CheckSink& sink, std::string_view menu_path, std::vector<MenuSeen>& menus)
       : sink_(sink), menu_path_(menu_path), menus_(menus) {}
 
-  void MenuOpens(CompileRun& run, std::string_view file_name) override {
-    if (!directory_tried_) TryMenuDirectory();
+  std::optional<std::string> MenuFileOf(CompileRun& run, std::string_view file_name) override {
+    if (!directory_tried_) TryMenuDirectory(run.files);
+    if (!prefix_) return std::nullopt;
+    return MenuFilePath(*prefix_, file_name);
+  }
+
+  void MenuOpens(CompileRun& run, const std::string& path) override {
     if (prefix_) {
-      if (auto failure = WhyNotWritable(MenuFilePath(*prefix_, file_name))) {
-        sink_.held.push_back(FileFinding(*failure));
-      }
+      if (auto failure = WhyNotWritable(run.files, path)) sink_.held.push_back(FileFinding(*failure));
     }
-    menus_.push_back(MenuSeen{std::string(file_name), run.MenuLine, 0, false, {}, {}});
+    menus_.push_back(MenuSeen{run.MenuFileName, run.MenuLine, 0, false, {}, {}});
   }
 
   void MenuEnds(CompileRun& run) override {
@@ -106,10 +116,10 @@ class MenuChecker final : public MenuOutput {
 
  private:
   // The menu directory, as the compile finds it at its first menu.
-  void TryMenuDirectory() {
+  void TryMenuDirectory(FileSession& files) {
     directory_tried_ = true;
     const MenuDirectory directory =
-        LocateMenuPath(menu_path_, TheCommandLine().drives, BoardDirectory());
+        LocateMenuPath(files, menu_path_, TheCommandLine().drives, BoardDirectory());
     const std::string subject = "MenuPath " + std::string(menu_path_);
     if (directory.outcome == MenuDirectory::Outcome::kHoldsNul) {
       sink_.held.push_back(FileFinding({VisibleText(subject), "cannot be used", 0,
@@ -124,7 +134,8 @@ class MenuChecker final : public MenuOutput {
       return;
     }
     // The directory the menu files are made in, found as the compile finds it.
-    const std::string place = DirectoryOf(NameForCreate(MenuFilePath(directory.prefix, kTopFile)));
+    const std::string place =
+        DirectoryOf(NameForCreate(files, MenuFilePath(directory.prefix, kTopFile)));
     EntryInfo info;
     const int error = TheDisk().Stat(place, &info);
     if (error != 0 || !info.is_directory) {
@@ -155,10 +166,14 @@ class BuildWhileExpanding final : public ExpansionOutput {
     sink_.building = true;
     const LineBuffer& result = ExpansionResult(run);
     for (std::size_t k = 1; k <= run.ChunkCount; ++k) {
-      run.LineNumber = ChunkLineNumber(run, TagAt(result, k));
+      const std::uint8_t tag = TagAt(result, k);
+      run.LineNumber = ChunkLineNumber(run, tag);
+      sink_.call_column =
+          (tag & kTagFromBody) != 0 ? std::max<std::int32_t>(1, ChunkCallColumn(run, tag)) : 0;
       FeedMenuLine(run, menus_, LineAt(result, k));
     }
     sink_.building = false;
+    sink_.call_column = 0;
     run.LineNumber = line_read;
   }
 
@@ -169,8 +184,8 @@ class BuildWhileExpanding final : public ExpansionOutput {
 
 // Whether the source `dos_name` can be opened for reading; a finding when
 // it cannot.
-bool Readable(std::string_view dos_name, CheckSink& sink) {
-  const std::string path = FindEntry(dos_name);
+bool Readable(FileSession& files, std::string_view dos_name, CheckSink& sink) {
+  const std::string path = FindEntry(files, dos_name);
   std::unique_ptr<ReadHandle> handle;
   const int error = TheDisk().OpenRead(path, &handle);
   if (error == 0) {
@@ -182,20 +197,21 @@ bool Readable(std::string_view dos_name, CheckSink& sink) {
 }
 
 // MENUS.DAT is made anew beside the sources and deleted at the end.
-void TryMenusDat(CheckSink& sink) {
-  if (auto failure = WhyNotWritable("MENUS.DAT")) {
+void TryMenusDat(FileSession& files, CheckSink& sink) {
+  if (auto failure = WhyNotWritable(files, "MENUS.DAT")) {
     sink.errors.push_back(FileFinding(*failure));
   } else if (const int error = TheDisk().MayChangeEntries(""); error != 0) {
-    sink.errors.push_back(FileFinding({ShownPath(FindEntry("MENUS.DAT")), "cannot delete", error, ""}));
+    sink.errors.push_back(
+        FileFinding({ShownPath(FindEntry(files, "MENUS.DAT")), "cannot delete", error, ""}));
   }
 }
 
-bool MenuFileExists(std::string_view menu_prefix, std::string_view file_name) {
-  return !LeavesDirectory(file_name) && EntryExists(MenuFilePath(menu_prefix, file_name));
+bool MenuFileExists(FileSession& files, std::string_view menu_prefix, std::string_view file_name) {
+  return !LeavesDirectory(file_name) && EntryExists(files, MenuFilePath(menu_prefix, file_name));
 }
 
 // The warnings about the tree as a whole.
-std::vector<CheckFinding> TreeWarnings(const std::vector<MenuSeen>& menus,
+std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<MenuSeen>& menus,
                                        const std::optional<std::string>& menu_prefix) {
   std::vector<CheckFinding> warnings;
   const std::string_view file = SourceFileName(SourceFile::kMenus);
@@ -226,7 +242,7 @@ std::vector<CheckFinding> TreeWarnings(const std::vector<MenuSeen>& menus,
     }
     for (const MenuLink& link : menu.links) {
       if (defined.count(link.target) != 0) continue;
-      if (menu_prefix && MenuFileExists(*menu_prefix, link.target)) continue;
+      if (menu_prefix && MenuFileExists(files, *menu_prefix, link.target)) continue;
       const std::string target = MenuNameOf(link.target);
       warnings.push_back(Warning(
           file, link.line, ProblemKind::kMissingMenu,
@@ -296,20 +312,20 @@ CheckFinding FindingOf(const SourceError& error, bool is_error) {
   return finding;
 }
 
-BoardCheck CheckBoard(bool utf8) {
+BoardCheck CheckBoard(FileSession& files, bool utf8) {
   CheckSink sink;
-  CompileRun run(sink, utf8);
+  CompileRun run(files, sink, utf8);
   BoardCheck check;
-  if (Readable("CONFIG.BBS", sink)) {
-    check.menu_path = ReadBbsConfig().MenuPath.str();
+  if (Readable(files, "CONFIG.BBS", sink)) {
+    check.menu_path = ReadBbsConfig(files).MenuPath.str();
     if (auto warning = MenuPathWarning(check.menu_path)) sink.warnings.push_back(*warning);
   }
-  if (Readable("DEFAULTS.ZNT", sink)) ReadDefaults(run);
-  if (Readable("MACROS.ZNT", sink)) ReadMacroLibrary(run);
+  if (Readable(files, "DEFAULTS.ZNT", sink)) ReadDefaults(run);
+  if (Readable(files, "MACROS.ZNT", sink)) ReadMacroLibrary(run);
   MenuChecker menus(sink, check.menu_path, check.menus);
-  if (Readable("MENUS.ZNT", sink)) {
+  if (Readable(files, "MENUS.ZNT", sink)) {
     SourceReader source(run, SourceFile::kMenus);
-    TryMenusDat(sink);
+    TryMenusDat(files, sink);
     BuildWhileExpanding build(sink, menus);
     ExpandSource(run, source, build);
     source.Close();
@@ -319,7 +335,7 @@ BoardCheck CheckBoard(bool utf8) {
   check.findings = std::move(sink.errors);
   check.findings.insert(check.findings.end(), sink.held.begin(), sink.held.end());
   std::vector<CheckFinding> warnings = std::move(sink.warnings);
-  const std::vector<CheckFinding> tree = TreeWarnings(check.menus, menus.prefix());
+  const std::vector<CheckFinding> tree = TreeWarnings(files, check.menus, menus.prefix());
   warnings.insert(warnings.end(), tree.begin(), tree.end());
   std::stable_sort(warnings.begin(), warnings.end(),
                    [](const CheckFinding& a, const CheckFinding& b) {
@@ -355,8 +371,8 @@ std::string FindingSummary(int errors, int warnings) {
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }
 
-void RunCheck() {
-  const BoardCheck check = CheckBoard(TheCommandLine().utf8);
+void RunCheck(FileSession& files) {
+  const BoardCheck check = CheckBoard(files, TheCommandLine().utf8);
   for (const CheckFinding& finding : check.findings) ShowFinding(finding);
   Console& console = TheConsole();
   console.SetColor(kTerminalColor);

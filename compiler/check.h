@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_session.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 
@@ -85,7 +86,7 @@ CheckFinding FindingOf(const SourceError& error, bool is_error);
 // Checks the board in the current directory, the sources read as UTF-8 when
 // `utf8`. A run-time failure that the check cannot foresee (a read that fails
 // halfway) ends the run as in a compile.
-BoardCheck CheckBoard(bool utf8);
+BoardCheck CheckBoard(FileSession& files, bool utf8);
 
 // "FILE:LINE:COLUMN: error: MESSAGE [KIND]" (or warning; "FILE: error: ..."
 // for a whole file), the word error in light red and warning in yellow, the
@@ -98,7 +99,7 @@ std::string FindingSummary(int errors, int warnings);
 
 // The whole run of zent --check: the findings, the summary, and exit code 1
 // when there is an error. No banner, no progress lines.
-void RunCheck();
+void RunCheck(FileSession& files);
 
 }  // namespace zent
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/menu_record.h"
 #include "common/short_string.h"
 #include "compiler/defaults.h"
@@ -25,9 +26,11 @@
 namespace zent {
 
 struct CompileRun {
-  explicit CompileRun(SourceErrorSink& error_sink, bool read_utf8 = false)
-      : sink(error_sink), utf8(read_utf8) {}
+  CompileRun(FileSession& file_session, SourceErrorSink& error_sink, bool read_utf8 = false)
+      : files(file_session), sink(error_sink), utf8(read_utf8) {}
 
+  // What the file layer remembers during the run (file_session.h).
+  FileSession& files;
   // Where the run's source errors go.
   SourceErrorSink& sink;
   // The sources are UTF-8 (--utf8), turned into code page 437 as read.

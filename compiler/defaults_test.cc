@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "tests/support/in_process.h"
@@ -48,7 +49,8 @@ TEST(ReadDefaultsTest, EmptyFileGivesTheStartingValuesWhateverWasThereBefore) {
   Sandbox box;
   box.disk.AddFile("DEFAULTS.ZNT", "");
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   run.Defaults = {
       .Sec = 99, .Flags = {1, 2, 3, 4}, .Text = "t", .Key = 'k', .Data = "d", .Fg = 1, .Bg = 2};
   EXPECT_EQ(Read(run), 0);
@@ -95,7 +97,8 @@ TEST(ReadDefaultsTest, SettingsFromTheLines) {
     Sandbox box;
     box.disk.AddFile("DEFAULTS.ZNT", DosLines(c.lines));
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     EXPECT_EQ(Read(run), 0) << box.console.ScreenText();
     ExpectDefaults(run.Defaults, c.expected);
   }
@@ -126,7 +129,8 @@ TEST(ReadDefaultsTest, BadLinesAreReportedNamingDefaultsZnt) {
     Sandbox box;
     box.disk.AddFile("DEFAULTS.ZNT", DosLines(c.lines));
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     EXPECT_EQ(Read(run), 1);
     ExpectReport(box.console, 1, "DEFAULTS.ZNT", c.report);
   }
@@ -140,7 +144,8 @@ TEST(ReadDefaultsTest, AfterAReportTheBadLineCountsAsNotWritten) {
                                              "A=XXXXXXXX B=XXXXXXXX C=XXXXXXXX D=XXXXXXX", "hello",
                                              "A=XXXXXXXX B=XX", "KEY=k"}));
   RecordingSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   EXPECT_EQ(Read(run), 0);
   ExpectDefaults(run.Defaults, {.Sec = 5, .Flags = {1, 2, 0, 0}, .Key = 'k'});
   struct Expected {
@@ -170,7 +175,8 @@ TEST(ReadDefaultsTest, AfterAReportTheBadLineCountsAsNotWritten) {
 TEST(ReadDefaultsTest, MissingFileIsRuntimeError2) {
   Sandbox box;
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   EXPECT_EQ(Read(run), 2);
   EXPECT_EQ(box.console.RowText(1).substr(0, 21), "Runtime error 002 at ");
 }
@@ -191,7 +197,8 @@ TEST(ParseFlagSetsTest, ReadsEachSetAfterItsFirstKeyword) {
     SCOPED_TRACE(c.line);
     Sandbox box;
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     std::optional<FlagSets> flags;
     EXPECT_EQ(RunInstalled([&] { flags = ParseFlagSets(run, c.line, SourceFile::kMenus); }), 0);
     EXPECT_EQ(flags, std::optional<FlagSets>(c.flags));
@@ -203,7 +210,8 @@ TEST(ParseFlagSetsTest, ReportNamesTheFileTheCallerChose) {
     SCOPED_TRACE(std::string(SourceFileName(file)));
     Sandbox box;
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     run.LineNumber = 7;
     EXPECT_EQ(RunInstalled([&] { ParseFlagSets(run, "A=x------- B=", file); }), 1);
     ExpectReport(box.console, 1, SourceFileName(file), {7, {kFlagSetA}, "A=x------- B="});

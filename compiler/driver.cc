@@ -30,7 +30,7 @@ void ShowCompilerBanner() {
 
 void Compile(CompileRun& run) {
   ShowCompilerBanner();
-  const BbsConfig config = ReadBbsConfig();
+  const BbsConfig config = ReadBbsConfig(run.files);
   Console& console = TheConsole();
   console.SetColor(kGreen);
   console.WriteLine("Reading  DEFAULTS.ZNT");
@@ -42,9 +42,9 @@ void Compile(CompileRun& run) {
   console.SetColor(kLightGrey);
 }
 
-void RunCompiler() {
+void RunCompiler(FileSession& files) {
   ShowAndEndSink sink;
-  CompileRun run(sink, TheCommandLine().utf8);
+  CompileRun run(files, sink, TheCommandLine().utf8);
   Compile(run);
 }
 

@@ -4,13 +4,15 @@
 #ifndef ZENT_COMPILER_DRIVER_H_
 #define ZENT_COMPILER_DRIVER_H_
 
+#include "common/file_session.h"
+
 namespace zent {
 
 struct CompileRun;
 
 // The whole run of the compiler in the current directory, the sources read
 // as the command line says.
-void RunCompiler();
+void RunCompiler(FileSession& files);
 
 // The same on `run`, whose sink is the compile's (ShowAndEndSink).
 void Compile(CompileRun& run);

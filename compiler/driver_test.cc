@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "tests/support/in_process.h"
@@ -34,9 +35,11 @@ int CompileBoard(Sandbox& box, const std::optional<std::string>& defaults,
   if (defaults) box.disk.AddFile("DEFAULTS.ZNT", *defaults);
   if (macros) box.disk.AddFile("MACROS.ZNT", *macros);
   box.disk.AddFile("MENUS.ZNT", menus);
-  ShowAndEndSink sink;
-  CompileRun run(sink);
-  return RunInstalled([&] { Compile(run); });
+  return RunInstalled([](FileSession& files) {
+    ShowAndEndSink sink;
+    CompileRun run(files, sink);
+    Compile(run);
+  });
 }
 
 // The line before each phase, in green.

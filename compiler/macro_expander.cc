@@ -88,9 +88,8 @@ std::size_t CopyLinesWithoutAt(const LineBuffer& from, LineBuffer& to, std::size
 // the MENUS.ZNT line that the line came from.
 Problem ExpansionProblem(const CompileRun& run, std::uint8_t tag, ProblemKind kind,
                          std::string plain) {
-  const std::size_t chunk_line = tag & kTagChunkLineMask;
-  return {kind, std::max<std::int32_t>(1, run.ChunkCallColumns[chunk_line]), std::move(plain),
-          run.ChunkLineNumbers[chunk_line]};
+  return {kind, std::max<std::int32_t>(1, ChunkCallColumn(run, tag)), std::move(plain),
+          ChunkLineNumber(run, tag)};
 }
 
 // Reports a failure in the expansion of chunk line `tag` of the chunk; when
@@ -135,6 +134,9 @@ bool ExpandPass(CompileRun& run, const LineBuffer& from, LineBuffer& to, std::si
       AppendUndoubled(to, line, doubled, chunk_line);
       continue;
     }
+    // The arguments of a call are taken before its name is looked up, so a
+    // call of a name that is not found still sets them (or is a bad call).
+    if (line.find('(') != std::string_view::npos && !ParseMacroArgs(run, line, tag)) continue;
     const std::size_t macro = FindCalledMacro(run, line, kNameLength);
     if (macro == 0) {
       // Only lines from MENUS.ZNT reach the checker; a call that a body made
@@ -147,7 +149,6 @@ bool ExpandPass(CompileRun& run, const LineBuffer& from, LineBuffer& to, std::si
       AppendLine(to, line, chunk_line);
       continue;
     }
-    if (line.find('(') != std::string_view::npos && !ParseMacroArgs(run, line, tag)) continue;
     const MacroBody body = BodyOf(run.Macros, macro);
     if (pass > kMaxExpansionPasses) {
       ReportExpansion(run, messages::kExpansionTooDeep, line, tag, ProblemKind::kMacroRecursion,
@@ -243,7 +244,7 @@ void WriteMenusDat(CompileRun& run) {
   TheConsole().WriteLine("Creating MENUS.DAT");
   // MENUS.ZNT is opened first: a missing one fails before MENUS.DAT is made.
   SourceReader menus(run, SourceFile::kMenus);
-  OutputFile dat("MENUS.DAT", OutputFile::Mode::kTruncate);
+  OutputFile dat(run.files, "MENUS.DAT", OutputFile::Mode::kTruncate);
   MenusDatWriter writer(dat);
   run.MenusDatOrigins.clear();
   ExpandSource(run, menus, writer);
@@ -298,6 +299,10 @@ const LineBuffer& ExpansionResult(const CompileRun& run) {
 
 std::int32_t ChunkLineNumber(const CompileRun& run, std::uint8_t tag) {
   return run.ChunkLineNumbers[tag & kTagChunkLineMask];
+}
+
+std::int32_t ChunkCallColumn(const CompileRun& run, std::uint8_t tag) {
+  return run.ChunkCallColumns[tag & kTagChunkLineMask];
 }
 
 bool ParseMacroArgs(CompileRun& run, std::string_view call_line, std::uint8_t tag) {

@@ -135,6 +135,8 @@ const LineBuffer& ExpansionResult(const CompileRun& run);
 // The MENUS.ZNT line of chunk line `tag` (its low bits) of the chunk being
 // expanded.
 std::int32_t ChunkLineNumber(const CompileRun& run, std::uint8_t tag);
+// The column of that line's first "@" (0 for none).
+std::int32_t ChunkCallColumn(const CompileRun& run, std::uint8_t tag);
 
 // Sets all of ArgList from a call line: the texts between its first "(", its
 // commas (over the whole line) and its first ")". A line without ")" is

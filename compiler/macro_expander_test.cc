@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "compiler/macro_library.h"
@@ -70,7 +71,8 @@ class ExpanderTest : public ::testing::Test, protected Sandbox {
   }
 
   ShowAndEndSink sink;
-  CompileRun run{sink};
+  FileSession files;
+  CompileRun run{files, sink};
 };
 
 TEST_F(ExpanderTest, OneCallIsReplacedInOnePassIntoBufferB) {
@@ -104,7 +106,8 @@ TEST_F(ExpanderTest, CallLines) {
       // A call of a name that no macro has, straight from MENUS.ZNT: copied.
       {{"TEXT=mail me@home", "@NOPE:(1)"}, {"TEXT=mail me@home", "@NOPE:(1)"}},
       // A name is cut to 10 characters, so a longer one can find a macro.
-      {{"@HDR:", "@ABCDEFGHIJKL:(q)"}, {"; header", "TEXT=x", "LONG q"}},
+      // $0 is still the one of the unknown call above.
+      {{"@HDR:", "@ABCDEFGHIJKL:(q)"}, {"; header", "TEXT=1", "LONG q"}},
   };
   Define(run, "ABCDEFGHIJ", {"LONG $0"});
   for (const Case& c : cases) {
@@ -257,6 +260,20 @@ TEST_F(ExpanderTest, CallWithoutClosingParenthesisShowsTheLineAsItStands) {
                          "@ITEM:(x", ""}));
 }
 
+// A line taken as a call has its arguments parsed before the name is looked
+// up: a name that is not found leaves the line as it is, with its
+// arguments set for a later call without parentheses, or reported when the
+// ")" is missing.
+TEST_F(ExpanderTest, CallOfAnUnknownNameStillHasItsArgumentsParsed) {
+  Define(run, "ITEM", {"TEXT=$0 $2"});
+  EXPECT_EQ(Expand(run, {"TEXT=me@home (2,z,w)", "@ITEM:"}),
+            (Lines{"TEXT=me@home (2,z,w)", "TEXT=2 w"}));
+  run.LineNumber = 5;
+  const Lines rows = ReportOf([&] { Expand(run, {"MENU:A", "TEXT=me@home (oops", "ENDMENU"}); });
+  EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 5 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
+                         "TEXT=me@home (oops", ""}));
+}
+
 // When the run goes on after a report, the source line whose expansion
 // failed gives no lines at all, neither the ones its macro gave before the
 // failure; the other lines of its chunk and the next chunk go on, and the
@@ -285,7 +302,8 @@ TEST_F(ExpanderTest, AfterAReportTheFailedLineGivesNoLinesAndTheRestGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingSink recorder;
-    CompileRun going_on(recorder);
+    FileSession going_on_files;
+    CompileRun going_on(going_on_files, recorder);
     Define(going_on, "ITEM", {"TYPE=$0"});
     Define(going_on, "OUTER", {"TEXT=ok", "@INNR:(1)"});
     Define(going_on, "BAD", {"TEXT=b", "@ITEM:($0"});
@@ -333,7 +351,8 @@ TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CompileRun fresh_run(sink);
+    FileSession fresh_files;
+    CompileRun fresh_run(fresh_files, sink);
     Console fresh;
     HostScope scope(fresh, disk);
     for (const auto& [name, body] : c.macros) Define(fresh_run, name, body);
@@ -400,7 +419,8 @@ TEST_F(ExpanderTest, ParseMacroArgsWithoutClosingParenthesisIsReported) {
 
   // When the run goes on, the call is refused and the arguments stay.
   RecordingSink recorder;
-  CompileRun going_on(recorder);
+  FileSession going_on_files;
+  CompileRun going_on(going_on_files, recorder);
   going_on.ArgList[0] = "kept";
   EXPECT_FALSE(ParseMacroArgs(going_on, "@ITEM:(1,Go on"));
   EXPECT_EQ(going_on.ArgList[0].str(), "kept");

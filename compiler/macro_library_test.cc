@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "compiler/report_error.h"
@@ -87,7 +88,8 @@ TEST(ReadMacroLibraryTest, EntriesAndBodies) {
     SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     ASSERT_EQ(ReadLibrary(run, box, DosLines(c.lines)), 0) << box.console.ScreenText();
     ExpectEntries(run.Macros, c.entries);
     EXPECT_EQ(AllLines(run.Macros), c.body_lines);
@@ -101,7 +103,8 @@ TEST(ReadMacroLibraryTest, WritesNothingAndLeavesTheColour) {
   Sandbox box;
   box.console.SetColor(kCyan);
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box, DosLines({"MACRO:A", "ENDMAC"})), 0);
   EXPECT_EQ(box.console.RowCount(), 0);
   EXPECT_EQ(box.console.color(), kCyan);
@@ -126,7 +129,8 @@ TEST(ReadMacroLibraryTest, ReportsNamingMacrosZntWithoutTheLine) {
     Sandbox box;
     box.console.SetColor(kGreen);
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     EXPECT_EQ(ReadLibrary(run, box, c.file), 1);
     ExpectReport(box.console, 1, "MACROS.ZNT", {c.line, {c.message}, std::nullopt});
   }
@@ -138,7 +142,8 @@ TEST(ReadMacroLibraryTest, ReportsNamingMacrosZntWithoutTheLine) {
 TEST(ReadMacroLibraryTest, AfterAReportTheMacrosSoFarAreStored) {
   Sandbox box;
   RecordingSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box,
                         DosLines({"MACRO:A", "x", "MACRO:B", "y1", "y2", "ENDMAC", "", "MACRO:C",
                                   "MACRO:D", "z"})),
@@ -173,7 +178,8 @@ TEST(ReadMacroLibraryTest, AfterAReportTheMacrosSoFarAreStored) {
 TEST(ReadMacroLibraryTest, MissingFileIsRuntimeError2) {
   Sandbox box;
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   EXPECT_EQ(RunInstalled([&] { ReadMacroLibrary(run); }), 2);
   EXPECT_EQ(box.console.RowText(1).substr(0, 21), "Runtime error 002 at ");
 }
@@ -181,7 +187,8 @@ TEST(ReadMacroLibraryTest, MissingFileIsRuntimeError2) {
 TEST(FindMacroTest, LatestExactMatchWins) {
   Sandbox box;
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box,
                         DosLines({"MACRO:A", "1", "ENDMAC", "MACRO:B", "2", "ENDMAC", "MACRO:a",
                                   "3", "ENDMAC", "MACRO:B", "ENDMAC", "MACRO: C", "ENDMAC",
@@ -205,7 +212,8 @@ TEST(FindMacroTest, LatestExactMatchWins) {
 TEST(FindMacroTest, EmptyNameIsAName) {
   Sandbox box;
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box, DosLines({"MACRO:X", "ENDMAC", "MACRO:", "ENDMAC"})), 0);
   EXPECT_EQ(FindMacro(run.Macros, ""), 2u);
 }
@@ -215,13 +223,15 @@ TEST(FindMacroTest, ARunKnowsOnlyTheNamesOfItsOwnLibrary) {
   ShowAndEndSink sink;
   {
     Sandbox box;
-    CompileRun first(sink);
+    FileSession first_files;
+    CompileRun first(first_files, sink);
     ASSERT_EQ(ReadLibrary(first, box, DosLines({"MACRO:OLD", "ENDMAC", "MACRO:BOTH", "ENDMAC"})),
               0);
     ASSERT_EQ(FindMacro(first.Macros, "BOTH"), 2u);
   }
   Sandbox box;
-  CompileRun second(sink);
+  FileSession second_files;
+  CompileRun second(second_files, sink);
   ASSERT_EQ(ReadLibrary(second, box, DosLines({"MACRO:BOTH", "ENDMAC"})), 0);
   EXPECT_EQ(FindMacro(second.Macros, "OLD"), 0u);
   EXPECT_EQ(FindMacro(second.Macros, "BOTH"), 1u);
@@ -242,7 +252,8 @@ TEST(FindMacroTest, ThousandMacrosAndLongBodies) {
   lines.push_back("ENDMAC");
   Sandbox box;
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box, DosLines(lines)), 0);
   const MacroLibrary& library = run.Macros;
   ASSERT_EQ(library.MacroTable.size(), 1002u);

@@ -4,11 +4,11 @@
 #include "compiler/driver.h"
 
 int main(int argc, char** argv) {
-  return zent::RunMain(zent::ProgramKind::kCompiler, argc, argv, [] {
+  return zent::RunMain(zent::ProgramKind::kCompiler, argc, argv, [](zent::FileSession& files) {
     if (zent::TheCommandLine().check) {
-      zent::RunCheck();
+      zent::RunCheck(files);
     } else {
-      zent::RunCompiler();
+      zent::RunCompiler(files);
     }
   });
 }

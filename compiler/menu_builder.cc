@@ -58,10 +58,15 @@ class MenuFileWriter final : public MenuOutput {
     console.Write(kProgressPadding);
   }
 
-  void MenuOpens(CompileRun& run, std::string_view file_name) override {
-    if (!run.MenuPrefix) run.MenuPrefix = MenuPathPrefix(menu_path_);
-    file_ = std::make_unique<OutputFile>(MenuFilePath(*run.MenuPrefix, file_name),
-                                         OutputFile::Mode::kReplaceWhole);
+  std::optional<std::string> MenuFileOf(CompileRun& run, std::string_view file_name) override {
+    if (!run.MenuPrefix) run.MenuPrefix = MenuPathPrefix(run.files, menu_path_);
+    return MenuFilePath(*run.MenuPrefix, file_name);
+  }
+
+  void MenuOpens(CompileRun& run, const std::string& path) override {
+    // The place is this line, not the inside of make_unique.
+    file_ = std::make_unique<OutputFile>(run.files, path, OutputFile::Mode::kReplaceWhole,
+                                         Where::current());
   }
 
   void MenuEnds(CompileRun& run) override {
@@ -170,17 +175,23 @@ void StartMenu(CompileRun& run, MenuOutput& output, std::string_view menu_line) 
   run.Building = true;
   run.PassingOver = false;
   output.MenuStarts(run, run.MenuFileName);
-  if (LeavesDirectory(run.MenuFileName)) {
+  const auto refuse = [&](const std::string& why) {
     const std::size_t colon = menu_line.find(':');
     ReportError(run, SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line,
                 {ProblemKind::kBadMenuName, static_cast<std::int32_t>(colon + 2),
-                 "menu name " + MenuNameOf(run.MenuFileName) +
-                     " would leave the menu directory",
-                 0});
+                 "menu name " + MenuNameOf(run.MenuFileName) + " " + why, 0});
     run.PassingOver = true;
+  };
+  if (LeavesDirectory(run.MenuFileName)) {
+    refuse("would leave the menu directory");
     return;
   }
-  output.MenuOpens(run, run.MenuFileName);
+  const std::optional<std::string> path = output.MenuFileOf(run, run.MenuFileName);
+  if (path && IsBoardFile(*path, BoardDirectory())) {
+    refuse("would be written over the board's own file " + run.MenuFileName);
+    return;
+  }
+  output.MenuOpens(run, path.value_or(run.MenuFileName));
   StartMenuRecords(run);
 }
 
@@ -210,7 +221,7 @@ void EndMenuLines(CompileRun& run, MenuOutput& output) {
 
 void BuildMenuFiles(CompileRun& run, const BbsConfig& config) {
   Console& console = TheConsole();
-  TextReader dat("MENUS.DAT");
+  TextReader dat(run.files, "MENUS.DAT");
   console.WriteLine("Reading  MENUS.DAT");
   OriginCursor origins;
   WriteBackQueue write_back;
@@ -229,7 +240,7 @@ void BuildMenuFiles(CompileRun& run, const BbsConfig& config) {
   console.EndLine();
   console.WriteLine("Deleting MENUS.DAT");
   dat.Close();
-  DeleteFile("MENUS.DAT");
+  DeleteFile(run.files, "MENUS.DAT");
 }
 
 }  // namespace zent

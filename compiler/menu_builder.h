@@ -46,8 +46,13 @@ class MenuOutput {
   virtual ~MenuOutput() = default;
   // A MENU: line starts the menu of `file_name`, before its name is judged.
   virtual void MenuStarts(CompileRun& /*run*/, std::string_view /*file_name*/) {}
-  // The name is good: the menu will be built.
-  virtual void MenuOpens(CompileRun& run, std::string_view file_name) = 0;
+  // The DOS path of the menu's file in the menu directory, which is found
+  // here the first time (a compile fails where it cannot be); nothing when
+  // it is not known.
+  virtual std::optional<std::string> MenuFileOf(CompileRun& run, std::string_view file_name) = 0;
+  // The name is good: the menu will be built, its file at `path`
+  // (MenuFileOf's, or the bare file name when that was not known).
+  virtual void MenuOpens(CompileRun& run, const std::string& path) = 0;
   // The menu is complete in run.RecordTable, run.CurrentRecord records.
   virtual void MenuEnds(CompileRun& run) = 0;
   // A menu that was reported is over (the run went on).

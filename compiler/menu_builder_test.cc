@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "compiler/defaults.h"
@@ -40,16 +41,23 @@ MenuRecord Fresh() {
   return record;
 }
 
-// BuildMenuFiles on `run` with the menu directory `menu_path`; the exit code.
-int BuildIn(CompileRun& run, std::string_view menu_path) {
+// BuildMenuFiles as a compile runs it, with the menu directory `menu_path`:
+// on a fresh run of the file session the program's run makes (a run keeps
+// the menu directory it found at its first menu), whose MenusDatOrigins are
+// `origins`. The exit code.
+int BuildIn(std::string_view menu_path, const std::vector<OriginRun>& origins = {}) {
   BbsConfig config;
   config.MenuPath = menu_path;
-  return RunInstalled([&] { BuildMenuFiles(run, config); });
+  return RunInstalled([&](FileSession& files) {
+    ShowAndEndSink sink;
+    CompileRun run(files, sink);
+    run.MenusDatOrigins = origins;
+    BuildMenuFiles(run, config);
+  });
 }
 
-// Each test starts from a fresh run whose reports end it as a compile's do;
-// a test of several boards makes a run for each (a run keeps the menu
-// directory it found at its first menu).
+// `run` is a fresh one for each test, whose reports end it as a compile's
+// do; each build makes a run of its own.
 class BuilderTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
@@ -57,15 +65,17 @@ class BuilderTest : public ::testing::Test, protected Sandbox {
     console.SetColor(kGreen);
   }
 
-  int Build(const Lines& dat, std::string_view menu_path = "MENUS\\") {
+  int Build(const Lines& dat, std::string_view menu_path = "MENUS\\",
+            const std::vector<OriginRun>& origins = {}) {
     disk.AddFile("MENUS.DAT", DosLines(dat));
-    return BuildIn(run, menu_path);
+    return BuildIn(menu_path, origins);
   }
 
   std::vector<std::string> Rows() const { return RowTexts(console); }
 
+  FileSession files;
   ShowAndEndSink sink;
-  CompileRun run{sink};
+  CompileRun run{files, sink};
 };
 
 TEST_F(BuilderTest, TopExampleGivesTwoRecordsByteForByte) {
@@ -282,8 +292,7 @@ TEST_F(BuilderTest, RecordsWrittenAndWhereAMenuEnds) {
     fresh.AddDirectory("MENUS");
     HostScope scope(console, fresh);
     fresh.AddFile("MENUS.DAT", DosLines(c.dat));
-    CompileRun fresh_run(sink);
-    ASSERT_EQ(BuildIn(fresh_run, "MENUS/"), 0);
+    ASSERT_EQ(BuildIn("MENUS/"), 0);
     std::set<std::string> expected_files;
     for (const auto& [file, records] : c.records) {
       expected_files.insert("MENUS/" + file);
@@ -304,8 +313,7 @@ TEST_F(BuilderTest, MenuPathIsUsedWholeAsPrefix) {
     fresh.AddDirectory("MENUS");
     HostScope scope(console, fresh);
     fresh.AddFile("MENUS.DAT", DosLines({"MENU:TOP", "ENDMENU"}));
-    CompileRun fresh_run(sink);
-    ASSERT_EQ(BuildIn(fresh_run, c.menu_path), 0);
+    ASSERT_EQ(BuildIn(c.menu_path), 0);
     EXPECT_EQ(fresh.FilePaths(), std::set<std::string>{c.file});
   }
 }
@@ -338,8 +346,7 @@ TEST_F(BuilderTest, FailedMenuLeavesTheEarlierFileAsItWas) {
     Console screen;
     HostScope scope(screen, fresh);
     fresh.FailWritesAfter(c.write_budget);
-    CompileRun fresh_run(sink);
-    EXPECT_EQ(BuildIn(fresh_run, "MENUS\\"), c.exit_code) << screen.ScreenText();
+    EXPECT_EQ(BuildIn("MENUS\\"), c.exit_code) << screen.ScreenText();
     EXPECT_EQ(fresh.Bytes("MENUS/A.MNU"), "earlier menu");
     EXPECT_EQ(fresh.Bytes("MENUS/B.MNU").size(), 167u);
     EXPECT_EQ(fresh.FilePaths(),
@@ -358,8 +365,7 @@ TEST_F(BuilderTest, MenuFileFailingAfterAReportShowsNoSecondReport) {
   Console screen;
   HostScope scope(screen, fresh);
   fresh.FailSyncsAfter(0);
-  run.MenusDatOrigins = {{4, 1}};
-  EXPECT_EQ(BuildIn(run, "MENUS\\"), kExitSourceError);
+  EXPECT_EQ(BuildIn("MENUS\\", {{4, 1}}), kExitSourceError);
   const Lines rows = RowTexts(screen);
   ASSERT_EQ(rows.size(), 5u) << screen.ScreenText();
   EXPECT_EQ(rows[1], "Creating MENU: A/C.MNU       " + Heading(3));
@@ -380,8 +386,7 @@ TEST_F(BuilderTest, MenuFileThatCannotBeCreatedIsARuntimeError) {
   MemoryDisk no_directory;
   HostScope scope(console, no_directory);
   no_directory.AddFile("MENUS.DAT", DosLines({"MENU:A", "ENDMENU"}));
-  CompileRun fresh_run(sink);
-  EXPECT_EQ(BuildIn(fresh_run, "NOSUCH\\"), 3);
+  EXPECT_EQ(BuildIn("NOSUCH\\"), 3);
   EXPECT_EQ(no_directory.FilePaths(), std::set<std::string>{"MENUS.DAT"});
 }
 
@@ -395,9 +400,7 @@ TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
     fresh.AddFile("MENUS.DAT", DosLines({"MENU:OK", "ENDMENU", line, "TYPE=1", "ENDMENU"}));
     Console screen;
     HostScope scope(screen, fresh);
-    CompileRun fresh_run(sink);
-    fresh_run.MenusDatOrigins = {{5, 1}};
-    EXPECT_EQ(BuildIn(fresh_run, "MENUS\\"), kExitSourceError);
+    EXPECT_EQ(BuildIn("MENUS\\", {{5, 1}}), kExitSourceError);
     EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
     EXPECT_EQ(screen.RowText(4), line);
     EXPECT_NE(screen.RowText(2).find(Heading(3)), std::string::npos) << screen.RowText(2);
@@ -405,11 +408,45 @@ TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
   }
 }
 
+// A menu file that would be DEFAULTS.ZNT (twelve characters, so nothing of
+// ".MNU" is left after the cut) in the board directory is refused before it
+// is created; in a menu directory of its own the same name is a menu.
+TEST_F(BuilderTest, MenuFileThatWouldBeABoardFileIsReported) {
+  const struct {
+    const char* menu_path;
+    const char* line;
+    bool refused;
+  } cases[] = {
+      {"", "MENU:DEFAULTS.ZNT", true},         {"", "menu:defaults.znt", true},
+      {".\\", "MENU:DEFAULTS.ZNT", true},      {"", "MENU:DEFAULTS.ZNTXY", true},
+      {"MENUS\\", "MENU:DEFAULTS.ZNT", false}, {"", "MENU:DEFAULTS", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.menu_path) + " " + c.line);
+    MemoryDisk fresh;
+    fresh.AddDirectory("MENUS");
+    fresh.AddFile("defaults.znt", "the sources");
+    fresh.AddFile("MENUS.DAT", DosLines({c.line, "TYPE=1", "ENDMENU"}));
+    Console screen;
+    HostScope scope(screen, fresh);
+    const int exit_code = BuildIn(c.menu_path, {{3, 1}});
+    if (c.refused) {
+      EXPECT_EQ(exit_code, kExitSourceError);
+      EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
+      EXPECT_EQ(screen.RowText(4), c.line);
+      EXPECT_EQ(fresh.FilePaths(), (std::set<std::string>{"MENUS.DAT", "defaults.znt"}));
+    } else {
+      EXPECT_EQ(exit_code, kExitSuccess) << screen.ScreenText();
+      EXPECT_EQ(fresh.FilePaths().size(), 2u);  // the menu file; MENUS.DAT is deleted
+    }
+    EXPECT_EQ(fresh.Bytes("defaults.znt"), "the sources");
+  }
+}
+
 TEST_F(BuilderTest, MoreThan99ItemsIsReportedAtTheTypeLineOfThe101stRecord) {
   Lines dat{"MENU:A"};
   for (int i = 0; i < 105; ++i) dat.push_back("TYPE=" + std::to_string(i + 1));
-  run.MenusDatOrigins = {{106, 1}};
-  EXPECT_EQ(Build(dat), kExitSourceError);
+  EXPECT_EQ(Build(dat, "MENUS\\", {{106, 1}}), kExitSourceError);
   const Lines rows = Rows();
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1], "Creating MENU: A.MNU       " + Heading(101));
@@ -421,8 +458,9 @@ TEST_F(BuilderTest, MoreThan99ItemsIsReportedAtTheTypeLineOfThe101stRecord) {
 
 TEST_F(BuilderTest, ReportsNameTheMenusZntLineTheDatLineCameFrom) {
   // MENUS.ZNT lines 1 and 2 gave one line each, line 3 none, line 4 three.
-  run.MenusDatOrigins = {{2, 1}, {1, 0}, {1, 3}};
-  EXPECT_EQ(Build({"MENU:A", "TYPE=1", "TEXT=x", "KEY=k", "A=bad"}), kExitSourceError);
+  EXPECT_EQ(
+      Build({"MENU:A", "TYPE=1", "TEXT=x", "KEY=k", "A=bad"}, "MENUS\\", {{2, 1}, {1, 0}, {1, 3}}),
+      kExitSourceError);
   EXPECT_EQ(Rows(), (Lines{"Reading  MENUS.DAT", "Creating MENU: A.MNU       " + Heading(4),
                            std::string(messages::kFlagSetA), "A=bad", ""}));
   EXPECT_EQ(console.color(), kGreen);
@@ -433,8 +471,13 @@ struct RecordingOutput final : MenuOutput {
   void MenuStarts(CompileRun& /*run*/, std::string_view file_name) override {
     events.push_back("starts " + std::string(file_name));
   }
-  void MenuOpens(CompileRun& /*run*/, std::string_view file_name) override {
-    events.push_back("opens " + std::string(file_name));
+  // No menu directory: the menu opens with its bare file name.
+  std::optional<std::string> MenuFileOf(CompileRun& /*run*/,
+                                        std::string_view /*file_name*/) override {
+    return std::nullopt;
+  }
+  void MenuOpens(CompileRun& /*run*/, const std::string& path) override {
+    events.push_back("opens " + path);
   }
   void MenuEnds(CompileRun& run) override {
     events.push_back("ends " + run.MenuFileName + " " + std::to_string(run.CurrentRecord));
@@ -493,7 +536,8 @@ TEST(FeedMenuLineTest, AfterAReportTheBuildGoesOn) {
     SCOPED_TRACE(c.what);
     Sandbox box;
     RecordingSink recorder;
-    CompileRun run(recorder);
+    FileSession files;
+    CompileRun run(files, recorder);
     RecordingOutput output;
     for (std::size_t i = 0; i < c.dat.size(); ++i) {
       run.LineNumber = static_cast<std::int32_t>(i + 1);

@@ -87,8 +87,9 @@ class SourceErrorSink {
   // Either never returns (the run ends) or returns to let the phase go on.
   virtual void Take(const SourceError& error) = 0;
   // Something a compile goes on with but a reader of the sources should
-  // know; the compile shows none.
+  // know; the compile shows none, and looks for none when this is false.
   virtual void Warn(const SourceError& /*warning*/) {}
+  virtual bool wants_warnings() const { return false; }
 };
 
 // The compile's sink: ShowSourceError, then the run ends with exit code 1.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_session.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "tests/support/in_process.h"
@@ -17,7 +18,8 @@ using testing::Sandbox;
 TEST(ReportErrorTest, ShowsHeadingMessagesAndOffendingLine) {
   Sandbox box;
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   run.LineNumber = 12;
   int rc = RunInstalled([&] {
     ReportError(run, SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2},
@@ -49,7 +51,8 @@ TEST(ReportErrorTest, ReportsWithoutOffendingLineGoStraightToTheEmptyLine) {
     SCOPED_TRACE(std::string(c.message));
     Sandbox box;
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     run.LineNumber = 3;
     EXPECT_EQ(RunInstalled([&] { ReportError(run, c.file, {c.message}, std::nullopt, {}); }), 1);
     ExpectRows(box.console, 1,
@@ -69,7 +72,8 @@ TEST(ReportErrorTest, ASinkThatGoesOnGetsTheErrorAsAValueAndNothingIsShown) {
   } cases[] = {{"  A=bad", 0, 7}, {std::nullopt, 3, 3}};
   for (const auto& c : cases) {
     RecordingSink recorder;
-    CompileRun run(recorder);
+    FileSession files;
+    CompileRun run(files, recorder);
     run.LineNumber = 7;
     EXPECT_EQ(RunInstalled([&] {
                 ReportError(run, SourceFile::kDefaults,
@@ -93,7 +97,8 @@ TEST(ReportErrorTest, ASinkThatGoesOnGetsTheErrorAsAValueAndNothingIsShown) {
   EXPECT_EQ(box.console.RowCount(), 0);
   // With the compile's sink the same report is shown and ends the run.
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   run.LineNumber = 7;
   EXPECT_EQ(
       RunInstalled([&] { ReportError(run, SourceFile::kMenus, {messages::kStrayEnd}, {}, {}); }),

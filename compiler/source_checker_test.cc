@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"
@@ -80,7 +81,8 @@ TEST(CheckSourceLineTest, AcceptedLines) {
     SCOPED_TRACE("line \"" + c.line + "\"");
     Sandbox box;
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     DefineMacros(run, c.empty_macro_name);
     run.InMenu = c.in_menu;
     std::optional<LineVerdict> verdict;
@@ -130,7 +132,8 @@ TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
     const std::optional<std::string> shown = c.shown ? std::optional(c.line) : std::nullopt;
     Sandbox box;
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    FileSession files;
+    CompileRun run(files, sink);
     DefineMacros(run, false);
     run.InMenu = c.in_menu;
     run.LineNumber = 7;
@@ -140,7 +143,8 @@ TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
     // The same error handed to a sink that lets the run go on; the line is
     // dropped or, a MENU: line in a menu, ends that menu and starts its own.
     RecordingSink recorder;
-    CompileRun going_on(recorder);
+    FileSession going_on_files;
+    CompileRun going_on(going_on_files, recorder);
     DefineMacros(going_on, false);
     going_on.InMenu = c.in_menu;
     going_on.LineNumber = 7;
@@ -189,7 +193,8 @@ TEST(MacroCallTest, CallsAndTheirNames) {
 // apart, a ":" before the "@", lines without "@" or ":".
 TEST(MacroCallTest, FindCalledMacroFindsWhatTheNameFinds) {
   ShowAndEndSink sink;
-  CompileRun run(sink);
+  FileSession files;
+  CompileRun run(files, sink);
   DefineMacros(run, /*with_empty_name=*/false);
   struct Case {
     std::string line;

@@ -62,13 +62,14 @@ class Utf8Source final : public LineDecoder {
 };
 
 SourceReader::SourceReader(CompileRun& run, SourceFile file)
-    : run_(run), file_(file), reader_(SourceFileName(file)) {
+    : run_(run), file_(file), reader_(run.files, SourceFileName(file)) {
   if (run.utf8) {
     auto decoder = std::make_unique<Utf8Source>();
     utf8_ = decoder.get();
     reader_.DecodeWith(std::move(decoder));
   }
   run.LineNumber = 0;
+  warn_ = run.sink.wants_warnings();
 }
 
 SourceReader::~SourceReader() = default;
@@ -77,7 +78,8 @@ bool SourceReader::Next(std::string& line, std::size_t max_length) {
   while (!reader_.AtEnd()) {
     reader_.ReadLine(line, max_length);
     ++run_.LineNumber;
-    if (const std::size_t feed = line.find('\n'); feed != std::string::npos) {
+    if (const std::size_t feed = warn_ ? line.find('\n') : std::string::npos;
+        feed != std::string::npos) {
       run_.sink.Warn({file_, run_.LineNumber, {}, std::nullopt,
                       {ProblemKind::kLoneLineFeed, static_cast<std::int32_t>(feed + 1),
                        "line feed without carriage return: the text after it is read as part "

@@ -47,6 +47,7 @@ class SourceReader {
   SourceFile file_;
   TextReader reader_;
   Utf8Source* utf8_ = nullptr;  // owned by reader_
+  bool warn_ = false;
 };
 
 }  // namespace zent

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/file_session.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "compiler/driver.h"
@@ -161,7 +162,8 @@ TEST(SourceReaderTest, AfterAReportTheLineCountsAsNotWritten) {
       "MENUS.ZNT",
       "MENU:A\r\nText=\xE2\x82\xAC\r\nText=ok\r\nTEXT=a\nb\r\nKEY=\xFF\r\nENDMENU\r\n");
   RecordingSink recorder;
-  CompileRun run(recorder, /*read_utf8=*/true);
+  FileSession files;
+  CompileRun run(files, recorder, /*read_utf8=*/true);
   std::vector<std::string> lines;
   EXPECT_EQ(RunInstalled([&] {
               SourceReader reader(run, SourceFile::kMenus);

@@ -107,16 +107,16 @@ void ShowProgressLabel() {
   ProgressRow = console.row() - 1;
 }
 
-void RunDecompiler() {
-  OutputFile menus("MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+void RunDecompiler(FileSession& files) {
+  OutputFile menus(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
   menus.KeepEarlierAs("MENUS.BAK");
-  Configuration = ReadBbsConfig();
+  Configuration = ReadBbsConfig(files);
   // Every run starts with empty tables, also when one process runs several.
   ResetVisitedMenus();
   ResetMenuTable();
   ShowDecompilerBanner();
   ShowProgressLabel();
-  WriteMenu("TOP", menus);
+  WriteMenu(files, "TOP", menus);
   TheConsole().EndLine();
   // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
   if (VisitedMenus().empty()) EndProgram(kFileNotFound);

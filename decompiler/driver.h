@@ -16,12 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/menu_record.h"
 
 namespace zent {
 
 // The whole run of the decompiler in the current directory.
-void RunDecompiler();
+void RunDecompiler(FileSession& files);
 
 // The banner, in its colours, ending with the "Working..." line.
 void ShowDecompilerBanner();

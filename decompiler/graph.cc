@@ -19,17 +19,17 @@ namespace {
 
 // Reads the menu `name` unless it is known already; returns true when it
 // is new and has items to follow.
-bool ReachMenu(const std::string& name, std::vector<GraphMenu>& menus,
+bool ReachMenu(FileSession& files, const std::string& name, std::vector<GraphMenu>& menus,
                std::unordered_map<std::string, std::size_t>& known) {
   if (!known.emplace(name, menus.size()).second) return false;
   GraphMenu menu;
   menu.name = name;
   if (LeavesDirectory(name)) {
     menu.state = GraphMenuState::kBadName;
-  } else if (!FileExists(MenuFileOf(name))) {
+  } else if (!FileExists(files, MenuFileOf(files, name))) {
     menu.state = GraphMenuState::kMissing;
   } else {
-    RecordReader file(MenuFileOf(name), kMenuRecordSize);
+    RecordReader file(files, MenuFileOf(files, name), kMenuRecordSize);
     bool header = true;
     menu.state = GraphMenuState::kEmpty;
     while (!file.AtEnd()) {
@@ -66,12 +66,12 @@ std::string_view StateNote(GraphMenuState state) {
 
 }  // namespace
 
-std::vector<GraphMenu> WalkMenuTree() {
+std::vector<GraphMenu> WalkMenuTree(FileSession& files) {
   std::vector<GraphMenu> menus;
   std::unordered_map<std::string, std::size_t> known;
   // The levels of the descent: a menu and the next of its items to follow.
   std::vector<std::pair<std::size_t, std::size_t>> levels;
-  if (ReachMenu("TOP", menus, known)) levels.emplace_back(0, 0);
+  if (ReachMenu(files, "TOP", menus, known)) levels.emplace_back(0, 0);
   while (!levels.empty()) {
     const auto [menu, item] = levels.back();
     if (item == menus[menu].items.size()) {
@@ -80,7 +80,7 @@ std::vector<GraphMenu> WalkMenuTree() {
     }
     ++levels.back().second;
     const std::string target = menus[menu].items[item].target;
-    if (ReachMenu(target, menus, known)) levels.emplace_back(menus.size() - 1, 0);
+    if (ReachMenu(files, target, menus, known)) levels.emplace_back(menus.size() - 1, 0);
   }
   return menus;
 }
@@ -144,10 +144,10 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
   return dot;
 }
 
-void RunGraph() {
-  Configuration = ReadBbsConfig();
+void RunGraph(FileSession& files) {
+  Configuration = ReadBbsConfig(files);
   ResetMenuTable();
-  const std::string dot = MenuTreeDot(WalkMenuTree());
+  const std::string dot = MenuTreeDot(WalkMenuTree(files));
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {
     RuntimeFailure(DosErrorFromErrno(error));

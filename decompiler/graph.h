@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_session.h"
+
 namespace zent {
 
 enum class GraphMenuState { kRead, kMissing, kBadName, kEmpty };
@@ -44,7 +46,7 @@ struct GraphMenu {
 
 // The menus reached from TOP in the order reached, with the menu directory
 // of CONFIG.BBS as Configuration holds it.
-std::vector<GraphMenu> WalkMenuTree();
+std::vector<GraphMenu> WalkMenuTree(FileSession& files);
 
 // The DOT text of the walked tree, ending with a line end.
 std::string MenuTreeDot(const std::vector<GraphMenu>& menus);
@@ -58,7 +60,7 @@ std::string DotQuoted(std::string_view bytes, DotText kind);
 // The whole run of unzent --graph: CONFIG.BBS, the walk, the graph on
 // standard output. No banner, no progress, nothing on the console unless
 // the run fails.
-void RunGraph();
+void RunGraph(FileSession& files);
 
 }  // namespace zent
 

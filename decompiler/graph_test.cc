@@ -56,7 +56,7 @@ class GraphTest : public ::testing::Test, protected Sandbox {
 
   std::string Graph() {
     std::string dot;
-    EXPECT_EQ(RunInstalled([&] { dot = MenuTreeDot(WalkMenuTree()); }), 0);
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { dot = MenuTreeDot(WalkMenuTree(files)); }), 0);
     return dot;
   }
 };
@@ -95,7 +95,7 @@ TEST_F(GraphTest, TreeWithCycleMissingMenuAndHostileNames) {
 
 TEST_F(GraphTest, AMenuFileOfAPartRecordIsARunTimeFailureAsInADecompile) {
   disk.AddFile("MENUS/SUB.MNU", MenuFile({Header("")}) + "short");
-  EXPECT_EQ(RunInstalled([] { WalkMenuTree(); }), 100);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { WalkMenuTree(files); }), 100);
 }
 
 TEST_F(GraphTest, NoTopIsOneRedNode) {

@@ -4,11 +4,11 @@
 #include "decompiler/graph.h"
 
 int main(int argc, char** argv) {
-  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, [] {
+  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, [](zent::FileSession& files) {
     if (zent::TheCommandLine().graph) {
-      zent::RunGraph();
+      zent::RunGraph(files);
     } else {
-      zent::RunDecompiler();
+      zent::RunDecompiler(files);
     }
   });
 }

@@ -35,10 +35,10 @@ void ResetMenuTable() {
 
 MenuRecord& MenuSlot(int index) { return MenuTable[static_cast<std::size_t>(index - 1)]; }
 
-std::string MenuFileOf(std::string_view name) {
+std::string MenuFileOf(FileSession& files, std::string_view name) {
   const std::string_view menu_path = Configuration.MenuPath.view();
   if (!menu_directory || menu_directory->menu_path != menu_path) {
-    menu_directory = MenuDirectoryFound{std::string(menu_path), MenuPathPrefix(menu_path)};
+    menu_directory = MenuDirectoryFound{std::string(menu_path), MenuPathPrefix(files, menu_path)};
   }
   return MenuFilePath(menu_directory->prefix, std::string(name) + ".MNU");
 }
@@ -80,16 +80,16 @@ void ReadRecords(InputFile& file, Where where) {
 
 }  // namespace
 
-bool LoadMenuIfExists(std::string_view name) {
+bool LoadMenuIfExists(FileSession& files, std::string_view name) {
   const Where where = Where::current();
-  std::unique_ptr<InputFile> file = InputFile::OpenIfExists(MenuFileOf(name), where);
+  std::unique_ptr<InputFile> file = InputFile::OpenIfExists(files, MenuFileOf(files, name), where);
   if (!file) return false;
   ReadRecords(*file, where);
   return true;
 }
 
-void LoadMenu(std::string_view name) {
-  RecordReader file(MenuFileOf(name), kMenuRecordSize);
+void LoadMenu(FileSession& files, std::string_view name) {
+  RecordReader file(files, MenuFileOf(files, name), kMenuRecordSize);
   RecordCount = 0;
   while (!file.AtEnd()) {
     ++RecordCount;
@@ -102,7 +102,7 @@ void LoadMenu(std::string_view name) {
   file.Close();
 }
 
-bool FileExists(std::string_view path) { return EntryExists(path); }
+bool FileExists(FileSession& files, std::string_view path) { return EntryExists(files, path); }
 
 void ShowSkipMessage(std::string_view name, std::string_view ending) {
   Console& console = TheConsole();
@@ -113,13 +113,13 @@ void ShowSkipMessage(std::string_view name, std::string_view ending) {
   console.SetColor(kYellow);
 }
 
-bool ShouldSkipMenu(std::string_view name) {
+bool ShouldSkipMenu(FileSession& files, std::string_view name) {
   bool skip = IsVisited(name);
   if (LeavesDirectory(name)) {
     ShowSkipMessage(name, kBadNameEnding);
     return true;
   }
-  if (!FileExists(MenuFileOf(name))) {
+  if (!FileExists(files, MenuFileOf(files, name))) {
     ShowSkipMessage(name, kMissingMenuEnding);
     skip = true;
   }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/menu_record.h"
 
 namespace zent {
@@ -41,27 +42,27 @@ void ResetMenuTable();
 MenuRecord& MenuSlot(int index);
 
 // Path of a menu's file: MenuPath + name + ".MNU".
-std::string MenuFileOf(std::string_view name);
+std::string MenuFileOf(FileSession& files, std::string_view name);
 
 // `field` with its first '@' doubled, cut to `capacity` characters.
 std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 
 // Reads every record of the menu file of `name` (which must exist) into
 // MenuTable and sets RecordCount. A short last record is run-time error 100.
-void LoadMenu(std::string_view name);
+void LoadMenu(FileSession& files, std::string_view name);
 
 // LoadMenu with the existence test of ShouldSkipMenu in the same lookup:
 // false, and the table unchanged, when no entry of that name exists.
-bool LoadMenuIfExists(std::string_view name);
+bool LoadMenuIfExists(FileSession& files, std::string_view name);
 
 // True when `name` is not to be written: it was written already (silently),
 // it could name a file outside the menu directory (reported, never opened),
 // or its file does not exist (reported every time).
-bool ShouldSkipMenu(std::string_view name);
+bool ShouldSkipMenu(FileSession& files, std::string_view name);
 
 // True when an entry of any kind (a directory too) exists under `path`,
 // judged by the whole path and ignoring letter case as DOS names are.
-bool FileExists(std::string_view path);
+bool FileExists(FileSession& files, std::string_view path);
 
 // Writes "Menu " + the name field + `ending` on the message row, in light
 // red, and sets yellow again.

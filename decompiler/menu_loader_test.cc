@@ -72,7 +72,7 @@ TEST_F(MenuLoaderTest, LoadReadsEveryRecordInOrderAndEscapesTextAndData) {
   full.Data = std::string(79, 'd') + "@";
   AddMenu("TOP.MNU", {header, item, full});
 
-  ASSERT_EQ(RunInstalled([] { LoadMenu("TOP"); }), 0);
+  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "TOP"); }), 0);
   ASSERT_EQ(RecordCount, 3);
   MenuRecord want_header = header;
   want_header.Text = "Main @@ menu";
@@ -91,7 +91,7 @@ TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreReadWhole) {
   records.reserve(450);
   for (int i = 0; i < 450; ++i) records.push_back(Record(0, "item " + std::to_string(i)));
   AddMenu("BIG.MNU", records);
-  ASSERT_EQ(RunInstalled([] { LoadMenu("BIG"); }), 0);
+  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "BIG"); }), 0);
   ASSERT_EQ(RecordCount, 450);
   EXPECT_EQ(MenuSlot(201).Text, "item 200");
   EXPECT_EQ(MenuSlot(450).Text, "item 449");
@@ -114,8 +114,8 @@ TEST_F(MenuLoaderTest, LoadIfExistsReadsRecordsAcrossReadsAsWritten) {
   }
   AddMenu("BIG.MNU", records);
   std::vector<std::string> loaded;
-  ASSERT_EQ(RunInstalled([&] {
-              ASSERT_TRUE(LoadMenuIfExists("BIG"));
+  ASSERT_EQ(RunInstalled([&](FileSession& files) {
+              ASSERT_TRUE(LoadMenuIfExists(files, "BIG"));
               for (int i = 1; i <= RecordCount; ++i)
                 loaded.push_back(EncodeMenuRecord(MenuSlot(i)));
             }),
@@ -124,7 +124,7 @@ TEST_F(MenuLoaderTest, LoadIfExistsReadsRecordsAcrossReadsAsWritten) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     ASSERT_EQ(loaded[i], EncodeMenuRecord(records[i])) << "record " << i + 1;
   }
-  ASSERT_EQ(RunInstalled([] { LoadMenu("BIG"); }), 0);
+  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "BIG"); }), 0);
   for (int i = 1; i <= RecordCount; ++i) {
     ASSERT_EQ(EncodeMenuRecord(MenuSlot(i)), loaded[static_cast<std::size_t>(i - 1)]) << i;
   }
@@ -138,7 +138,7 @@ TEST_F(MenuLoaderTest, ShortLastRecordAcrossTwoReadsIsError100) {
   ASSERT_LT(392u * 167, 65536u);
   ASSERT_GT(bytes.size(), 65536u);
   disk.AddFile("MENUS/TOP.MNU", bytes);
-  EXPECT_EQ(RunInstalled([] { LoadMenuIfExists("TOP"); }), 100);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { LoadMenuIfExists(files, "TOP"); }), 100);
   EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 100 at ");
 }
 
@@ -146,12 +146,12 @@ TEST_F(MenuLoaderTest, LaterLoadOverwritesFromSlotOneAndKeepsTheSlotsAbove) {
   AddMenu("LONG.MNU", {Record(0, "L1"), Record(0, "L2"), Record(0, "L3")});
   AddMenu("SHORT.MNU", {Record(0, "S1")});
   disk.AddFile("MENUS/EMPTY.MNU", "");
-  ASSERT_EQ(RunInstalled([] { LoadMenu("LONG"); }), 0);
-  ASSERT_EQ(RunInstalled([] { LoadMenu("SHORT"); }), 0);
+  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "LONG"); }), 0);
+  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "SHORT"); }), 0);
   EXPECT_EQ(RecordCount, 1);
   EXPECT_EQ(MenuSlot(1).Text, "S1");
   EXPECT_EQ(MenuSlot(2).Text, "L2");
-  ASSERT_EQ(RunInstalled([] { LoadMenu("EMPTY"); }), 0);
+  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "EMPTY"); }), 0);
   EXPECT_EQ(RecordCount, 0);
   EXPECT_EQ(MenuSlot(1).Text, "S1");
 }
@@ -159,15 +159,15 @@ TEST_F(MenuLoaderTest, LaterLoadOverwritesFromSlotOneAndKeepsTheSlotsAbove) {
 TEST_F(MenuLoaderTest, ShortLastRecordIsError100) {
   disk.AddFile("MENUS/TOP.MNU",
                MenuFile({Record(0, "head"), Record(0, "item")}).substr(0, 167 + 100));
-  EXPECT_EQ(RunInstalled([] { LoadMenu("TOP"); }), 100);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "TOP"); }), 100);
   EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 100 at ");
 }
 
 TEST_F(MenuLoaderTest, FileNameFoundInAnyLetterCase) {
   disk.AddFile("MENUS/top.mnu", MenuFile({Record(0, "lower")}));
-  ASSERT_EQ(RunInstalled([] {
-              EXPECT_TRUE(FileExists(MenuFileOf("TOP")));
-              LoadMenu("TOP");
+  ASSERT_EQ(RunInstalled([](FileSession& files) {
+              EXPECT_TRUE(FileExists(files, MenuFileOf(files, "TOP")));
+              LoadMenu(files, "TOP");
             }),
             0);
   EXPECT_EQ(MenuSlot(1).Text, "lower");
@@ -187,7 +187,8 @@ TEST_F(MenuLoaderTest, FileExistsTakesTheWholePathAndEntriesOfAnyKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(FileExists(c.path), c.exists);
+    FileSession files;
+    EXPECT_EQ(FileExists(files, c.path), c.exists);
   }
 }
 
@@ -223,7 +224,7 @@ TEST_F(MenuLoaderTest, SkipTest) {
     if (c.visited) MarkVisited(c.name);
     screen.SetColor(kYellow);
     bool skip = true;
-    ASSERT_EQ(RunInstalled([&] { skip = ShouldSkipMenu(c.name); }), 0);
+    ASSERT_EQ(RunInstalled([&](FileSession& files) { skip = ShouldSkipMenu(files, c.name); }), 0);
     EXPECT_EQ(skip, c.skip);
     if (c.message.empty()) {
       EXPECT_EQ(screen.ScreenText(), "");

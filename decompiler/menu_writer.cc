@@ -176,19 +176,20 @@ void DropLinksFrom(Walk& walk, std::size_t k) {
 
 // Writes the block of one menu unless it is to be skipped; returns the level
 // that is to follow its items, or nothing when there is none.
-std::optional<Level> EnterMenu(std::string_view requested, OutputFile& out, Walk& walk) {
+std::optional<Level> EnterMenu(FileSession& files, std::string_view requested, OutputFile& out,
+                               Walk& walk) {
   std::string name = CleanText(requested, kToUpper);
   const std::size_t written_as = VisitedPosition(name);
   if (written_as > walk.visited_before) return std::nullopt;  // so its file was there
   if (written_as != 0 || LeavesDirectory(name)) {
-    ShouldSkipMenu(name);
+    ShouldSkipMenu(files, name);
     return std::nullopt;
   }
   if (auto known = walk.skipped.find(name); known != walk.skipped.end()) {
     ShowSkipMessage(name, known->second);
     return std::nullopt;
   }
-  if (!LoadMenuIfExists(name)) {
+  if (!LoadMenuIfExists(files, name)) {
     ShowSkipMessage(name, kMissingMenuEnding);
     walk.skipped.emplace(name, kMissingMenuEnding);
     return std::nullopt;
@@ -253,14 +254,14 @@ std::vector<std::string> ClosingLines(std::string_view name) {
   return sink.lines;
 }
 
-void WriteMenu(std::string_view name, OutputFile& out) {
+void WriteMenu(FileSession& files, std::string_view name, OutputFile& out) {
   // The levels of the descent, deepest last. Leaving a level (or a menu
   // that was skipped or empty) returns to the level above, which goes on
   // with its next kept link.
   Walk walk;
   walk.visited_before = VisitedCount();
   std::vector<Level> levels;
-  if (std::optional<Level> top = EnterMenu(name, out, walk)) levels.push_back(*top);
+  if (std::optional<Level> top = EnterMenu(files, name, out, walk)) levels.push_back(*top);
   std::string target;
   while (!levels.empty()) {
     Level& level = levels.back();
@@ -271,7 +272,7 @@ void WriteMenu(std::string_view name, OutputFile& out) {
     }
     target = LinkAt(walk, level.next_link);
     ++level.next_link;
-    if (std::optional<Level> below = EnterMenu(target, out, walk)) {
+    if (std::optional<Level> below = EnterMenu(files, target, out, walk)) {
       levels.push_back(*below);
     }
   }

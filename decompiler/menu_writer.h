@@ -33,7 +33,7 @@ std::string FlagLine(const MenuRecord& record);
 // reachable from it that was not written yet into `out`, showing each name
 // in the progress field. The name is copied before anything is loaded, so it
 // may be a field of MenuTable.
-void WriteMenu(std::string_view name, OutputFile& out);
+void WriteMenu(FileSession& files, std::string_view name, OutputFile& out);
 
 }  // namespace zent
 

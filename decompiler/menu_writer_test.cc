@@ -114,11 +114,11 @@ class MenuWriterTest : public ::testing::Test, protected Sandbox {
     disk.AddFile("MENUS/" + name + ".MNU", MenuFile(records));
   }
 
-  // Runs WriteMenu(top) into MENUS.ZNT and returns the exit code.
+  // Runs WriteMenu(files, top) into MENUS.ZNT and returns the exit code.
   int Decompile(const std::string& top = "TOP") {
-    return RunInstalled([&] {
-      OutputFile out("MENUS.ZNT", OutputFile::Mode::kTruncate);
-      WriteMenu(top, out);
+    return RunInstalled([&](FileSession& files) {
+      OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kTruncate);
+      WriteMenu(files, top, out);
       out.Close();
     });
   }

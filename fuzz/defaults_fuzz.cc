@@ -67,8 +67,10 @@ RunResult RunAlone(std::string_view defaults, SourceErrorSink& sink,
   RunResult result;
   {
     HostScope host(console, disk);
-    CompileRun run(sink);
-    result.exit_code = RunInstalled([&] { body(run); });
+    result.exit_code = RunInstalled([&](FileSession& files) {
+      CompileRun run(files, sink);
+      body(run);
+    });
   }
   result.screen = console.ScreenText();
   return result;

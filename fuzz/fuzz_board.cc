@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <iterator>
 #include <set>
 
@@ -100,7 +99,7 @@ bool IsCompiledName(std::string_view path, std::string_view directory) {
          UpperAscii(name) == name;
 }
 
-RunResult RunOnBoard(const BoardFiles& files, const std::function<void()>& body) {
+RunResult RunOnBoard(const BoardFiles& files, const RunBody& body) {
   Console console;
   MemoryDisk disk;
   disk.AddDirectory(std::string(kMenuDirectory.substr(0, kMenuDirectory.size() - 1)));
@@ -175,9 +174,9 @@ BoardFiles DecompileBoard(std::string_view input) {
 
 RunResult RunCompile(const BoardFiles& files) {
   // A run of its own for each compile: nothing of one input reaches the next.
-  return RunOnBoard(files, [] {
+  return RunOnBoard(files, [](FileSession& session) {
     ShowAndEndSink sink;
-    CompileRun run(sink);
+    CompileRun run(session, sink);
     Compile(run);
   });
 }

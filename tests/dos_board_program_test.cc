@@ -184,6 +184,7 @@ TEST(DosBoardProgramTest, HelpVersionAndUnusableCommandLinesTouchNothing) {
     int exit_code;
     std::string output;  // "" when none; "usage" for the help text
     std::string errors;
+    std::map<std::string, std::string> environment = {};
   } const cases[] = {
       {"zent", {"--help"}, 0, "usage", ""},
       {"unzent", {"-h"}, 0, "usage", ""},
@@ -204,7 +205,28 @@ TEST(DosBoardProgramTest, HelpVersionAndUnusableCommandLinesTouchNothing) {
        64,
        "",
        "zent: invalid drive mapping 'C' in ZENT_DRIVES (expected X=DIR;Y=DIR) "
-       "(try 'zent --help')\n"},
+       "(try 'zent --help')\n",
+       {{"ZENT_DRIVES", "C"}}},
+      {"unzent",
+       {},
+       64,
+       "",
+       "unzent: unknown encoding 'latin1' in ZENT_ENCODING (expected utf-8 or cp437) "
+       "(try 'unzent --help')\n",
+       {{"ZENT_ENCODING", "latin1"}}},
+      // The environment is for a run: help and version answer whatever it holds.
+      {"zent", {"-hV"}, 0, "usage", "", {{"ZENT_DRIVES", "C"}, {"ZENT_ENCODING", "latin1"}}},
+      {"unzent",
+       {"--version"},
+       0,
+       "unzent " + std::string(ProjectVersion()) + "\n",
+       "",
+       {{"ZENT_DRIVES", "C"}, {"ZENT_ENCODING", "latin1"}}},
+      // The place of a Runtime error line: "compiler/driver.cc" has the
+      // CRC-16/CCITT-FALSE 6736, line 0x29 is 41.
+      {"zent", {"--where", "6736:0029"}, 0, "compiler/driver.cc:41\n", ""},
+      {"zent", {"--where=0000:0001"}, 1, "", "zent: no source file has the checksum 0000\n"},
+      {"zent", {"--", "-V"}, 64, "", "zent: unexpected argument '-V' (try 'zent --help')\n"},
       {"unzent",
        {"-C", "no/such/board"},
        3,
@@ -216,14 +238,14 @@ TEST(DosBoardProgramTest, HelpVersionAndUnusableCommandLinesTouchNothing) {
   EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
   EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << version;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.program + (c.arguments.empty() ? "" : " " + c.arguments[0]));
+    std::string words = c.program;
+    for (const std::string& argument : c.arguments) words += " " + argument;
+    for (const auto& [name, value] : c.environment) words += " " + name + "=" + value;
+    SCOPED_TRACE(words);
     ScratchDir dir;
     WriteBoard(dir, ".", "MENUS\\", "MENUS");
     const Lines before = dir.List();
-    const std::map<std::string, std::string> environment =
-        c.arguments.empty() ? std::map<std::string, std::string>{{"ZENT_DRIVES", "C"}}
-                            : std::map<std::string, std::string>{};
-    RunResult run = RunProcess(ProgramPath(c.program), c.arguments, dir.path(), environment);
+    RunResult run = RunProcess(ProgramPath(c.program), c.arguments, dir.path(), c.environment);
     EXPECT_EQ(run.exit_code, c.exit_code);
     if (c.output == "usage") {
       EXPECT_EQ(run.output.rfind("Usage: " + c.program + " [OPTION]...\n", 0), 0u) << run.output;

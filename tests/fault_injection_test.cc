@@ -12,13 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "common/program.h"
+#include "common/source_places.h"
 #include "compiler/driver.h"
 #include "decompiler/driver.h"
 #include "platform/memory_disk.h"
@@ -162,16 +166,34 @@ struct Outcome {
   Files files;
   bool hit;
   long operations;
+  std::string place;  // SSSS:OOOO of the Runtime error line, if there is one
 };
 
-Outcome RunOn(const Files& board, const std::function<void()>& program, long fail_at, int error) {
+std::string PlaceShown(const Console& console) {
+  static const std::regex kRuntimeError("Runtime error [0-9]{3} at ([0-9A-F]{4}:[0-9A-F]{4})\\.");
+  std::smatch match;
+  for (const std::string& row : RowTexts(console)) {
+    if (std::regex_search(row, match, kRuntimeError)) return match[1];
+  }
+  return "";
+}
+
+// The number of lines of a file of the source tree.
+std::size_t LinesOf(const std::string& path) {
+  std::ifstream in(std::string(ZENT_SOURCE_DIR) + "/" + path);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
+
+Outcome RunOn(const Files& board, const RunBody& program, long fail_at, int error) {
   Console console;
   FailingDisk disk(fail_at, error);
   HostScope scope(console, disk);
   disk.AddDirectory("MENUS");
   for (const auto& [path, bytes] : board) disk.AddFile(path, bytes);
   const int exit_code = RunInstalled(program);
-  return {exit_code, FilesOf(disk), disk.hit(), disk.operations()};
+  return {exit_code, FilesOf(disk), disk.hit(), disk.operations(), PlaceShown(console)};
 }
 
 // A board of three menus from macros and defaults; TOP.MNU and A.MNU have
@@ -205,12 +227,13 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
   ASSERT_EQ(compiled.exit_code, 0);
   const struct {
     const char* name;
-    std::function<void()> program;
+    RunBody program;
     Files board;
   } programs[] = {
       {"zent", RunCompiler, SourceBoard()},
       {"unzent", RunDecompiler, compiled.files},
   };
+  std::set<std::string> places;
   for (const auto& p : programs) {
     const Outcome untouched = RunOn(p.board, p.program, 0, 0);
     ASSERT_EQ(untouched.exit_code, 0) << p.name;
@@ -227,6 +250,8 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
         if (!run.hit) continue;  // a short read asked of an operation that is no read
         if (run.exit_code != 0) {
           ++failed_runs;
+          EXPECT_NE(run.place, "");
+          places.insert(run.place);
           EXPECT_EQ(run.exit_code, c.exit_code);
         } else {
           EXPECT_EQ(Differences(run.files, untouched.files), "");  // the fault was got past
@@ -256,6 +281,17 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
         EXPECT_GT(failed_runs, 0) << p.name << ", " << c.name;
       }
     }
+  }
+  // zent --where places each of them: one file of the programs, a line in it.
+  EXPECT_GT(places.size(), 5u);
+  for (const std::string& place : places) {
+    SCOPED_TRACE(place);
+    const std::vector<std::string> found = SourcePlaces(place);
+    ASSERT_EQ(found.size(), 1u);
+    const std::size_t colon = found[0].rfind(':');
+    const std::size_t line = std::stoul(found[0].substr(colon + 1));
+    EXPECT_GE(line, 1u);
+    EXPECT_LE(line, LinesOf(found[0].substr(0, colon)));
   }
 }
 

@@ -13,6 +13,7 @@ namespace zent::testing {
 struct RecordingSink final : SourceErrorSink {
   void Take(const SourceError& error) override { errors.push_back(error); }
   void Warn(const SourceError& warning) override { warnings.push_back(warning); }
+  bool wants_warnings() const override { return true; }
 
   std::vector<SourceError> errors;
   std::vector<SourceError> warnings;

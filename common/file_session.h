@@ -1,0 +1,32 @@
+// What the file layer remembers during one run of a program: the directory
+// listings read for lookups that ignore letter case, the directories in
+// which files were renamed (synced as the run ends) and those already swept
+// of stale temporary files. One is made for each run and handed to every
+// file operation that needs it; a new run, or a test that changes the disk
+// behind the programs' back, makes a fresh one.
+#ifndef ZENT_COMMON_FILE_SESSION_H_
+#define ZENT_COMMON_FILE_SESSION_H_
+
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace zent {
+
+// A directory as it was listed once in the run: the upper-cased name of each
+// entry and the entry that it stands for (the first in sorted order when
+// several differ only in case).
+struct DirectoryListing {
+  std::unordered_map<std::string, std::string> by_upper_name;
+};
+
+struct FileSession {
+  std::map<std::string, DirectoryListing> listings;  // by host directory
+  std::set<std::string> renamed_directories;
+  std::set<std::string> swept_directories;
+};
+
+}  // namespace zent
+
+#endif  // ZENT_COMMON_FILE_SESSION_H_
