@@ -274,6 +274,31 @@ TEST_F(ExpanderTest, CallOfAnUnknownNameStillHasItsArgumentsParsed) {
                          "TEXT=me@home (oops", ""}));
 }
 
+// When the run goes on after a report, a line the checker rejected counts
+// as not written, and a MENU: line inside a menu ends that menu first.
+TEST_F(ExpanderTest, AfterAReportCheckedLinesAreDroppedOrEndTheMenuFirst) {
+  disk.AddFile("MENUS.ZNT",
+               DosLines({"MENU:A", "TYPE=1", "MENU:B", "hello", "TYPE=2", "ENDMENU", "ENDMENU"}));
+  RecordingSink recorder;
+  FileSession going_on_files;
+  CompileRun going_on(going_on_files, recorder);
+  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(going_on); }), 0) << console.ScreenText();
+  EXPECT_EQ(disk.Bytes("MENUS.DAT"),
+            DosLines({"MENU:A", "TYPE=1", "ENDMENU", "MENU:B", "TYPE=2", "ENDMENU"}));
+  OriginCursor cursor;
+  for (const std::int32_t origin : {1, 2, 3, 3, 5, 6, 0}) {
+    EXPECT_EQ(NextLineOrigin(going_on.MenusDatOrigins, cursor), origin);
+  }
+  const std::pair<std::int32_t, ProblemKind> expected[] = {{3, ProblemKind::kMenuInMenu},
+                                                           {4, ProblemKind::kNoKeyword},
+                                                           {7, ProblemKind::kEndWithoutMenu}};
+  ASSERT_EQ(recorder.errors.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(recorder.errors[i].line, expected[i].first) << i;
+    EXPECT_EQ(recorder.errors[i].problem.kind, expected[i].second) << i;
+  }
+}
+
 // When the run goes on after a report, the source line whose expansion
 // failed gives no lines at all, neither the ones its macro gave before the
 // failure; the other lines of its chunk and the next chunk go on, and the
