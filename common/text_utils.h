@@ -33,7 +33,9 @@ enum CleanFlags : std::uint16_t {
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // `c` in upper case when it is an ASCII letter; every other byte as it is.
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+inline char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
 
 // The first `count` characters; empty for a count of 0 or less.
 std::string LeftText(std::string_view text, std::int16_t count);

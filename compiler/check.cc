@@ -44,8 +44,9 @@ CheckFinding Warning(std::string_view file, std::int32_t line, ProblemKind kind,
 CheckFinding FileFinding(const FailureContext& context) {
   const std::string reason =
       context.reason.empty() ? HostErrorText(context.host_error) : context.reason;
-  return CheckFinding{true,          context.subject, 0, 1, ProblemKind::kFile,
-                      context.operation + ": " + reason, std::nullopt};
+  return CheckFinding{true,        context.subject,    0,
+                      1,           ProblemKind::kFile, context.operation + ": " + reason,
+                      std::nullopt};
 }
 
 // Keeps the errors in the order a compile meets them: those of the menu
@@ -86,7 +87,8 @@ class MenuChecker final : public MenuOutput {
 
   void MenuOpens(CompileRun& run, const std::string& path) override {
     if (prefix_) {
-      if (auto failure = WhyNotWritable(run.files, path)) sink_.held.push_back(FileFinding(*failure));
+      if (auto failure = WhyNotWritable(run.files, path))
+        sink_.held.push_back(FileFinding(*failure));
     }
     menus_.push_back(MenuSeen{run.MenuFileName, run.MenuLine, 0, false, {}, {}});
   }
@@ -98,7 +100,8 @@ class MenuChecker final : public MenuOutput {
     for (std::size_t slot = 1; slot < run.CurrentRecord; ++slot) {
       const MenuRecord& record = run.RecordTable[slot];
       if (record.Type != 1 && record.Type != 2) continue;
-      const std::int32_t line = run.DataLines[slot] > 0 ? run.DataLines[slot] : run.RecordLines[slot];
+      const std::int32_t line =
+          run.DataLines[slot] > 0 ? run.DataLines[slot] : run.RecordLines[slot];
       // The board opens Data + ".MNU"; the decompiler upper-cases the name.
       menu.links.push_back({CleanText(record.Data.view(), kToUpper) + ".MNU", line, record.Type});
     }
@@ -122,15 +125,15 @@ class MenuChecker final : public MenuOutput {
         LocateMenuPath(files, menu_path_, TheCommandLine().drives, BoardDirectory());
     const std::string subject = "MenuPath " + std::string(menu_path_);
     if (directory.outcome == MenuDirectory::Outcome::kHoldsNul) {
-      sink_.held.push_back(FileFinding({VisibleText(subject), "cannot be used", 0,
-                                        "it holds a NUL byte"}));
+      sink_.held.push_back(
+          FileFinding({VisibleText(subject), "cannot be used", 0, "it holds a NUL byte"}));
       return;
     }
     if (directory.outcome == MenuDirectory::Outcome::kDriveNotFound) {
       const std::string drive(1, directory.drive);
-      sink_.held.push_back(FileFinding({subject, "no such directory below the board directory",
-                                        0, "map drive " + drive + ": with --drive " + drive +
-                                               "=DIR or ZENT_DRIVES=" + drive + "=DIR"}));
+      sink_.held.push_back(FileFinding({subject, "no such directory below the board directory", 0,
+                                        "map drive " + drive + ": with --drive " + drive +
+                                            "=DIR or ZENT_DRIVES=" + drive + "=DIR"}));
       return;
     }
     // The directory the menu files are made in, found as the compile finds it.
@@ -139,11 +142,10 @@ class MenuChecker final : public MenuOutput {
     EntryInfo info;
     const int error = TheDisk().Stat(place, &info);
     if (error != 0 || !info.is_directory) {
-      sink_.held.push_back(CheckFinding{
-          true, ShownPath(place) + "/", 0, 1, ProblemKind::kFile,
-          std::string("menu directory (MenuPath of CONFIG.BBS) ") +
-              (error != 0 ? "does not exist" : "is not a directory"),
-          std::nullopt});
+      sink_.held.push_back(CheckFinding{true, ShownPath(place) + "/", 0, 1, ProblemKind::kFile,
+                                        std::string("menu directory (MenuPath of CONFIG.BBS) ") +
+                                            (error != 0 ? "does not exist" : "is not a directory"),
+                                        std::nullopt});
       return;
     }
     prefix_ = directory.prefix;
@@ -232,7 +234,8 @@ std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<Men
     const auto [earlier, first] = first_line.try_emplace(menu.file_name, menu.line);
     if (!first) {
       warnings.push_back(Warning(file, menu.line, ProblemKind::kDuplicateMenu,
-                                 "menu " + name + " is defined again and replaces the one of line " +
+                                 "menu " + name +
+                                     " is defined again and replaces the one of line " +
                                      std::to_string(earlier->second)));
       earlier->second = menu.line;
     }
@@ -244,18 +247,18 @@ std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<Men
       if (defined.count(link.target) != 0) continue;
       if (menu_prefix && MenuFileExists(files, *menu_prefix, link.target)) continue;
       const std::string target = MenuNameOf(link.target);
-      warnings.push_back(Warning(
-          file, link.line, ProblemKind::kMissingMenu,
-          Trimmed(target).empty()
-              ? "item of type " + std::to_string(link.type) + " has no menu name in DATA="
-              : "item leads to menu " + target +
-                    ", which neither MENUS.ZNT nor the menu directory holds"));
+      warnings.push_back(
+          Warning(file, link.line, ProblemKind::kMissingMenu,
+                  Trimmed(target).empty()
+                      ? "item of type " + std::to_string(link.type) + " has no menu name in DATA="
+                      : "item leads to menu " + target +
+                            ", which neither MENUS.ZNT nor the menu directory holds"));
     }
   }
 
   if (latest.count(std::string(kTopFile)) == 0) {
-    warnings.push_back(Warning(file, 1, ProblemKind::kNoTop,
-                               "no menu TOP is defined, and callers start at TOP"));
+    warnings.push_back(
+        Warning(file, 1, ProblemKind::kNoTop, "no menu TOP is defined, and callers start at TOP"));
   } else {
     std::set<std::string> reached = {std::string(kTopFile)};
     std::vector<std::string> to_visit = {std::string(kTopFile)};

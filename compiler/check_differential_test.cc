@@ -66,22 +66,39 @@ const char* Pick(Random& random, const char* const (&choices)[N]) {
 // A line of a source, most of them good, some of each way of being bad.
 std::string RandomLine(Random& random, bool menus) {
   static const char* const kGood[] = {
-      "TYPE=1", "TYPE=0", "TYPE=2", "TEXT=Go on", "DATA=SUB", "DATA=TOP", "SEC=5", "FG=3",
-      "KEY=G",  "; note", "",       "HIF=7",     "A=-------- B=-------- C=-------- D=--------",
+      "TYPE=1",
+      "TYPE=0",
+      "TYPE=2",
+      "TEXT=Go on",
+      "DATA=SUB",
+      "DATA=TOP",
+      "SEC=5",
+      "FG=3",
+      "KEY=G",
+      "; note",
+      "",
+      "HIF=7",
+      "A=-------- B=-------- C=-------- D=--------",
   };
-  static const char* const kCalls[] = {
-      "@ITEM:(1,Sub,SUB)", "@ITEM:(2,Back,TOP)", "@HDR:", "@ITEM:(0,x", "@NONE:", "@LOOP:",
-      "@HALF:",            "me@@home TEXT=",     "@BAD:",
-  };
+  static const char* const kMenuLines[] = {"MENU:TOP", "MENU:SUB", "MENU:top", "ENDMENU",
+                                           "ENDMENU",  "ENDMENU",  "MENU:X/Y"};
+  static const char* const kCalls[] = {"@ITEM:(1,Sub,SUB)", "@ITEM:(2,Back,TOP)",
+                                       "@HDR:", "me@@home TEXT="};
+  static const char* const kBadCalls[] = {"@ITEM:(0,x", "@NONE:", "@LOOP:", "@HALF:", "@BAD:"};
   static const char* const kBad[] = {
-      "oops", "A=x------- B=-------- C=-------- D=--------", "A=-------- B=--",
-      "TEXT=\xE2\x82\xAC", "TEXT=\xC3(", "DATA=\x82t\xE9",
+      "oops",
+      "A=x------- B=-------- C=-------- D=--------",
+      "A=-------- B=--",
+      "TEXT=\xE2\x82\xAC",
+      "TEXT=\xC3(",
+      "DATA=\x82t\xE9",
   };
-  const std::uint32_t roll = random.Below(100);
-  if (menus && roll < 12) return random.Chance(50) ? "MENU:" + std::string(Pick(random, {"TOP", "SUB", "X/Y", "top"})) : "ENDMENU";
-  if (menus && roll < 30) return Pick(random, kCalls);
-  if (roll < 36) return Pick(random, kBad);
-  if (roll < 38) return "TYPE=0\nTEXT=lost";  // a lone line feed
+  const std::uint32_t roll = random.Below(1000);
+  if (menus && roll < 120) return Pick(random, kMenuLines);
+  if (menus && roll < 300) return Pick(random, kCalls);
+  if (menus && roll < 315) return Pick(random, kBadCalls);
+  if (roll < 330) return Pick(random, kBad);
+  if (roll < 340) return "TYPE=0\nTEXT=lost";  // a lone line feed
   return Pick(random, kGood);
 }
 
@@ -97,9 +114,9 @@ std::string RandomMacros(Random& random) {
       "MACRO:HDR\r\nTEXT=Header\r\nENDMAC\r\n"
       "MACRO:LOOP\r\n@LOOP:\r\nENDMAC\r\n"
       "MACRO:BAD\r\n@MISSING:\r\nA=bad\r\nENDMAC\r\n";
-  if (random.Chance(20)) text += "MACRO:HALF\r\nTYPE=0\r\n";
-  if (random.Chance(20)) text += "MACRO:X\r\nMACRO:Y\r\nENDMAC\r\n";
-  if (random.Chance(20)) text += "MACRO:E\r\nTEXT=\xE2\x82\xAC\r\nENDMAC\r\n";
+  if (random.Chance(5)) text += "MACRO:X\r\nMACRO:Y\r\nENDMAC\r\n";
+  if (random.Chance(5)) text += "MACRO:E\r\nTEXT=\xE2\x82\xAC\r\nENDMAC\r\n";
+  if (random.Chance(5)) text += "MACRO:HALF\r\nTYPE=0\r\n";
   return text;
 }
 
@@ -125,7 +142,7 @@ Board RandomBoard(Random& random) {
   Board board;
   const bool bom = random.Chance(20);
   board.files["CONFIG.BBS"] = ConfigRecord("MENUS\\");
-  board.files["DEFAULTS.ZNT"] = RandomFile(random, random.Below(4), false, bom);
+  board.files["DEFAULTS.ZNT"] = RandomFile(random, random.Below(3), false, bom);
   board.files["MACROS.ZNT"] = RandomMacros(random);
   std::string menus = bom ? "\xEF\xBB\xBF" : "";
   menus += "MENU:TOP\r\n" + RandomFile(random, 1 + random.Below(40), true, false);
@@ -179,7 +196,7 @@ bool IsExpansion(ProblemKind kind) {
 
 TEST(CheckDifferentialTest, TheCheckFindsWhatTheCompileStopsAt) {
   std::map<std::string, int> seen;
-  for (std::uint64_t seed = 1; seed <= 1500; ++seed) {
+  for (std::uint64_t seed = 1; seed <= 4000; ++seed) {
     Random random{seed};
     const Board board = RandomBoard(random);
     const bool utf8 = random.Chance(50);
@@ -197,6 +214,7 @@ TEST(CheckDifferentialTest, TheCheckFindsWhatTheCompileStopsAt) {
     EXPECT_EQ(BoardState(box.disk), before);
 
     EXPECT_EQ(check.errors == 0, compiled.exit_code == 0) << compiled.exit_code;
+    if (compiled.exit_code == 0) ++seen["compiled"];
     if (compiled.exit_code == 0 || check.errors == 0) continue;
     const CheckFinding& first = check.findings.front();
     if (compiled.exit_code != kExitSourceError) {
@@ -217,6 +235,7 @@ TEST(CheckDifferentialTest, TheCheckFindsWhatTheCompileStopsAt) {
     }
   }
   // The boards reach each way of ending that the generator aims at.
+  EXPECT_GT(seen["compiled"], 0);
   for (const char* kind : {"run-time failure", "no-keyword", "bad-flag-set", "menu-in-menu",
                            "end-without-menu", "undefined-macro", "bad-macro-call",
                            "macro-recursion", "bad-menu-name", "not-cp437", "not-utf8"}) {

@@ -157,8 +157,7 @@ TEST(CheckTest, AGoodBoardHasNoProblemsAndStillGetsNoFiles) {
 // The first finding of the check of one small board for each kind of error:
 // its line, column and kind.
 TEST(CheckTest, EachKindOfErrorWithItsLineAndColumn) {
-  const Lines macros = {"MACRO:LOOP", "@LOOP:", "ENDMAC", "MACRO:HUGE"};
-  Lines huge_macros = macros;
+  Lines huge_macros = {"MACRO:HUGE"};
   for (int i = 0; i < 3000; ++i) huge_macros.push_back("@SEVEN:");
   huge_macros.insert(huge_macros.end(), {"ENDMAC", "MACRO:SEVEN"});
   for (int i = 0; i < 7; ++i) huge_macros.push_back("TYPE=0");
@@ -182,18 +181,26 @@ TEST(CheckTest, EachKindOfErrorWithItsLineAndColumn) {
       {{{}, {"MACRO:A", "TYPE=0"}, {}}, "MACROS.ZNT", 2, 1, ProblemKind::kMacroNotEnded},
       {{{}, {}, {"MENU:A", "MENU:B"}}, "MENUS.ZNT", 2, 1, ProblemKind::kMenuInMenu},
       {{{}, {}, {"ENDMENU"}}, "MENUS.ZNT", 1, 1, ProblemKind::kEndWithoutMenu},
-      {{{}, {}, {"MENU:TOP", "TEXT=x", "  @HDRX:"}}, "MENUS.ZNT", 3, 3, ProblemKind::kUndefinedMacro},
+      {{{}, {}, {"MENU:TOP", "TEXT=x", "  @HDRX:"}},
+       "MENUS.ZNT",
+       3,
+       3,
+       ProblemKind::kUndefinedMacro},
       {{{}, {"MACRO:GO", "TYPE=1", "ENDMAC"}, {"MENU:TOP", "TEXT=x", " @GO:(a,b"}},
        "MENUS.ZNT",
        3,
        2,
        ProblemKind::kBadMacroCall},
-      {{{}, macros, {"MENU:TOP", "TEXT=x", "  @LOOP:", "TYPE=0"}},
+      {{{}, {"MACRO:LOOP", "@LOOP:", "ENDMAC"}, {"MENU:TOP", "TEXT=x", "  @LOOP:", "TYPE=0"}},
        "MENUS.ZNT",
        3,
        3,
        ProblemKind::kMacroRecursion},
-      {{{}, huge_macros, {"MENU:TOP", "@HUGE:"}}, "MENUS.ZNT", 2, 1, ProblemKind::kExpansionTooLarge},
+      {{{}, huge_macros, {"MENU:TOP", "@HUGE:"}},
+       "MENUS.ZNT",
+       2,
+       1,
+       ProblemKind::kExpansionTooLarge},
       {{{}, {}, {"MENU:A\\B"}}, "MENUS.ZNT", 1, 6, ProblemKind::kBadMenuName},
       {{{}, {}, hundred}, "MENUS.ZNT", 101, 1, ProblemKind::kTooManyItems},
       {{{}, {}, {"MENU:TOP", "TYPE=0", "A=-------- B=--x----- C=-------- D=--------"}},
@@ -449,14 +456,12 @@ TEST(CheckTest, ColoursOnlyTheWordsErrorAndWarning) {
     int row;
     int color;
   } cells[] = {
-      {1, 1, kTerminalColor},  {15, 1, kTerminalColor}, {16, 1, kLightRed},
-      {21, 1, kLightRed},      {22, 1, kTerminalColor}, {5, 2, kTerminalColor},
-      {16, 3, kTerminalColor}, {17, 3, kYellow},        {24, 3, kYellow},
-      {25, 3, kTerminalColor},
+      {1, 1, kTerminalColor},  {15, 1, kTerminalColor}, {16, 1, kLightRed},      {21, 1, kLightRed},
+      {22, 1, kTerminalColor}, {5, 2, kTerminalColor},  {16, 3, kTerminalColor}, {17, 3, kYellow},
+      {24, 3, kYellow},        {25, 3, kTerminalColor},
   };
-  ASSERT_EQ(RowTexts(box.console),
-            (Lines{"MENUS.ZNT:4:2: error: message [no-keyword]", "    shown",
-                   "MENUS.ZNT:12:1: warning: note [empty-menu]"}));
+  ASSERT_EQ(RowTexts(box.console), (Lines{"MENUS.ZNT:4:2: error: message [no-keyword]", "    shown",
+                                          "MENUS.ZNT:12:1: warning: note [empty-menu]"}));
   for (const auto& cell : cells) {
     EXPECT_EQ(box.console.CellAt(cell.column, cell.row).color, cell.color)
         << "column " << cell.column << " row " << cell.row;

@@ -6,8 +6,8 @@
 #include "common/flag_set.h"
 #include "common/host.h"
 #include "common/text_utils.h"
-#include "compiler/line_keywords.h"
 #include "compiler/compile_run.h"
+#include "compiler/line_keywords.h"
 #include "compiler/source_reader.h"
 
 namespace zent {
@@ -85,13 +85,13 @@ std::optional<FlagSets> ParseFlagSets(CompileRun& run, std::string_view line, So
         position > line.size() ? std::string_view() : line.substr(position - 1, kFlagSetLength);
     if (!FlagSetValid(text)) {
       const char letter = static_cast<char>('A' + set);
-      std::string plain = found == 0 ? std::string("flag set ") + letter + " is missing"
-                                     : std::string("flag set ") + letter + " '" +
-                                           std::string(text) +
-                                           "' is not eight characters of '-' and 'X'";
+      std::string plain = found == 0
+                              ? std::string("flag set ") + letter + " is missing"
+                              : std::string("flag set ") + letter + " '" + std::string(text) +
+                                    "' is not eight characters of '-' and 'X'";
       ReportError(run, file, {kMessages[set]}, line,
-                  {ProblemKind::kBadFlagSet,
-                   found == 0 ? 1 : static_cast<std::int32_t>(position), std::move(plain), 0});
+                  {ProblemKind::kBadFlagSet, found == 0 ? 1 : static_cast<std::int32_t>(position),
+                   std::move(plain), 0});
       return std::nullopt;
     }
     flags[set] = FlagSetToByte(text);

@@ -157,8 +157,7 @@ bool ExpandPass(CompileRun& run, const LineBuffer& from, LineBuffer& to, std::si
       continue;
     }
     if (LineCountOf(to) + body.count > kMaxChunkLines) {
-      ReportExpansion(run, messages::kExpansionTooLarge, line, tag,
-                      ProblemKind::kExpansionTooLarge,
+      ReportExpansion(run, messages::kExpansionTooLarge, line, tag, ProblemKind::kExpansionTooLarge,
                       "expansion of macro '" + std::string(CalledName(line)) + "' grows past " +
                           std::to_string(kMaxChunkLines) + " lines");
       continue;
@@ -310,9 +309,9 @@ bool ParseMacroArgs(CompileRun& run, std::string_view call_line, std::uint8_t ta
   const std::size_t open = PositionOf("(", line);
   const std::size_t close = PositionOf(")", line);
   if (close == 0) {
-    ReportExpansion(run, messages::kBadCall, line, tag, ProblemKind::kBadMacroCall,
-                    "call of macro '" + std::string(CalledName(line)) +
-                        "' has a '(' without a ')'");
+    ReportExpansion(
+        run, messages::kBadCall, line, tag, ProblemKind::kBadMacroCall,
+        "call of macro '" + std::string(CalledName(line)) + "' has a '(' without a ')'");
     return false;
   }
   auto& arguments = run.ArgList;

@@ -74,9 +74,9 @@ void EndMacroLibrary(CompileRun& run) {
   if (!library.OpenMacro) return;
   const std::string unended = library.OpenMacro->Name.str();
   CloseMacro(library);
-  ReportError(run, SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt,
-              {ProblemKind::kMacroNotEnded, 1, "macro '" + unended + "' is not ended with ENDMAC",
-               0});
+  ReportError(
+      run, SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt,
+      {ProblemKind::kMacroNotEnded, 1, "macro '" + unended + "' is not ended with ENDMAC", 0});
 }
 
 void ReadMacroLibrary(CompileRun& run) {

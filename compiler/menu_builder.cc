@@ -5,9 +5,9 @@
 
 #include "common/dos_names.h"
 #include "common/drive_map.h"
+#include "common/files.h"
 #include "common/host.h"
 #include "common/text_utils.h"
-#include "common/files.h"
 #include "common/write_back.h"
 #include "compiler/compile_run.h"
 #include "compiler/defaults.h"
@@ -146,12 +146,12 @@ bool ApplyMenuLine(CompileRun& run, std::string_view line) {
   } else if (StartsWith(line, "TYPE=")) {
     // The menus the format is made for hold at most 100 records.
     if (run.CurrentRecord == kRecordSlots) {
-      ReportError(run, SourceFile::kMenus, {messages::kTooManyItems}, line,
-                  {ProblemKind::kTooManyItems,
-                   static_cast<std::int32_t>(line.find_first_not_of(' ') + 1),
-                   "menu " + MenuNameOf(run.MenuFileName) + " has more than " +
-                       std::to_string(kRecordSlots - 1) + " items",
-                   0});
+      ReportError(
+          run, SourceFile::kMenus, {messages::kTooManyItems}, line,
+          {ProblemKind::kTooManyItems, static_cast<std::int32_t>(line.find_first_not_of(' ') + 1),
+           "menu " + MenuNameOf(run.MenuFileName) + " has more than " +
+               std::to_string(kRecordSlots - 1) + " items",
+           0});
       return false;
     }
     const std::uint16_t next = ++run.CurrentRecord;

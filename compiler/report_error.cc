@@ -90,14 +90,14 @@ void ShowAndEndSink::Take(const SourceError& error) {
 }
 
 Problem NoKeywordProblem(SourceFile file) {
-  return {ProblemKind::kNoKeyword, 1, "line holds no keyword of " + std::string(SourceFileName(file)),
-          0};
+  return {ProblemKind::kNoKeyword, 1,
+          "line holds no keyword of " + std::string(SourceFileName(file)), 0};
 }
 
 void ReportError(CompileRun& run, SourceFile file, std::initializer_list<std::string_view> message,
                  std::optional<std::string_view> offending_line, Problem problem) {
-  SourceError error{file, run.LineNumber, {message.begin(), message.end()}, std::nullopt,
-                    std::move(problem)};
+  SourceError error{
+      file, run.LineNumber, {message.begin(), message.end()}, std::nullopt, std::move(problem)};
   if (offending_line) error.shown = std::string(*offending_line);
   run.sink.Take(error);
 }

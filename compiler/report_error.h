@@ -77,7 +77,9 @@ struct SourceError {
   std::optional<std::string> shown;  // the offending line, when the report shows it
   Problem problem;
   // The line where the problem is written: problem.written_line, or `line`.
-  std::int32_t written_line() const { return problem.written_line > 0 ? problem.written_line : line; }
+  std::int32_t written_line() const {
+    return problem.written_line > 0 ? problem.written_line : line;
+  }
 };
 
 // Where a run's source errors go.

@@ -26,9 +26,10 @@ std::string HexBytes(std::string_view bytes) {
 
 // " *U+20AC at column 12" or " *bytes E2 82 at column 12".
 std::string FaultDetail(const Utf8Fault& fault) {
-  const std::string what = fault.kind == Utf8Fault::Kind::kNotInCodePage
-                               ? CodePointName(fault.code_point)
-                               : (fault.bytes.size() == 1 ? "byte" : "bytes") + HexBytes(fault.bytes);
+  const std::string what =
+      fault.kind == Utf8Fault::Kind::kNotInCodePage
+          ? CodePointName(fault.code_point)
+          : (fault.bytes.size() == 1 ? "byte" : "bytes") + HexBytes(fault.bytes);
   return " *" + what + " at column " + std::to_string(fault.column);
 }
 
@@ -80,7 +81,10 @@ bool SourceReader::Next(std::string& line, std::size_t max_length) {
     ++run_.LineNumber;
     if (const std::size_t feed = warn_ ? line.find('\n') : std::string::npos;
         feed != std::string::npos) {
-      run_.sink.Warn({file_, run_.LineNumber, {}, std::nullopt,
+      run_.sink.Warn({file_,
+                      run_.LineNumber,
+                      {},
+                      std::nullopt,
                       {ProblemKind::kLoneLineFeed, static_cast<std::int32_t>(feed + 1),
                        "line feed without carriage return: the text after it is read as part "
                        "of this line",
@@ -90,7 +94,7 @@ bool SourceReader::Next(std::string& line, std::size_t max_length) {
     const Utf8Fault& fault = utf8_->fault;
     ReportError(run_, file_,
                 {fault.kind == Utf8Fault::Kind::kNotInCodePage ? messages::kNotInCodePage
-                                                                : messages::kNotUtf8,
+                                                               : messages::kNotUtf8,
                  FaultDetail(fault)},
                 line,
                 {fault.kind == Utf8Fault::Kind::kNotInCodePage ? ProblemKind::kNotCp437

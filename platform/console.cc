@@ -85,7 +85,7 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::SetColor(int color) {
-  color_ = color & 15;
+  color_ = color == kTerminalColor ? kTerminalColor : color & 15;
   color_set_ = true;
 }
 

@@ -97,8 +97,9 @@ TEST(BoardViewsProgramTest, ExampleBoardHasNoProblemsAndGivesItsGraph) {
   // The menu files made read-only cannot be replaced: a compile would stop
   // at the first of them, and the check says so for each.
   EXPECT_EQ(check.exit_code, 1);
-  EXPECT_NE(check.output.find("MENUS/TOP.MNU: error: cannot replace: the file is read-only [file]\n"),
-            std::string::npos)
+  EXPECT_NE(
+      check.output.find("MENUS/TOP.MNU: error: cannot replace: the file is read-only [file]\n"),
+      std::string::npos)
       << check.output;
   EXPECT_EQ(Contents(dir), before);
   EXPECT_EQ(RunProcess(ProgramPath("zent"), {"--check"}, dir.path()).output, "no problems\n");
