@@ -4,25 +4,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/host.h"
 #include "platform/host_error.h"
 
 namespace zent {
 namespace {
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string Join(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
-
-std::string UpperName(std::string_view name) {
-  std::string upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
-  return upper;
-}
 
 // Directories are listed once per run, so that looking a name up ignoring
 // case is one probe, however many menus a directory holds.
@@ -33,7 +20,7 @@ const DirectoryListing& ListingOf(FileSession& files, const std::string& directo
     if (TheDisk().List(directory, &names) != 0) names.clear();
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
-      it->second.by_upper_name.try_emplace(UpperName(name), name);
+      it->second.by_upper_name.try_emplace(UpperAscii(name), name);
   }
   return it->second;
 }
@@ -41,16 +28,16 @@ const DirectoryListing& ListingOf(FileSession& files, const std::string& directo
 // The entry of `directory` named `name`: as given when it exists, otherwise
 // the first in sorted order that equals it ignoring case; "" when none does.
 std::string MatchIn(FileSession& files, const std::string& directory, const std::string& name) {
-  std::string given = Join(directory, name);
+  std::string given = JoinPath(directory, name);
   EntryInfo info;
   if (TheDisk().Stat(given, &info) == 0) return given;
   if (name == "." || name == "..") return "";
   const DirectoryListing& listing = ListingOf(files, directory);
-  auto it = listing.by_upper_name.find(UpperName(name));
+  auto it = listing.by_upper_name.find(UpperAscii(name));
   if (it == listing.by_upper_name.end()) return "";
   // The listing may be older than the entry: only an entry that is still
   // there counts.
-  std::string found = Join(directory, it->second);
+  std::string found = JoinPath(directory, it->second);
   return TheDisk().Stat(found, &info) == 0 ? found : "";
 }
 
@@ -80,7 +67,7 @@ std::string WithFoundDirectory(FileSession& files, const std::string& host_path,
   std::string directory = DirectoryOf(host_path);
   if (directory.empty()) return name;
   std::string found = Match(files, directory);
-  return Join(found.empty() ? directory : found, name);
+  return JoinPath(found.empty() ? directory : found, name);
 }
 
 }  // namespace
@@ -89,18 +76,6 @@ std::string HostPath(std::string_view dos_path) {
   std::string path(dos_path);
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
-}
-
-std::string DirectoryOf(const std::string& host_path) {
-  std::size_t slash = host_path.rfind('/');
-  if (slash == std::string::npos) return "";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& host_path) {
-  std::size_t slash = host_path.rfind('/');
-  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
 std::string FindEntry(FileSession& files, std::string_view dos_path) {
@@ -121,7 +96,7 @@ std::string NameForCreate(FileSession& files, std::string_view dos_path) {
   std::string path = HostPath(dos_path);
   std::string match = Match(files, path);
   if (!match.empty()) return match;
-  return WithFoundDirectory(files, path, UpperName(BaseNameOf(path)));
+  return WithFoundDirectory(files, path, UpperAscii(BaseNameOf(path)));
 }
 
 bool LeavesDirectory(std::string_view name) {
@@ -136,7 +111,7 @@ bool IsBoardFile(std::string_view dos_path, std::string_view board_directory) {
   static constexpr std::string_view kBoardFiles[] = {"DEFAULTS.ZNT", "MACROS.ZNT", "MENUS.ZNT",
                                                      "MENUS.DAT",    "MENUS.BAK",  "CONFIG.BBS"};
   const std::string path = HostPath(dos_path);
-  const std::string name = UpperName(BaseNameOf(path));
+  const std::string name = UpperAscii(BaseNameOf(path));
   if (std::find(std::begin(kBoardFiles), std::end(kBoardFiles), name) == std::end(kBoardFiles)) {
     return false;
   }

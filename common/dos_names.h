@@ -19,16 +19,12 @@
 #include <string_view>
 
 #include "common/file_session.h"
+#include "common/host_paths.h"
 
 namespace zent {
 
 // The host form of a DOS path: backslashes become '/'.
 std::string HostPath(std::string_view dos_path);
-
-// The directory part of a host path ("" for the current directory) and the
-// name after it.
-std::string DirectoryOf(const std::string& host_path);
-std::string BaseNameOf(const std::string& host_path);
 
 // The host path of the existing entry that `dos_path` names, or the host path
 // as given when there is none.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/ascii_case.h"
 #include "common/dos_names.h"
 #include "common/host.h"
 #include "common/text_utils.h"
@@ -68,7 +69,7 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
   }
   std::string_view rest = menu_path;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    result.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
+    result.drive = UpperAscii(rest[0]);
     rest.remove_prefix(2);
   } else if (!rest.empty() && rest[0] == '\\') {
     result.drive = 'C';
@@ -88,6 +89,12 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
     return result;
   }
 
+  // On a host with drive letters an existing drive is the drive itself.
+  if (const std::string root = HostDriveRoot(result.drive); !root.empty()) {
+    result.prefix = root + std::string(rest);
+    return result;
+  }
+
   // The last part names no directory: it is the start of every file name
   // ("C:\QBBS\MENUS" gives C:\QBBS\MENUSTOP.MNU), as for a relative MenuPath.
   std::size_t last = rest.find_last_of("\\/");
@@ -98,7 +105,7 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
   auto found_at = [&](std::size_t from) {
     std::string below = Joined(directories, from);
     if (!IsExistingDirectory(files, below)) return false;
-    result.prefix = below.empty() ? std::string(tail) : below + "/" + std::string(tail);
+    result.prefix = JoinPath(below, tail);
     return true;
   };
   for (std::size_t run = std::min(directories.size(), board.size()); run > 0; --run) {
@@ -136,10 +143,19 @@ std::string MenuPathPrefix(FileSession& files, std::string_view menu_path, Where
                  where);
 }
 
+std::string MissingMenuDirectory(FileSession& files, std::string_view prefix) {
+  // The directory part of a menu file's path: a prefix without a separator
+  // at its end is the start of the file names, not a directory.
+  const std::string directory = DirectoryOf(HostPath(std::string(prefix) + "X"));
+  if (directory.empty() || EntryExists(files, directory)) return "";
+  return "menu directory " + ShownPath(directory) + "/ (MenuPath of CONFIG.BBS) does not exist";
+}
+
 std::string BoardDirectory() { return WorkingDirectory(); }
 
 std::string ShownPath(const std::string& host_path) {
-  if (host_path.empty() || host_path[0] != '/') return host_path;
+  // A relative path never starts with the board directory's absolute one.
+  if (host_path.empty()) return host_path;
   const std::string board = BoardDirectory();
   if (board.empty()) return host_path;
   const std::string below = board == "/" ? board : board + "/";

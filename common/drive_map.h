@@ -6,14 +6,16 @@
 //
 //  1. The drive's explicit map (--drive X=DIR or ZENT_DRIVES): the rest of
 //     the path below DIR.
-//  2. Otherwise the board directory, which was a DOS directory too: when the
+//  2. On a host with drive letters (Windows), a drive that exists there: the
+//     path as it stands.
+//  3. Otherwise the board directory, which was a DOS directory too: when the
 //     leading directories of the path equal trailing directories of the
 //     board directory, ignoring case, the rest lies below the board
 //     directory (C:\QBBS\MENUS\ run in /srv/bbs/qbbs is /srv/bbs/qbbs/MENUS);
 //     the longest such run that names an existing directory counts, then
 //     the path without its drive below the board directory (C:\MENUS\ of a
 //     board kept at the root of C:).
-//  3. Otherwise the menu directory cannot be found: run-time error 3 where it
+//  4. Otherwise the menu directory cannot be found: run-time error 3 where it
 //     is first used, with a line on standard error that says how to map it.
 //
 // A relative MenuPath (MENUS\, MENUS, empty) and one that starts with '/'
@@ -45,7 +47,7 @@ struct MenuDirectory {
 
 // The menu directory for `menu_path`, with the drive maps `drives` and the
 // board directory `board_directory` (an absolute host path). Looks at the
-// disk only for rule 2.
+// disk only for rule 3.
 MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
                              const std::vector<DriveMapping>& drives,
                              const std::string& board_directory);
@@ -55,6 +57,12 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
 // found, run-time error 3 at `where`, with its line on standard error.
 std::string MenuPathPrefix(FileSession& files, std::string_view menu_path,
                            Where where = Where::current());
+
+// When the directory that the menu file prefix `prefix` (of MenuPathPrefix)
+// names does not exist, the words that say so for standard error: "menu
+// directory MENUS/ (MenuPath of CONFIG.BBS) does not exist"; "" when it
+// exists or the menu files lie in the board directory.
+std::string MissingMenuDirectory(FileSession& files, std::string_view prefix);
 
 // The board directory of the run: the absolute host path of the working
 // directory.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/host.h"
@@ -14,6 +15,7 @@
 #include "platform/board_lock.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
+#include "platform/program_arguments.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "platform/working_directory.h"
@@ -60,8 +62,9 @@ int RunProgram(const RunBody& body) {
   return exit_code;
 }
 
-int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
+            const std::function<int()>& server) {
+  const std::vector<std::string> args = ProgramArguments(argc, argv);
   CommandLine command_line;
   std::string error_line;
   if (!ParseCommandLine(
@@ -109,16 +112,30 @@ int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
     }
   }
   CommandLineScope scope(command_line);
+  if (command_line.lsp) {
+    if (!server) {
+      WriteStandardError(std::string(ProgramName(program)) +
+                         ": built without the language server\n");
+      return kExitUsage;
+    }
+    return server();
+  }
   const std::string name(ProgramName(program));
   return RunProgram([&](FileSession& files) {
     // Taken before any file of the board is touched, held to the end. The
     // name is looked up apart from the run's files: another run may change
     // the board while this one waits.
     FileSession before_lock;
-    BoardLock lock(FindEntry(before_lock, "CONFIG.BBS"), [&] {
+    const std::string config = FindEntry(before_lock, "CONFIG.BBS");
+    BoardLock lock(config, [&] {
       WriteStandardError(name + ": waiting for another run on this board to finish\n");
     });
     if (lock.interrupted()) CheckBreak();
+    if (lock.failure() != 0) {
+      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+          ShownPath(config), "cannot lock", 0,
+          HostErrorText(lock.failure()) + "; runs at the same time are not prevented"}));
+    }
     body(files);
   });
 }

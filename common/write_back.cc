@@ -18,6 +18,12 @@ void WriteBackQueue::CloseOldest(Where where) {
     throw;
   }
   waiting_.pop_front();
+  if (started_ > 0) --started_;
+}
+
+void WriteBackQueue::StartSyncs() {
+  for (std::size_t i = started_; i < waiting_.size(); ++i) waiting_[i]->StartSync();
+  started_ = waiting_.size();
 }
 
 void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
@@ -42,13 +48,20 @@ void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
     const std::size_t more = in_flight_ >= waiting_.size() ? in_flight_ - waiting_.size() : 0;
     room_for_all_ = TheDisk().CanOpenMore(static_cast<int>(more) + kSpareDescriptors);
   }
-  while (waiting_.size() > in_flight_ ||
-         (!*room_for_all_ && !waiting_.empty() && !TheDisk().CanOpenMore(kSpareDescriptors))) {
+  while (!*room_for_all_ && !waiting_.empty() && !TheDisk().CanOpenMore(kSpareDescriptors)) {
     CloseOldest(where);
+  }
+  // A group complete: the one before it, whose waits began when it was
+  // complete, goes in place, and the waits of this one begin together.
+  const std::size_t group = in_flight_ > 1 ? in_flight_ / 2 : 1;
+  if (waiting_.size() - started_ >= group) {
+    while (started_ > 0) CloseOldest(where);
+    StartSyncs();
   }
 }
 
 void WriteBackQueue::Finish(Where where) {
+  StartSyncs();
   while (!waiting_.empty()) CloseOldest(where);
 }
 
@@ -60,6 +73,7 @@ WriteBackQueue::~WriteBackQueue() {
   // those after it go as the files go.
   const EndAlreadyShown end_shown;
   try {
+    if (!failed_) StartSyncs();
     while (!failed_ && !waiting_.empty()) CloseOldest(Where::current());
   } catch (const ProgramEnd&) {
   }

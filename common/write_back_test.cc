@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/failure.h"
 #include "platform/keyboard_break.h"
@@ -30,24 +32,29 @@ TEST_F(WriteBackQueueTest, FilesGoInPlaceInOrderAndAllBeforeTheQueueGoes) {
   for (const bool finish : {true, false}) {
     SCOPED_TRACE(finish ? "finished" : "run ended early");
     {
-      WriteBackQueue queue(2);
-      HandOver(queue, "A");
-      HandOver(queue, "B");
-      HandOver(queue, "C");
-      // Only the oldest beyond the two that may wait is in place.
-      EXPECT_EQ(disk.Bytes("A"), "new A");
-      if (!finish) {
-        EXPECT_EQ(disk.Bytes("B"), "old B");
-        EXPECT_FALSE(disk.HasFile("C"));
+      // Four may wait, in groups of two: a group goes in place when the
+      // group after it is complete.
+      WriteBackQueue queue(4);
+      const std::vector<std::pair<std::string, std::set<std::string>>> steps = {
+          {"A", {}}, {"B", {}}, {"C", {}}, {"D", {"A", "B"}}, {"E", {"A", "B"}}};
+      for (const auto& [name, in_place] : steps) {
+        HandOver(queue, name);
+        for (const char* other : {"A", "B", "C", "D", "E"}) {
+          const std::string earlier = other == std::string("B") ? "old B" : "";
+          EXPECT_EQ(disk.Bytes(other),
+                    in_place.count(other) ? "new " + std::string(other) : earlier)
+              << "after " << name << ": " << other;
+        }
       }
       if (finish) queue.Finish();
     }
-    EXPECT_EQ(disk.Bytes("B"), "new B");
-    EXPECT_EQ(disk.Bytes("C"), "new C");
+    for (const char* name : {"A", "B", "C", "D", "E"}) {
+      EXPECT_EQ(disk.Bytes(name), "new " + std::string(name));
+    }
     // No temporary file is left.
-    EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B", "C", "D", "E"}));
+    for (const std::string& name : disk.FilePaths()) disk.Remove(name);
     disk.AddFile("B", "old B");
-    disk.Remove("C");
   }
 }
 
@@ -90,7 +97,7 @@ class BreakingDisk : public MemoryDisk {
   };
 };
 
-// Hands A, B, C, D over to a queue of two in flight until the run ends;
+// Hands A, B, C, D over to a queue of `in_flight` until the run ends;
 // returns the exit code it ended with (0 when it did not end).
 int HandOverAll(std::size_t in_flight) {
   FileSession files;
@@ -122,17 +129,18 @@ TEST(WriteBackQueueEndTest, ABreakLeavesInPlaceEveryFileHandedOverBeforeIt) {
 }
 
 TEST(WriteBackQueueEndTest, ASecondBreakWhileFilesGoInPlaceShowsNoSecondCaret) {
-  // The first break shows ^C; the second comes while A is made durable, as
-  // the queue goes away: A goes in place, B and C do not, and the screen
-  // still ends with the one ^C.
+  // The first break, pending once C is handed over, shows ^C as B is to go
+  // in place; the second comes while B is made durable, as the queue goes
+  // away: B goes in place, C does not, and the screen still ends with the
+  // one ^C.
   Console console;
   BreakingDisk disk;
   disk.breaks_at = ".C.";
-  disk.breaks_again_at = ".A.";
+  disk.breaks_again_at = ".B.";
   HostScope host(console, disk);
   EXPECT_EQ(HandOverAll(2), kExitBreak);
   EXPECT_EQ(console.ScreenText(), "^C\n");
-  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A"}));
+  EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B"}));
 }
 
 TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesOutThatFileAndEveryLaterOne) {

@@ -12,7 +12,9 @@
 #include "common/dos_names.h"
 #include "common/drive_map.h"
 #include "common/failure.h"
+#include "common/file_checks.h"
 #include "common/files.h"
+#include "common/host_paths.h"
 #include "common/host.h"
 #include "common/menu_record.h"
 #include "common/text_utils.h"
@@ -136,16 +138,21 @@ class MenuChecker final : public MenuOutput {
                                             "=DIR or ZENT_DRIVES=" + drive + "=DIR"}));
       return;
     }
+    const auto problem = [&](std::string message) {
+      sink_.held.push_back(CheckFinding{true, "CONFIG.BBS", 0, 1, ProblemKind::kFile,
+                                        std::move(message), std::nullopt});
+    };
+    if (std::string missing = MissingMenuDirectory(files, directory.prefix); !missing.empty()) {
+      problem(std::move(missing));
+      return;
+    }
     // The directory the menu files are made in, found as the compile finds it.
     const std::string place =
         DirectoryOf(NameForCreate(files, MenuFilePath(directory.prefix, kTopFile)));
     EntryInfo info;
-    const int error = TheDisk().Stat(place, &info);
-    if (error != 0 || !info.is_directory) {
-      sink_.held.push_back(CheckFinding{true, ShownPath(place) + "/", 0, 1, ProblemKind::kFile,
-                                        std::string("menu directory (MenuPath of CONFIG.BBS) ") +
-                                            (error != 0 ? "does not exist" : "is not a directory"),
-                                        std::nullopt});
+    if (TheDisk().Stat(place, &info) == 0 && !info.is_directory) {
+      problem("menu directory " + ShownPath(place) +
+              "/ (MenuPath of CONFIG.BBS) is not a directory");
       return;
     }
     prefix_ = directory.prefix;

@@ -418,7 +418,7 @@ TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
         "1 error, 0 warnings"}},
       {"no menu directory",
        [](MemoryDisk&) {},
-       {"MENUS/: error: menu directory (MenuPath of CONFIG.BBS) does not exist [file]",
+       {"CONFIG.BBS: error: menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist [file]",
         "1 error, 0 warnings"},
        false},
       {"a read-only menu file",

@@ -1,17 +1,16 @@
 #include "compiler/line_keywords.h"
 
+#include "common/ascii_case.h"
 #include "common/short_string.h"
 
 namespace zent {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
-
 // True when the characters right before `end` are `word` in any letter case.
 bool EndsBefore(std::string_view line, std::size_t end, std::string_view word) {
   if (end < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (Upper(line[end - word.size() + i]) != word[i]) return false;
+    if (UpperAscii(line[end - word.size() + i]) != word[i]) return false;
   }
   return true;
 }
@@ -26,7 +25,7 @@ unsigned KeywordsIn(std::string_view line) {
     if (equals == 0) continue;
     // No two keywords end in the same letter but FG and BG, so the letter
     // before the "=" names the one keyword (or pair) that may end there.
-    switch (Upper(line[equals - 1])) {
+    switch (UpperAscii(line[equals - 1])) {
       case 'E':
         if (EndsBefore(line, equals, "TYPE")) found |= kKeywordType;
         break;

@@ -13,6 +13,7 @@
 #include "compiler/defaults.h"
 #include "compiler/line_keywords.h"
 #include "compiler/report_error.h"
+#include "platform/host_error.h"
 
 namespace zent {
 
@@ -59,7 +60,15 @@ class MenuFileWriter final : public MenuOutput {
   }
 
   std::optional<std::string> MenuFileOf(CompileRun& run, std::string_view file_name) override {
-    if (!run.MenuPrefix) run.MenuPrefix = MenuPathPrefix(run.files, menu_path_);
+    if (!run.MenuPrefix) {
+      run.MenuPrefix = MenuPathPrefix(run.files, menu_path_);
+      // Where the first menu file would be created, a missing menu directory
+      // is said as such, not only as the file that could not be created.
+      if (const std::string missing = MissingMenuDirectory(run.files, *run.MenuPrefix);
+          !missing.empty()) {
+        RuntimeFailure(kPathNotFound, FailureContext{missing, "", 0, ""});
+      }
+    }
     return MenuFilePath(*run.MenuPrefix, file_name);
   }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/ascii_case.h"
 #include "common/short_string.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"
@@ -41,7 +42,7 @@ std::size_t FindCalledMacro(const CompileRun& run, std::string_view line, std::s
   // characters.
   const std::string_view name = CalledName(line).substr(0, cut);
   char upper[kMaxText];
-  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = AsciiUpper(name[i]);
+  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
   return FindMacro(run.Macros, std::string_view(upper, name.size()));
 }
 

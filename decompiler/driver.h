@@ -1,6 +1,5 @@
 // The decompiler `unzent`: the run from MENUS.ZNT and CONFIG.BBS through the
-// banner and the progress label to the descent from TOP, and the state that
-// the loader and the writer share for the whole run.
+// banner and the progress label to the descent from TOP.
 //
 // MENUS.ZNT is replaced whole or not at all: it is written into a temporary
 // file (created where the run creates MENUS.ZNT, so a MENUS.ZNT that may not
@@ -12,47 +11,20 @@
 #ifndef ZENT_DECOMPILER_DRIVER_H_
 #define ZENT_DECOMPILER_DRIVER_H_
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "common/file_session.h"
-#include "common/menu_record.h"
+#include "decompiler/decompile_run.h"
 
 namespace zent {
 
-// The whole run of the decompiler in the current directory.
-void RunDecompiler(FileSession& files);
+// The whole run of the decompiler in the current directory, in the fresh
+// state `run` (which holds what the run did when it returns).
+void RunDecompiler(DecompileRun& run);
 
 // The banner, in its colours, ending with the "Working..." line.
 void ShowDecompilerBanner();
 
-// Writes the yellow "MENU: " label on a line of its own and sets
-// ProgressColumn and ProgressRow to the place of the progress field after it.
-void ShowProgressLabel();
-
-// CONFIG.BBS as read at the start of the run; only MenuPath is used.
-extern BbsConfig Configuration;
-
-// The console place of the progress field (the column right after the label,
-// the label's row); the message row is the one below it.
-extern int ProgressColumn;
-extern int ProgressRow;
-
-// The menus written so far: whole names, in the order they were written, with
-// no limit on their number. They are kept back to back with a hash table of
-// their places, a few bytes beyond the name each, as the list grows with the
-// input.
-void ResetVisitedMenus();
-std::vector<std::string> VisitedMenus();
-std::size_t VisitedCount();
-// The place (from 1) of `name` in the writing order; 0 when it was not
-// written.
-std::size_t VisitedPosition(std::string_view name);
-// True when `name` equals a name written so far (exact: same length, same
-// bytes, letter case counting).
-bool IsVisited(std::string_view name);
-void MarkVisited(std::string_view name);
+// Writes the yellow "MENU: " label on a line of its own and sets the run's
+// progress_column and progress_row to the place of the progress field after it.
+void ShowProgressLabel(DecompileRun& run);
 
 }  // namespace zent
 

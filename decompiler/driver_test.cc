@@ -10,7 +10,6 @@
 
 #include "common/command_line.h"
 #include "common/program.h"
-#include "decompiler/menu_loader.h"
 #include "platform/keyboard_break.h"
 #include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
@@ -25,42 +24,35 @@ using testing::MenuFile;
 using testing::Record;
 using testing::Sandbox;
 
-TEST(VisitedMenusTest, WholeNamesInWritingOrderWithoutLimit) {
-  ResetVisitedMenus();
-  MarkVisited("TOP");
-  MarkVisited("LONGNAME1");
-  EXPECT_TRUE(IsVisited("TOP"));
-  EXPECT_TRUE(IsVisited("LONGNAME1"));
-  struct Case {
-    std::string name;
-    bool visited;
-  } const cases[] = {
-      {"LONGNAME", false},   // the first eight characters of a written name
-      {"LONGNAME2", false},  // agrees in the first eight
-      {"top", false},        // letter case counts
-      {"TOP ", false},       // so does a blank
-      {"TO", false},        {"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(IsVisited(c.name), c.visited);
-  }
-  for (int i = 0; i < 1500; ++i) MarkVisited("M" + std::to_string(i));
-  EXPECT_TRUE(IsVisited("M1499"));
-  ASSERT_EQ(VisitedMenus().size(), 1502u);
-  EXPECT_EQ(VisitedMenus()[0], "TOP");
-  EXPECT_EQ(VisitedMenus()[1], "LONGNAME1");
-  EXPECT_EQ(VisitedMenus()[1001], "M999");
-  ResetVisitedMenus();
-  EXPECT_FALSE(IsVisited("TOP"));
-  EXPECT_TRUE(VisitedMenus().empty());
+// One run in a fresh state, as the program makes it.
+int Decompile() {
+  return RunInstalled([](FileSession& files) {
+    DecompileRun run{files};
+    RunDecompiler(run);
+  });
+}
+
+CommandLine UnzentCommandLine() {
+  CommandLine command_line;
+  command_line.program = ProgramKind::kDecompiler;
+  return command_line;
 }
 
 class DecompilerDriverTest : public ::testing::Test, protected Sandbox {
  protected:
   void TearDown() override { SetBreakPending(false); }
 
-  int Run() { return RunInstalled(RunDecompiler); }
+  const CommandLine unzent_command_line = UnzentCommandLine();
+  CommandLineScope command_line_scope{unzent_command_line};
+
+  int Run() {
+    return RunInstalled([&](FileSession& files) {
+      run.emplace(files);
+      RunDecompiler(*run);
+    });
+  }
+
+  std::optional<DecompileRun> run;  // of the last Run()
 
   void AddConfig(const std::string& menu_path = "MENUS\\") {
     disk.AddFile("CONFIG.BBS", ConfigRecord(menu_path));
@@ -93,8 +85,8 @@ TEST_F(DecompilerDriverTest, BannerPiecesAndColours) {
   }
   EXPECT_EQ(console.RowText(4).size(), 30u);
   EXPECT_EQ(console.RowText(8), "");  // the message row stays empty
-  EXPECT_EQ(ProgressColumn, 7);
-  EXPECT_EQ(ProgressRow, 7);
+  EXPECT_EQ(run->progress_column, 7);
+  EXPECT_EQ(run->progress_row, 7);
   // The end: a line end after the progress field, colour left at yellow.
   EXPECT_EQ(console.column(), 1);
   EXPECT_EQ(console.row(), 8);
@@ -104,11 +96,13 @@ TEST_F(DecompilerDriverTest, BannerPiecesAndColours) {
 TEST_F(DecompilerDriverTest, LabelAfterEarlierOutput) {
   console.WriteLine("earlier");
   console.WriteLine("output");
-  ShowProgressLabel();
+  FileSession files;
+  DecompileRun label_run{files};
+  ShowProgressLabel(label_run);
   EXPECT_EQ(console.RowText(3), "MENU:");
   EXPECT_EQ(console.CellAt(6, 3).color, kYellow);  // the blank of the label
-  EXPECT_EQ(ProgressColumn, 7);
-  EXPECT_EQ(ProgressRow, 3);
+  EXPECT_EQ(label_run.progress_column, 7);
+  EXPECT_EQ(label_run.progress_row, 3);
   EXPECT_EQ(console.row(), 4);
   EXPECT_EQ(console.color(), kYellow);
 }
@@ -126,6 +120,31 @@ TEST_F(DecompilerDriverTest, CompleteRunReplacesMenusZnt) {
             (std::set<std::string>{"CONFIG.BBS", "MENUS.BAK", "MENUS.ZNT", "MENUS/TOP.MNU"}));
   EXPECT_EQ(disk.Bytes("MENUS.BAK"), "old source\r\n");
   EXPECT_EQ(disk.SyncedDirectories(), Lines{""});  // the board directory, once
+  EXPECT_EQ(console.ErrorLines(),
+            Lines{"unzent: MENUS.ZNT: the earlier file differed from the new one: kept as "
+                  "MENUS.BAK"});
+}
+
+// Only a copy that is made is told: none when there was no MENUS.ZNT or it
+// held the same bytes; an earlier file in another letter case keeps its name.
+TEST_F(DecompilerDriverTest, KeptCopyOfTheEarlierMenusZntIsToldInOneLine) {
+  AddConfig();
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(console.ErrorLines(), Lines{});
+  const std::string decompiled = disk.Bytes("MENUS.ZNT");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(console.ErrorLines(), Lines{});
+  EXPECT_FALSE(disk.HasFile("MENUS.BAK"));
+
+  disk.Remove("MENUS.ZNT");
+  disk.AddFile("menus.znt", "; by hand\r\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(console.ErrorLines(),
+            Lines{"unzent: menus.znt: the earlier file differed from the new one: kept as "
+                  "MENUS.BAK"});
+  EXPECT_EQ(disk.Bytes("MENUS.BAK"), "; by hand\r\n");
+  EXPECT_EQ(disk.Bytes("menus.znt"), decompiled);
 }
 
 // A disk on which opening one file raises a keyboard break, as if the user
@@ -173,7 +192,7 @@ TEST_F(DecompilerDriverTest, RunThatEndsEarlyLeavesMenusZntAsItWas) {
       if (earlier) breaking.AddFile("MENUS.ZNT", kOld);
       breaking.FailWritesAfter(c.write_budget);
       std::set<std::string> before = breaking.FilePaths();
-      EXPECT_EQ(RunInstalled(RunDecompiler), c.exit_code);
+      EXPECT_EQ(Decompile(), c.exit_code);
       SetBreakPending(false);
       EXPECT_EQ(breaking.FilePaths(), before);  // no temporary file left
       EXPECT_EQ(breaking.HasFile("MENUS.ZNT"), earlier);
@@ -217,7 +236,7 @@ TEST_F(DecompilerDriverTest, NoTopMenuKeepsMenusZntAndEndsWithExitCode2) {
     if (c.top) box.disk.AddFile("MENUS/TOP.MNU", *c.top);
     if (c.earlier) box.disk.AddFile("MENUS.ZNT", *c.earlier);
     const std::set<std::string> before = box.disk.FilePaths();
-    ASSERT_EQ(RunInstalled(RunDecompiler), 2);
+    ASSERT_EQ(Decompile(), 2);
     EXPECT_EQ(box.disk.FilePaths(), before);  // none created, no temporary file
     EXPECT_EQ(box.disk.Bytes("MENUS.ZNT"), c.earlier.value_or(""));
     EXPECT_EQ(box.console.RowText(7), "MENU:");
@@ -254,29 +273,25 @@ TEST_F(DecompilerDriverTest, Utf8WritesCharactersBeyondAsciiAsUtf8) {
   }
 }
 
-TEST_F(DecompilerDriverTest, VisitedMenusStartEmpty) {
-  ResetVisitedMenus();
-  MarkVisited("TOP");  // left over from an earlier run in this process
+TEST_F(DecompilerDriverTest, TheStateHoldsWhatItsRunDid) {
   AddConfig();
-  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main"), Record(1, "a", "sub"), Record(0, "b"),
+                                          Record(2, "c", "gone"), Record(1, "d", "top")}));
+  disk.AddFile("MENUS/SUB.MNU", MenuFile({Record(0, "Sub"), Record(1, "back", "TOP")}));
   ASSERT_EQ(Run(), 0);
-  EXPECT_EQ(VisitedMenus(), Lines{"TOP"});
-  EXPECT_NE(disk.Bytes("MENUS.ZNT"), "");
-}
+  // The menus written in order, upper-cased; the table holds SUB, read last.
+  EXPECT_EQ(run->written.Names(), (Lines{"TOP", "SUB"}));
+  EXPECT_EQ(run->menu_in_table, "SUB");
+  EXPECT_EQ(run->record_count, 2);
+  EXPECT_EQ(run->menu_table.size(), 5u);
+  EXPECT_EQ(run->menu_table[1].Data, "TOP");
+  EXPECT_EQ(run->config.MenuPath, "MENUS\\");
+  const std::string first = disk.Bytes("MENUS.ZNT");
 
-TEST_F(DecompilerDriverTest, EveryRunStartsWithEmptyTables) {
-  AddConfig();
-  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main"), Record(1, "a", "SUB"), Record(0, "b"),
-                                          Record(0, "c")}));
-  disk.AddFile("MENUS/SUB.MNU", MenuFile({Record(0, "Sub")}));
+  // A second run in the same process gives what the first gave.
   ASSERT_EQ(Run(), 0);
-  disk.AddFile("MENUS/TOP.MNU", MenuFile({Record(0, "Main")}));
-  ASSERT_EQ(Run(), 0);
-  // Only the one record of the second run's TOP is in the table, and only
-  // TOP counts as written.
-  EXPECT_EQ(MenuTable.size(), 1u);
-  EXPECT_EQ(RecordCount, 1);
-  EXPECT_EQ(VisitedMenus(), std::vector<std::string>{"TOP"});
+  EXPECT_EQ(disk.Bytes("MENUS.ZNT"), first);
+  EXPECT_EQ(run->written.Names(), (Lines{"TOP", "SUB"}));
 }
 
 }  // namespace

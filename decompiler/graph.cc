@@ -1,14 +1,15 @@
 #include "decompiler/graph.h"
 
 #include <unordered_map>
-#include <utility>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
+#include "common/host.h"
 #include "common/menu_record.h"
+#include "common/menu_walk.h"
 #include "common/text_utils.h"
-#include "decompiler/driver.h"
 #include "decompiler/menu_loader.h"
 #include "platform/console.h"
 #include "platform/host_error.h"
@@ -17,37 +18,26 @@
 namespace zent {
 namespace {
 
-// Reads the menu `name` unless it is known already; returns true when it
-// is new and has items to follow.
-bool ReachMenu(FileSession& files, const std::string& name, std::vector<GraphMenu>& menus,
-               std::unordered_map<std::string, std::size_t>& known) {
-  if (!known.emplace(name, menus.size()).second) return false;
+// The node of the menu `name` as its file gives it.
+GraphMenu ReadGraphMenu(DecompileRun& run, std::string_view name) {
   GraphMenu menu;
   menu.name = name;
   if (LeavesDirectory(name)) {
     menu.state = GraphMenuState::kBadName;
-  } else if (!FileExists(files, MenuFileOf(files, name))) {
+  } else if (!ReadMenu(run, name)) {
     menu.state = GraphMenuState::kMissing;
-  } else {
-    RecordReader file(files, MenuFileOf(files, name), kMenuRecordSize);
-    bool header = true;
+  } else if (run.record_count == 0) {
     menu.state = GraphMenuState::kEmpty;
-    while (!file.AtEnd()) {
-      const MenuRecord record = DecodeMenuRecord(file.Read());
-      if (header) {
-        menu.header = record.Text.str();
-        menu.state = GraphMenuState::kRead;
-        header = false;
-      } else if (record.Type == 1 || record.Type == 2) {
-        menu.items.push_back({record.Type, record.Key, record.Text.str(),
-                              CleanText(EscapeFirstAt(record.Data, kMaxDataLength), kToUpper)});
+  } else {
+    menu.header = run.menu_table[0].Text.str();
+    for (int i = 1; i < run.record_count; ++i) {
+      const MenuRecord& record = run.menu_table[static_cast<std::size_t>(i)];
+      if (LeadsToMenu(record)) {
+        menu.items.push_back({record.Type, record.Key, record.Text.str(), MenuLinkName(record)});
       }
     }
-    file.Close();
   }
-  const bool follow = !menu.items.empty();
-  menus.push_back(std::move(menu));
-  return follow;
+  return menu;
 }
 
 std::string_view StateNote(GraphMenuState state) {
@@ -66,22 +56,22 @@ std::string_view StateNote(GraphMenuState state) {
 
 }  // namespace
 
-std::vector<GraphMenu> WalkMenuTree(FileSession& files) {
+std::vector<GraphMenu> WalkMenuTree(DecompileRun& run) {
   std::vector<GraphMenu> menus;
-  std::unordered_map<std::string, std::size_t> known;
-  // The levels of the descent: a menu and the next of its items to follow.
-  std::vector<std::pair<std::size_t, std::size_t>> levels;
-  if (ReachMenu(files, "TOP", menus, known)) levels.emplace_back(0, 0);
-  while (!levels.empty()) {
-    const auto [menu, item] = levels.back();
-    if (item == menus[menu].items.size()) {
-      levels.pop_back();
-      continue;
-    }
-    ++levels.back().second;
-    const std::string target = menus[menu].items[item].target;
-    if (ReachMenu(files, target, menus, known)) levels.emplace_back(menus.size() - 1, 0);
-  }
+  std::unordered_map<std::string, std::size_t> index;  // name -> place in menus
+  WalkMenus("TOP", {.enter =
+                        [&](std::string_view name) {
+                          index.emplace(name, menus.size());
+                          menus.push_back(ReadGraphMenu(run, name));
+                          return menus.back().state == GraphMenuState::kRead;
+                        },
+                    .links_of =
+                        [&](std::string_view name, const MenuLinkSink& link) {
+                          for (const GraphItem& item : menus[index.at(std::string(name))].items) {
+                            link(item.target);
+                          }
+                        },
+                    .refused_again = {}});
   return menus;
 }
 
@@ -144,13 +134,26 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
   return dot;
 }
 
-void RunGraph(FileSession& files) {
-  Configuration = ReadBbsConfig(files);
-  ResetMenuTable();
-  const std::string dot = MenuTreeDot(WalkMenuTree(files));
+void RunGraph(DecompileRun& run) {
+  // Standard output is the graph's alone: a failure is told on standard
+  // error only, so that `unzent --graph | dot` shows it.
+  EndAlreadyShown graph_only;
+  run.config = ReadBbsConfig(run.files);
+  const std::vector<GraphMenu> menus = WalkMenuTree(run);
+  const std::string dot = MenuTreeDot(menus);
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {
-    RuntimeFailure(DosErrorFromErrno(error));
+    RuntimeFailure(DosErrorFromErrno(error),
+                   FailureContext{"standard output", "write error", error, ""});
+  }
+  // Without TOP to start from, the run fails as a decompile does, after the
+  // graph of what there is.
+  if (menus.front().state != GraphMenuState::kRead) {
+    std::string missing =
+        MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
+    if (missing.empty()) missing = "menu TOP: " + std::string(StateNote(menus.front().state));
+    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+    EndProgram(kFileNotFound);
   }
 }
 

@@ -1,9 +1,9 @@
 // unzent --graph: the menu tree as a Graphviz DOT graph on standard output,
 // in place of MENUS.ZNT (which is neither created nor changed).
 //
-// The walk is the decompiler's: from TOP, depth first, each item of Type 1
-// or 2 in file order leading to the menu its Data names (upper-cased, its
-// first "@" doubled, as the decompiler looks it up), each menu read once.
+// The walk is the decompiler's (menu_walk.h): from TOP, depth first, each
+// item of Type 1 or 2 in file order leading to the menu its Data names
+// (MenuLinkName), each menu read once.
 // A menu whose name could leave the menu directory is never opened, and a
 // menu without a file or with an empty file is not followed; all three are
 // red nodes that say why. A menu file of a length that is not a whole number
@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_session.h"
+#include "decompiler/decompile_run.h"
 
 namespace zent {
 
@@ -45,8 +45,8 @@ struct GraphMenu {
 };
 
 // The menus reached from TOP in the order reached, with the menu directory
-// of CONFIG.BBS as Configuration holds it.
-std::vector<GraphMenu> WalkMenuTree(FileSession& files);
+// of CONFIG.BBS as run.config holds it.
+std::vector<GraphMenu> WalkMenuTree(DecompileRun& run);
 
 // The DOT text of the walked tree, ending with a line end.
 std::string MenuTreeDot(const std::vector<GraphMenu>& menus);
@@ -57,10 +57,10 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus);
 enum class DotText { kName, kLabel };
 std::string DotQuoted(std::string_view bytes, DotText kind);
 
-// The whole run of unzent --graph: CONFIG.BBS, the walk, the graph on
-// standard output. No banner, no progress, nothing on the console unless
-// the run fails.
-void RunGraph(FileSession& files);
+// The whole run of unzent --graph in the fresh state `run`: CONFIG.BBS, the
+// walk, the graph on standard output. No banner, no progress, nothing on the
+// console unless the run fails.
+void RunGraph(DecompileRun& run);
 
 }  // namespace zent
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/program.h"
-#include "decompiler/driver.h"
 #include "tests/support/in_process.h"
 #include "tests/support/scratch.h"
 
@@ -32,7 +31,6 @@ MenuRecord KeyedItem(std::uint8_t type, std::string_view data, std::string_view 
 class GraphTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
-    Configuration.MenuPath = "MENUS\\";
     disk.AddDirectory("MENUS");
     disk.AddFile("MENUS/TOP.MNU", MenuFile({
                                       Header("Main \"menu\""),
@@ -54,11 +52,22 @@ class GraphTest : public ::testing::Test, protected Sandbox {
                                       }));
   }
 
+  // The graph of one walk in a fresh state.
   std::string Graph() {
     std::string dot;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { dot = MenuTreeDot(WalkMenuTree(files)); }), 0);
+    EXPECT_EQ(RunInstalled([&] { dot = MenuTreeDot(WalkMenuTree(FreshRun())); }), 0);
     return dot;
   }
+
+  DecompileRun& FreshRun() {
+    files = FileSession();
+    run.emplace(files);
+    run->config.MenuPath = "MENUS\\";
+    return *run;
+  }
+
+  FileSession files;
+  std::optional<DecompileRun> run;
 };
 
 const std::string kExpectedGraph = R"dot(digraph menus {
@@ -95,7 +104,18 @@ TEST_F(GraphTest, TreeWithCycleMissingMenuAndHostileNames) {
 
 TEST_F(GraphTest, AMenuFileOfAPartRecordIsARunTimeFailureAsInADecompile) {
   disk.AddFile("MENUS/SUB.MNU", MenuFile({Header("")}) + "short");
-  EXPECT_EQ(RunInstalled([](FileSession& files) { WalkMenuTree(files); }), 100);
+  EXPECT_EQ(RunInstalled([&] { WalkMenuTree(FreshRun()); }), 100);
+}
+
+TEST_F(GraphTest, TextsAsStoredLinksUnderTheirEscapedNames) {
+  disk.AddFile("MENUS/TOP.MNU", MenuFile({Header("Mail @ home"), KeyedItem(1, "a@b", "x@y", '@')}));
+  disk.AddFile("MENUS/A@@B.MNU", MenuFile({Header("")}));
+  const std::string dot = Graph();
+  EXPECT_NE(dot.find("  \"TOP\" [label=\"TOP\\nMail @ home\"];\n"
+                     "  \"A@@B\" [label=\"A@@B\"];\n"
+                     "  \"TOP\" -> \"A@@B\" [label=\"@ x@y\"];\n"),
+            std::string::npos)
+      << dot;
 }
 
 TEST_F(GraphTest, NoTopIsOneRedNode) {

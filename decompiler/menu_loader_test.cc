@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/program.h"
-#include "decompiler/driver.h"
 #include "tests/support/in_process.h"
 
 namespace zent {
@@ -19,14 +18,22 @@ using testing::Sandbox;
 class MenuLoaderTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
-    Configuration.MenuPath = "MENUS\\";
-    ResetVisitedMenus();
-    ResetMenuTable();
+    run.config.MenuPath = "MENUS\\";
     // The label on row 1: the progress field at column 7, messages on row 2.
-    ProgressColumn = 7;
-    ProgressRow = 1;
+    run.progress_column = 7;
+    run.progress_row = 1;
     console.SetColor(kYellow);
   }
+
+  // Reads `name` into the table of `into`; the exit code of the read.
+  int Read(const std::string& name, bool* found = nullptr) { return Read(run, name, found); }
+  int Read(DecompileRun& into, const std::string& name, bool* found = nullptr) {
+    return RunInstalled([&] {
+      const bool read = ReadMenu(into, name);
+      if (found) *found = read;
+    });
+  }
+  MenuRecord& Slot(int index) { return run.menu_table[static_cast<std::size_t>(index - 1)]; }
 
   void AddMenu(const std::string& file, const std::vector<MenuRecord>& records) {
     disk.AddFile("MENUS/" + file, MenuFile(records));
@@ -34,6 +41,9 @@ class MenuLoaderTest : public ::testing::Test, protected Sandbox {
 
   // The row below the label.
   std::string MessageRow() const { return console.RowText(2); }
+
+  FileSession files;
+  DecompileRun run{files};
 };
 
 TEST(EscapeFirstAtTest, DoublesOnlyTheFirstAt) {
@@ -59,7 +69,26 @@ TEST(EscapeFirstAtTest, DoublesOnlyTheFirstAt) {
   }
 }
 
-TEST_F(MenuLoaderTest, LoadReadsEveryRecordInOrderAndEscapesTextAndData) {
+TEST(MenuLinkNameTest, DataEscapedAndUpperCased) {
+  struct Case {
+    std::string data;
+    std::string name;
+  } const cases[] = {
+      {"sub", "SUB"},
+      {"s@ub@x", "S@@UB@X"},
+      {" Mixed case ", " MIXED CASE "},                          // not trimmed
+      {std::string(79, 'd') + "@", std::string(79, 'D') + "@"},  // cut back to 80
+      {"\xE4\x84", "\xE4\x84"},                                  // ASCII letters only
+  };
+  for (const Case& c : cases) {
+    MenuRecord item;
+    item.Type = 1;
+    item.Data = c.data;
+    EXPECT_EQ(MenuLinkName(item), c.name) << c.data;
+  }
+}
+
+TEST_F(MenuLoaderTest, ReadGivesEveryRecordInOrderAsTheFileHoldsIt) {
   MenuRecord header = Record(0, "Main @ menu");
   header.Type = 15;
   header.Sec = -2;
@@ -68,22 +97,16 @@ TEST_F(MenuLoaderTest, LoadReadsEveryRecordInOrderAndEscapesTextAndData) {
   item.Flags = {1, 2, 4, 128};
   item.Fg = 3;
   item.Bg = 255;
-  MenuRecord full = Record(3, std::string(75, 't').replace(10, 1, "@"), std::string(80, 'd'));
-  full.Data = std::string(79, 'd') + "@";
+  MenuRecord full = Record(3, std::string(75, 't').replace(10, 1, "@"), std::string(79, 'd') + "@");
   AddMenu("TOP.MNU", {header, item, full});
-
-  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "TOP"); }), 0);
-  ASSERT_EQ(RecordCount, 3);
-  MenuRecord want_header = header;
-  want_header.Text = "Main @@ menu";
-  EXPECT_EQ(EncodeMenuRecord(MenuSlot(1)), EncodeMenuRecord(want_header));
-  MenuRecord want_item = item;
-  want_item.Text = "a@@b@c";
-  want_item.Data = "s@@ub";
-  EXPECT_EQ(EncodeMenuRecord(MenuSlot(2)),
-            EncodeMenuRecord(want_item));  // the key is not escaped: the writer does that
-  EXPECT_EQ(MenuSlot(3).Text, std::string(10, 't') + "@@" + std::string(63, 't'));
-  EXPECT_EQ(MenuSlot(3).Data, std::string(79, 'd') + "@");  // cut back to 80
+  bool found = false;
+  ASSERT_EQ(Read("TOP", &found), 0);
+  EXPECT_TRUE(found);
+  ASSERT_EQ(run.record_count, 3);
+  EXPECT_EQ(run.menu_in_table, "TOP");
+  EXPECT_EQ(EncodeMenuRecord(Slot(1)), EncodeMenuRecord(header));
+  EXPECT_EQ(EncodeMenuRecord(Slot(2)), EncodeMenuRecord(item));
+  EXPECT_EQ(EncodeMenuRecord(Slot(3)), EncodeMenuRecord(full));
 }
 
 TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreReadWhole) {
@@ -91,16 +114,16 @@ TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreReadWhole) {
   records.reserve(450);
   for (int i = 0; i < 450; ++i) records.push_back(Record(0, "item " + std::to_string(i)));
   AddMenu("BIG.MNU", records);
-  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "BIG"); }), 0);
-  ASSERT_EQ(RecordCount, 450);
-  EXPECT_EQ(MenuSlot(201).Text, "item 200");
-  EXPECT_EQ(MenuSlot(450).Text, "item 449");
+  ASSERT_EQ(Read("BIG"), 0);
+  ASSERT_EQ(run.record_count, 450);
+  EXPECT_EQ(Slot(201).Text, "item 200");
+  EXPECT_EQ(Slot(450).Text, "item 449");
 }
 
 // Records read ahead whole are decoded in place and those that straddle two
 // reads of the file (64 KB each) are gathered first: every one comes out as
-// it was written, and as LoadMenu reads it.
-TEST_F(MenuLoaderTest, LoadIfExistsReadsRecordsAcrossReadsAsWritten) {
+// it was written.
+TEST_F(MenuLoaderTest, RecordsAcrossReadsComeOutAsWritten) {
   std::vector<MenuRecord> records;
   for (int i = 0; i < 800; ++i) {
     MenuRecord record = Record(static_cast<std::uint8_t>(i), "text " + std::to_string(i),
@@ -113,132 +136,67 @@ TEST_F(MenuLoaderTest, LoadIfExistsReadsRecordsAcrossReadsAsWritten) {
     records.push_back(record);
   }
   AddMenu("BIG.MNU", records);
-  std::vector<std::string> loaded;
-  ASSERT_EQ(RunInstalled([&](FileSession& files) {
-              ASSERT_TRUE(LoadMenuIfExists(files, "BIG"));
-              for (int i = 1; i <= RecordCount; ++i)
-                loaded.push_back(EncodeMenuRecord(MenuSlot(i)));
-            }),
-            0);
-  ASSERT_EQ(loaded.size(), records.size());
+  ASSERT_EQ(Read("BIG"), 0);
+  ASSERT_EQ(run.record_count, 800);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    ASSERT_EQ(loaded[i], EncodeMenuRecord(records[i])) << "record " << i + 1;
+    ASSERT_EQ(EncodeMenuRecord(run.menu_table[i]), EncodeMenuRecord(records[i]))
+        << "record " << i + 1;
   }
-  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "BIG"); }), 0);
-  for (int i = 1; i <= RecordCount; ++i) {
-    ASSERT_EQ(EncodeMenuRecord(MenuSlot(i)), loaded[static_cast<std::size_t>(i - 1)]) << i;
-  }
-}
-
-TEST_F(MenuLoaderTest, ShortLastRecordAcrossTwoReadsIsError100) {
-  // 392 records end 72 bytes before the first 64 KB; the last, short one
-  // has 100 bytes, 28 of them in the second read.
-  std::vector<MenuRecord> records(393, Record(0, "item"));
-  const std::string bytes = MenuFile(records).substr(0, 392 * 167 + 100);
-  ASSERT_LT(392u * 167, 65536u);
-  ASSERT_GT(bytes.size(), 65536u);
-  disk.AddFile("MENUS/TOP.MNU", bytes);
-  EXPECT_EQ(RunInstalled([](FileSession& files) { LoadMenuIfExists(files, "TOP"); }), 100);
-  EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 100 at ");
-}
-
-TEST_F(MenuLoaderTest, LaterLoadOverwritesFromSlotOneAndKeepsTheSlotsAbove) {
-  AddMenu("LONG.MNU", {Record(0, "L1"), Record(0, "L2"), Record(0, "L3")});
-  AddMenu("SHORT.MNU", {Record(0, "S1")});
-  disk.AddFile("MENUS/EMPTY.MNU", "");
-  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "LONG"); }), 0);
-  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "SHORT"); }), 0);
-  EXPECT_EQ(RecordCount, 1);
-  EXPECT_EQ(MenuSlot(1).Text, "S1");
-  EXPECT_EQ(MenuSlot(2).Text, "L2");
-  ASSERT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "EMPTY"); }), 0);
-  EXPECT_EQ(RecordCount, 0);
-  EXPECT_EQ(MenuSlot(1).Text, "S1");
 }
 
 TEST_F(MenuLoaderTest, ShortLastRecordIsError100) {
-  disk.AddFile("MENUS/TOP.MNU",
-               MenuFile({Record(0, "head"), Record(0, "item")}).substr(0, 167 + 100));
-  EXPECT_EQ(RunInstalled([](FileSession& files) { LoadMenu(files, "TOP"); }), 100);
-  EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 100 at ");
-}
-
-TEST_F(MenuLoaderTest, FileNameFoundInAnyLetterCase) {
-  disk.AddFile("MENUS/top.mnu", MenuFile({Record(0, "lower")}));
-  ASSERT_EQ(RunInstalled([](FileSession& files) {
-              EXPECT_TRUE(FileExists(files, MenuFileOf(files, "TOP")));
-              LoadMenu(files, "TOP");
-            }),
-            0);
-  EXPECT_EQ(MenuSlot(1).Text, "lower");
-}
-
-TEST_F(MenuLoaderTest, FileExistsTakesTheWholePathAndEntriesOfAnyKind) {
-  std::string deep = "MENUS/" + std::string(70, 'd') + "/";
-  disk.AddFile(deep + "TOP.MNU", "");
-  disk.AddDirectory("MENUS/DIR.MNU");
-  struct Case {
-    std::string path;
-    bool exists;
-  } const cases[] = {
-      {deep + "TOP.MNU", true},  // over 67 characters
-      {deep + "TO", false},      // what a 67-character cut would leave, or near it
-      {"MENUS\\DIR.MNU", true}, {"MENUS\\NONE.MNU", false}, {"NOWHERE\\TOP.MNU", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    FileSession files;
-    EXPECT_EQ(FileExists(files, c.path), c.exists);
-  }
-}
-
-TEST_F(MenuLoaderTest, SkipTest) {
-  AddMenu("TOP.MNU", {Record(0, "t")});
-  AddMenu("A/B.MNU", {Record(0, "outside")});
-  disk.AddFile("B.MNU", MenuFile({Record(0, "b")}));
-  const std::string kNoMessage;
-  struct Case {
-    std::string name;
-    bool visited;
-    bool skip;
-    std::string message;
-  } const cases[] = {
-      {"TOP", false, false, kNoMessage},
-      {"TOP", true, true, kNoMessage},
-      {"ABC", false, true, "Menu      ABC.MNU does not exist. Skipping."},
-      {"GONE", true, true, "Menu     GONE.MNU does not exist. Skipping."},
-      {"TENLETTERS", false, true, "Menu TENLETTERS.MNU does not exist. Skipping."},
-      {"EIGHTCHR", false, true, "Menu EIGHTCHR.MNU does not exist. Skipping."},
-      {"A/B", false, true, "Menu      A/B.MNU has a bad name. Skipping."},
-      {"..\\B", false, true, "Menu     ..\\B.MNU has a bad name. Skipping."},
-      {"TO\x1bP", false, true, "Menu     TO\x1bP.MNU has a bad name. Skipping."},
-      {"X\x7f", false, true, "Menu       X\x7f.MNU has a bad name. Skipping."},
-      {std::string("N\0L", 3), false, true,
-       std::string("Menu      N\0L.MNU has a bad name. Skipping.", 43)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // 392 records end 72 bytes before the first 64 KB; the last, short one
+  // has 100 bytes, 28 of them in the second read.
+  std::vector<MenuRecord> records(393, Record(0, "item"));
+  const std::string across = MenuFile(records).substr(0, 392 * 167 + 100);
+  ASSERT_LT(392u * 167, 65536u);
+  ASSERT_GT(across.size(), 65536u);
+  for (const std::string& bytes :
+       {across, MenuFile({Record(0, "head"), Record(0, "item")}).substr(0, 167 + 100)}) {
     Console screen;
     HostScope scope(screen, disk);
-    ResetVisitedMenus();
-    if (c.visited) MarkVisited(c.name);
-    screen.SetColor(kYellow);
-    bool skip = true;
-    ASSERT_EQ(RunInstalled([&](FileSession& files) { skip = ShouldSkipMenu(files, c.name); }), 0);
-    EXPECT_EQ(skip, c.skip);
-    if (c.message.empty()) {
-      EXPECT_EQ(screen.ScreenText(), "");
-      continue;
-    }
-    EXPECT_EQ(screen.RowText(1), "");
-    EXPECT_EQ(screen.RowText(2), c.message);
-    for (int column = 1; column <= static_cast<int>(c.message.size()); ++column) {
-      EXPECT_EQ(screen.CellAt(column, 2).color, kLightRed) << "column " << column;
-    }
-    EXPECT_EQ(screen.color(), kYellow);
-    EXPECT_EQ(screen.row(), 2);
-    EXPECT_EQ(screen.column(), static_cast<int>(c.message.size()) + 1);
+    disk.AddFile("MENUS/TOP.MNU", bytes);
+    EXPECT_EQ(Read("TOP"), 100) << bytes.size();
+    EXPECT_EQ(screen.RowText(1).substr(0, 21), "Runtime error 100 at ") << bytes.size();
   }
+}
+
+TEST_F(MenuLoaderTest, LaterReadOverwritesFromSlotOneAndKeepsTheSlotsAbove) {
+  AddMenu("LONG.MNU", {Record(0, "L1"), Record(0, "L2"), Record(0, "L3")});
+  AddMenu("SHORT.MNU", {Record(0, "S1")});
+  disk.AddFile("MENUS/EMPTY.MNU", "");
+  ASSERT_EQ(Read("LONG"), 0);
+  ASSERT_EQ(Read("SHORT"), 0);
+  EXPECT_EQ(run.record_count, 1);
+  EXPECT_EQ(Slot(1).Text, "S1");
+  EXPECT_EQ(Slot(2).Text, "L2");
+  ASSERT_EQ(Read("EMPTY"), 0);
+  EXPECT_EQ(run.record_count, 0);
+  EXPECT_EQ(run.menu_in_table, "EMPTY");
+  EXPECT_EQ(Slot(1).Text, "S1");
+  // No file: the table as it was.
+  bool found = true;
+  ASSERT_EQ(Read("NONE", &found), 0);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(run.menu_in_table, "EMPTY");
+  EXPECT_EQ(run.record_count, 0);
+}
+
+TEST_F(MenuLoaderTest, FileFoundInAnyLetterCaseUnderTheWholePath) {
+  disk.AddFile("MENUS/top.mnu", MenuFile({Record(0, "lower")}));
+  ASSERT_EQ(Read("TOP"), 0);
+  EXPECT_EQ(Slot(1).Text, "lower");
+  // A MenuPath of over 67 characters is taken whole, not cut.
+  const std::string deep = std::string(70, 'd');
+  disk.AddFile("MENUS/" + deep + "/TOP.MNU", MenuFile({Record(0, "deep")}));
+  DecompileRun deep_run{files};
+  deep_run.config.MenuPath = "MENUS\\" + deep + "\\";
+  bool found = false;
+  ASSERT_EQ(Read(deep_run, "TOP", &found), 0);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(deep_run.menu_table[0].Text, "deep");
+  ASSERT_EQ(Read(deep_run, "TO", &found), 0);
+  EXPECT_FALSE(found);
 }
 
 TEST_F(MenuLoaderTest, EachMessageCoversTheOneBefore) {
@@ -247,9 +205,9 @@ TEST_F(MenuLoaderTest, EachMessageCoversTheOneBefore) {
   for (std::string_view ending : {kMissingMenuEnding, kEmptyMenuEnding, kBadNameEnding}) {
     EXPECT_EQ(ending.size(), kMissingMenuEnding.size()) << ending;
   }
-  ASSERT_EQ(RunInstalled([] {
-              ShowSkipMessage("LONGNAME", kMissingMenuEnding);
-              ShowSkipMessage("A", kEmptyMenuEnding);
+  ASSERT_EQ(RunInstalled([&] {
+              ShowSkipMessage(run, "LONGNAME", kMissingMenuEnding);
+              ShowSkipMessage(run, "A", kEmptyMenuEnding);
             }),
             0);
   EXPECT_EQ(MessageRow(), "Menu        A.MNU has no records. Skipping.");

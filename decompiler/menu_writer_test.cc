@@ -4,12 +4,12 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/program.h"
 #include "decompiler/driver.h"
-#include "decompiler/menu_loader.h"
 #include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
 
@@ -25,100 +25,24 @@ using testing::MenuBlocks;
 using testing::MenuFile;
 using testing::Sandbox;
 
-// The flag line of a record whose four flag bytes are all zero.
-const std::string kNoFlags = "   A=-------- B=-------- C=-------- D=--------";
-
-TEST(MenuWriterLinesTest, HeaderAndClosingGroups) {
-  MenuRecord header = Header("Main");
-  header.Type = 255;
-  header.Sec = -1;
-  header.Fg = 7;
-  header.Bg = 128;
-  header.Key = 'K';
-  header.Data = "not written";
-  header.Flags = {255, 255, 255, 255};
-  EXPECT_EQ(HeaderLines("TOP", header),
-            (Lines{"MENU: TOP", "Text=Main", " HiF=255", " HiB=-1", "  Fg=7", "  Bg=128", "",
-                   "; *** START OF MENU TOP ***"}));
-  EXPECT_EQ(ClosingLines("SUB"), (Lines{"; *** END OF MENU SUB ***", "ENDMENU", ""}));
-}
-
-TEST(MenuWriterLinesTest, ItemGroups) {
-  MenuRecord item = Item(7, "C:\\DOOR.BAT", "Play @@ games");
-  item.Sec = -32768;
-  item.Key = 'P';
-  item.Fg = 14;
-  item.Bg = 1;
-  item.Flags = {1, 0, 0, 0};
-  MenuRecord at_key = Item(2, "SUB", "");
-  at_key.Key = '@';
-  at_key.Sec = 32767;
-  MenuRecord nul_key = Item(1, "");
-  nul_key.Key = '\0';
-  MenuRecord text_only = Item(0, "dropped", "Heading");
-  text_only.Sec = 5;
-  text_only.Key = 'Z';
-  text_only.Fg = 255;
-  text_only.Bg = 0;
-  text_only.Flags = {0, 0, 0, 128};
-  MenuRecord blank = Item(0, "dropped", "");
-  blank.Sec = 99;
-  blank.Fg = 3;
-  blank.Flags = {1, 1, 1, 1};
-  struct Case {
-    const char* name;
-    MenuRecord item;
-    Lines lines;
-  } const cases[] = {
-      {"type 7",
-       item,
-       {"TYPE=7", "Text=Play @@ games", "Data=C:\\DOOR.BAT", " Sec=-32768", " Key=P", "  Fg=14",
-        "  Bg=1", "   A=X------- B=-------- C=-------- D=--------", ""}},
-      {"key @, empty text",
-       at_key,
-       {"TYPE=2", "Text=", "Data=SUB", " Sec=32767", " Key=@@", "  Fg=0", "  Bg=0", kNoFlags, ""}},
-      {"key byte 0 written as stored",
-       nul_key,
-       {"TYPE=1", "Text=item", "Data=", " Sec=0", std::string(" Key=\0", 6), "  Fg=0", "  Bg=0",
-        kNoFlags, ""}},
-      {"type 0 with text",
-       text_only,
-       {"TYPE=0", "Text=Heading", " Sec=5", "  Fg=255", "  Bg=0",
-        "   A=-------- B=-------- C=-------- D=-------X", ""}},
-      {"type 0 without text", blank, {"TYPE=0", ""}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ItemLines(c.item), c.lines);
-  }
-}
-
-TEST(MenuWriterLinesTest, FlagLineKeepsSetsApartAndBitZeroFirst) {
-  MenuRecord record;
-  record.Flags = {0x01, 0x80, 0x05, 0xFF};
-  std::string line = FlagLine(record);
-  EXPECT_EQ(line, "   A=X------- B=-------X C=X-X----- D=XXXXXXXX");
-  EXPECT_EQ(line.size(), 46u);
-}
-
 class MenuWriterTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
-    Configuration.MenuPath = "MENUS\\";
-    ResetVisitedMenus();
-    ResetMenuTable();
-    ShowProgressLabel();
+    files = FileSession();
+    run.emplace(files);
+    run->config.MenuPath = "MENUS\\";
+    ShowProgressLabel(*run);
   }
 
   void AddMenu(const std::string& name, const std::vector<MenuRecord>& records) {
     disk.AddFile("MENUS/" + name + ".MNU", MenuFile(records));
   }
 
-  // Runs WriteMenu(files, top) into MENUS.ZNT and returns the exit code.
+  // Runs WriteMenus(top) into MENUS.ZNT and returns the exit code.
   int Decompile(const std::string& top = "TOP") {
-    return RunInstalled([&](FileSession& files) {
+    return RunInstalled([&] {
       OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kTruncate);
-      WriteMenu(files, top, out);
+      WriteMenus(*run, top, out);
       out.Close();
     });
   }
@@ -127,6 +51,9 @@ class MenuWriterTest : public ::testing::Test, protected Sandbox {
   Lines Written() const { return DosLinesOf(disk.Bytes("MENUS.ZNT")); }
   // The names of the blocks of MENUS.ZNT, in order.
   Lines Blocks() const { return MenuBlocks(disk.Bytes("MENUS.ZNT")); }
+
+  FileSession files;
+  std::optional<DecompileRun> run;
 };
 
 TEST_F(MenuWriterTest, TopExampleIsWrittenAsTwentyLines) {
@@ -152,7 +79,7 @@ TEST_F(MenuWriterTest, TopExampleIsWrittenAsTwentyLines) {
                               "  Bg=0",    "   A=-------- B=-------- C=-------- D=--------",
                               "",          "; *** END OF MENU TOP ***",
                               "ENDMENU",   ""}));
-  EXPECT_EQ(VisitedMenus(), Lines{"TOP"});
+  EXPECT_EQ(run->written.Names(), Lines{"TOP"});
 }
 
 TEST_F(MenuWriterTest, HeaderOnlyMenuClosesRightAfterTheStartMarker) {
@@ -164,7 +91,7 @@ TEST_F(MenuWriterTest, HeaderOnlyMenuClosesRightAfterTheStartMarker) {
   EXPECT_EQ(lines[8], "; *** END OF MENU TOP ***");
 }
 
-TEST_F(MenuWriterTest, EscapedTextAndDataAreWrittenAsLoaded) {
+TEST_F(MenuWriterTest, TextAndDataAreWrittenWithTheirFirstAtDoubled) {
   MenuRecord header = Header("Mail @ home");
   MenuRecord item = Item(5, "a@b@c", "@");
   item.Key = '@';
@@ -247,7 +174,7 @@ TEST_F(MenuWriterTest, DescentOrder) {
     for (const Menu& menu : c.menus) AddMenu(menu.name, menu.records);
     ASSERT_EQ(Decompile(), 0);
     EXPECT_EQ(Blocks(), c.blocks);
-    EXPECT_EQ(VisitedMenus(), c.blocks);
+    EXPECT_EQ(run->written.Names(), c.blocks);
   }
 }
 
@@ -291,7 +218,7 @@ TEST_F(MenuWriterTest, EveryMenuFileIsReadOnce) {
                                                          {"MENUS/EMPTY.MNU", 1},
                                                          {"MENUS/B.MNU", 1}}));
   EXPECT_EQ(MenuBlocks(counting.Bytes("MENUS.ZNT")), (Lines{"TOP", "B"}));
-  EXPECT_EQ(console.RowText(ProgressRow + 1), "Menu     GONE.MNU does not exist. Skipping.");
+  EXPECT_EQ(console.RowText(run->progress_row + 1), "Menu     GONE.MNU does not exist. Skipping.");
 }
 
 TEST_F(MenuWriterTest, LongNamesAreRecordedWhole) {
@@ -317,21 +244,66 @@ TEST_F(MenuWriterTest, ProgressFieldAndMessageRow) {
   AddMenu("AB", {Header("a")});
   ASSERT_EQ(Decompile(), 0);
   // The label row: the last name written, its field cleared after it.
-  EXPECT_EQ(console.RowText(ProgressRow), "MENU: AB");
+  EXPECT_EQ(console.RowText(run->progress_row), "MENU: AB");
   for (int column = 1; column <= 6 + 2 + 7; ++column) {
-    EXPECT_EQ(console.CellAt(column, ProgressRow).color, kYellow) << "column " << column;
+    EXPECT_EQ(console.CellAt(column, run->progress_row).color, kYellow) << "column " << column;
   }
-  EXPECT_EQ(console.RowText(ProgressRow + 1), "Menu      ABC.MNU does not exist. Skipping.");
-  EXPECT_EQ(console.CellAt(1, ProgressRow + 1).color, kLightRed);
-  EXPECT_EQ(console.CellAt(43, ProgressRow + 1).color, kLightRed);
+  EXPECT_EQ(console.RowText(run->progress_row + 1), "Menu      ABC.MNU does not exist. Skipping.");
+  EXPECT_EQ(console.CellAt(1, run->progress_row + 1).color, kLightRed);
+  EXPECT_EQ(console.CellAt(43, run->progress_row + 1).color, kLightRed);
   EXPECT_EQ(console.color(), kYellow);
 }
 
 TEST_F(MenuWriterTest, WrittenMenuLeavesTheCursorOnTheProgressField) {
   AddMenu("TOP", {Header("t")});
   ASSERT_EQ(Decompile(), 0);
-  EXPECT_EQ(console.column(), ProgressColumn);
-  EXPECT_EQ(console.row(), ProgressRow);
+  EXPECT_EQ(console.column(), run->progress_column);
+  EXPECT_EQ(console.row(), run->progress_row);
+}
+
+TEST_F(MenuWriterTest, AMenuNotWrittenIsReportedOnTheMessageRow) {
+  const std::string kNoMessage;
+  struct Case {
+    std::string name;  // the Data of TOP's one item
+    std::string message;
+  } const cases[] = {
+      {"TOP", kNoMessage},  // written already: passed over in silence
+      {"ABC", "Menu      ABC.MNU does not exist. Skipping."},
+      {"TENLETTERS", "Menu TENLETTERS.MNU does not exist. Skipping."},
+      {"EIGHTCHR", "Menu EIGHTCHR.MNU does not exist. Skipping."},
+      {"EMPTY", "Menu    EMPTY.MNU has no records. Skipping."},
+      {"A/B", "Menu      A/B.MNU has a bad name. Skipping."},
+      {"..\\B", "Menu     ..\\B.MNU has a bad name. Skipping."},
+      {"TO\x1bP", "Menu     TO\x1bP.MNU has a bad name. Skipping."},
+      {"X\x7f", "Menu       X\x7f.MNU has a bad name. Skipping."},
+      {std::string("N\0L", 3), std::string("Menu      N\0L.MNU has a bad name. Skipping.", 43)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console screen;
+    MemoryDisk board;
+    HostScope scope(screen, board);
+    board.AddFile("MENUS/TOP.MNU", MenuFile({Header("t"), Item(1, c.name)}));
+    board.AddFile("MENUS/EMPTY.MNU", "");
+    // Files that a bad name would reach if it were opened.
+    board.AddFile("MENUS/A/B.MNU", MenuFile({Header("outside")}));
+    board.AddFile("B.MNU", MenuFile({Header("b")}));
+    SetUp();
+    ASSERT_EQ(Decompile(), 0);
+    EXPECT_EQ(MenuBlocks(board.Bytes("MENUS.ZNT")), Lines{"TOP"});
+    const int row = run->progress_row + 1;
+    if (c.message.empty()) {
+      EXPECT_EQ(screen.RowText(row), "");
+      continue;
+    }
+    EXPECT_EQ(screen.RowText(row), c.message);
+    for (int column = 1; column <= static_cast<int>(c.message.size()); ++column) {
+      EXPECT_EQ(screen.CellAt(column, row).color, kLightRed) << "column " << column;
+    }
+    EXPECT_EQ(screen.color(), kYellow);
+    EXPECT_EQ(screen.row(), row);
+    EXPECT_EQ(screen.column(), static_cast<int>(c.message.size()) + 1);
+  }
 }
 
 TEST_F(MenuWriterTest, ChainOfTwentyThousandMenus) {
@@ -344,7 +316,7 @@ TEST_F(MenuWriterTest, ChainOfTwentyThousandMenus) {
     AddMenu(name(i), records);
   }
   ASSERT_EQ(Decompile(), 0);
-  const Lines& visited = VisitedMenus();
+  const Lines visited = run->written.Names();
   ASSERT_EQ(visited.size(), static_cast<std::size_t>(kDepth));
   for (int i : {0, 1, 9999, kDepth - 1}) EXPECT_EQ(visited[static_cast<std::size_t>(i)], name(i));
   EXPECT_EQ(Blocks().size(), static_cast<std::size_t>(kDepth));

@@ -182,8 +182,13 @@ RunResult RunCompile(const BoardFiles& files) {
 }
 
 RunResult RunDecompile(const BoardFiles& files) {
-  RunResult result = RunOnBoard(files, RunDecompiler);
-  result.written_menus = VisitedMenus();
+  std::vector<std::string> written;
+  RunResult result = RunOnBoard(files, [&](FileSession& session) {
+    DecompileRun run{session};
+    RunDecompiler(run);
+    written = run.written.Names();
+  });
+  result.written_menus = std::move(written);
   return result;
 }
 

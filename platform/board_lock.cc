@@ -23,6 +23,7 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) {
+      failure_ = errno;
       ::close(fd);
       return;
     }
@@ -30,6 +31,7 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
     while (::flock(fd, LOCK_EX) != 0) {
       if (errno != EINTR || BreakPending()) {
         interrupted_ = errno == EINTR;
+        if (!interrupted_) failure_ = errno;
         ::close(fd);
         return;
       }
@@ -39,12 +41,14 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
 }
 
 BoardLock::~BoardLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) ::close(static_cast<int>(fd_));
 }
 
 bool ProcessRunning(long pid) {
   if (pid <= 0 || static_cast<long>(static_cast<pid_t>(pid)) != pid) return true;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
+
+long CurrentProcessId() { return static_cast<long>(::getpid()); }
 
 }  // namespace zent

@@ -9,6 +9,10 @@
 // and CONFIG.BBS may be read-only. A flock belongs to the one open file and
 // lasts until the process ends.
 //
+// On Windows the lock is LockFileEx on a byte far past the end of the file:
+// a Windows lock keeps even the locking process's other handles out of the
+// bytes it covers, and the run reads CONFIG.BBS through another handle.
+//
 // Also here: whether the process that left a temporary file still runs.
 #ifndef ZENT_PLATFORM_BOARD_LOCK_H_
 #define ZENT_PLATFORM_BOARD_LOCK_H_
@@ -31,15 +35,25 @@ class BoardLock {
 
   bool held() const { return fd_ >= 0; }
   bool interrupted() const { return interrupted_; }
+  // The host error for which the file, open, could not be locked, when that
+  // is not another run holding the lock (a file system without locks, such
+  // as some network shares: ENOLCK, EOPNOTSUPP); 0 otherwise. The run then
+  // goes on without the lock.
+  int failure() const { return failure_; }
 
  private:
-  int fd_ = -1;
+  // The locked file's descriptor (a HANDLE on Windows); -1 for none.
+  long long fd_ = -1;
   bool interrupted_ = false;
+  int failure_ = 0;
 };
 
 // False only when no process `pid` exists (a process of another user counts
 // as running).
 bool ProcessRunning(long pid);
+
+// The number of this process, as ProcessRunning takes it.
+long CurrentProcessId();
 
 }  // namespace zent
 

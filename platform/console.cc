@@ -1,11 +1,9 @@
 #include "platform/console.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
+
+#include "platform/standard_streams.h"
 
 namespace zent {
 namespace {
@@ -17,18 +15,6 @@ constexpr unsigned char kTab = 9;
 bool IsBlank(unsigned char c) { return c == ' ' || c == 0; }
 
 std::string Csi(int count, char final_byte) { return "\x1b[" + std::to_string(count) + final_byte; }
-
-// Writes all of `bytes` to `fd`; what cannot be written is dropped, as in
-// Flush().
-void WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-}
 
 }  // namespace
 
@@ -178,7 +164,7 @@ void Console::Finish() {
   for (; error_lines_written_ < error_lines_.size(); ++error_lines_written_) {
     lines += error_lines_[error_lines_written_] + "\n";
   }
-  WriteAll(error_fd_, lines);
+  (void)WriteToDescriptor(error_fd_, lines);
 }
 
 void Console::WriteErrorLine(std::string_view line) { error_lines_.emplace_back(line); }
@@ -227,22 +213,7 @@ void Console::Emit(std::string_view bytes) {
 }
 
 void Console::Flush() {
-  std::size_t done = 0;
-  while (write_error_ == 0 && done < pending_.size()) {
-    const ssize_t n = ::write(out_fd_, pending_.data() + done, pending_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        // An output left non-blocking by another program: wait until it
-        // takes more.
-        pollfd ready = {out_fd_, POLLOUT, 0};
-        if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-      }
-      write_error_ = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (write_error_ == 0) write_error_ = WriteToDescriptor(out_fd_, pending_);
   pending_.clear();
 }
 

@@ -34,6 +34,11 @@ class WriteHandle {
   // Asks for what was written to go to the device now, without waiting, so
   // that a later Sync has less to wait for. A hint: nothing fails.
   virtual void StartWriteBack() {}
+  // Begins the durability wait in the background where the host can, so
+  // that the waits of several files overlap and share the device's journal
+  // commits; Sync then gives its result. Nothing fails here; without the
+  // means (the default) Sync does all the waiting.
+  virtual void StartSync() {}
   // Sets the permission bits (those of the file that this one replaces).
   virtual int SetMode(unsigned mode) = 0;
   // Empties the file (one opened in place, before its new content).
@@ -92,7 +97,7 @@ class Disk {
   // ("" is the current directory), the host error (EACCES, EROFS) when it
   // may not. Changes nothing: for telling beforehand what a run would meet.
   virtual int MayChangeEntries(const std::string& /*directory*/) { return 0; }
-  // True when `count` (at most 8) more files could be opened now within the
+  // True when `count` (at most 128) more files could be opened now within the
   // process's limit on open files: a hint for how many to keep open at once.
   virtual bool CanOpenMore(int /*count*/) { return true; }
 };

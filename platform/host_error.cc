@@ -1,7 +1,6 @@
 #include "platform/host_error.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace zent {
 
@@ -22,7 +21,9 @@ int DosErrorFromErrno(int host_error) {
     case EBUSY:
       return kAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // a quota: not every host has one
     case EDQUOT:
+#endif
     case EFBIG:
       return kWriteFault;
     case EROFS:
@@ -33,7 +34,5 @@ int DosErrorFromErrno(int host_error) {
       return kHardwareFailure;
   }
 }
-
-std::string HostErrorText(int host_error) { return std::strerror(host_error); }
 
 }  // namespace zent

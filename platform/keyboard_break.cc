@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstring>
 
@@ -12,12 +13,16 @@ namespace {
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t termination_signal = 0;
 
-// Temporary files that a second break must not leave behind. Fixed storage,
-// so that the handler needs nothing but unlink(2).
-constexpr std::size_t kSlots = 8;
+// Temporary files that a second break must not leave behind: a copy of each
+// path, made before its slot is filled and freed only after the slot is
+// emptied, so that the handler needs nothing but unlink(2). Enough slots for
+// every file that waits to go in place (write_back.h) and those being
+// written; signals reach only the run's own thread, which the handler
+// interrupts, so it never meets a slot half filled or emptied.
+constexpr std::size_t kSlots = 72;
 constexpr std::size_t kPathSize = 4096;
-std::array<std::array<char, kPathSize>, kSlots> temporary_paths = {};
-std::array<volatile std::sig_atomic_t, kSlots> slot_used = {};
+std::array<std::atomic<char*>, kSlots> temporary_paths = {};
+static_assert(std::atomic<char*>::is_always_lock_free);
 
 // Ends the process by `signal_number` with its default action; also from
 // within its own handler, where it is blocked until unblocked here.
@@ -37,8 +42,8 @@ void OnBreak(int signal_number) {
   if (break_pending) {
     // A second break while the first is still waiting to be handled: end at
     // once, removing the temporary files.
-    for (std::size_t i = 0; i < kSlots; ++i) {
-      if (slot_used[i]) ::unlink(temporary_paths[i].data());
+    for (const std::atomic<char*>& slot : temporary_paths) {
+      if (const char* path = slot.load()) ::unlink(path);
     }
     // A termination signal among the two decides how the process ends.
     if (signal_number != SIGINT) EndBySignal(signal_number);
@@ -80,9 +85,10 @@ void SetBreakPending(bool pending) { break_pending = pending ? 1 : 0; }
 int RegisterTemporaryFile(const std::string& path) {
   if (path.size() >= kPathSize) return -1;
   for (std::size_t i = 0; i < kSlots; ++i) {
-    if (!slot_used[i]) {
-      std::memcpy(temporary_paths[i].data(), path.c_str(), path.size() + 1);
-      slot_used[i] = 1;
+    if (temporary_paths[i].load() == nullptr) {
+      char* copy = new char[path.size() + 1];
+      std::memcpy(copy, path.c_str(), path.size() + 1);
+      temporary_paths[i].store(copy);
       return static_cast<int>(i);
     }
   }
@@ -90,8 +96,9 @@ int RegisterTemporaryFile(const std::string& path) {
 }
 
 void ForgetTemporaryFile(int slot) {
-  if (slot >= 0 && static_cast<std::size_t>(slot) < kSlots)
-    slot_used[static_cast<std::size_t>(slot)] = 0;
+  if (slot >= 0 && static_cast<std::size_t>(slot) < kSlots) {
+    delete[] temporary_paths[static_cast<std::size_t>(slot)].exchange(nullptr);
+  }
 }
 
 }  // namespace zent

@@ -9,6 +9,7 @@
 
 #include "platform/disk.h"
 #include "platform/keyboard_break.h"
+#include "platform/posix_sync_pool.h"
 
 namespace zent {
 namespace {
@@ -40,13 +41,19 @@ class PosixReadHandle : public ReadHandle {
   int fd_;
 };
 
+// A file written. Its durability wait may run in the background from
+// StartSync on (posix_sync_pool.h); Sync then takes that wait's result,
+// and waits again itself only for what changed after it began. A failed wait
+// fails every later Sync too: once the device has lost written bytes, a
+// second fsync may well succeed without them.
 class PosixWriteHandle : public WriteHandle {
  public:
-  explicit PosixWriteHandle(int fd) : fd_(fd) {}
+  PosixWriteHandle(int fd, SyncPool* syncs) : fd_(fd), syncs_(syncs) {}
   ~PosixWriteHandle() override {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) PosixWriteHandle::Close();
   }
   int Write(const char* data, std::size_t size) override {
+    changed_ = true;
     while (size > 0) {
       ssize_t n = ::write(fd_, data, size);
       if (n < 0) {
@@ -59,17 +66,41 @@ class PosixWriteHandle : public WriteHandle {
     }
     return 0;
   }
-  int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
+  int Sync() override {
+    if (sync_error_ == 0 && in_background_) {
+      in_background_ = false;
+      sync_error_ = syncs_->Wait(&job_);
+      if (sync_error_ == 0 && !changed_) return 0;
+    }
+    if (sync_error_ == 0) sync_error_ = ::fsync(fd_) == 0 ? 0 : errno;
+    if (sync_error_ == 0) changed_ = false;
+    return sync_error_;
+  }
   void StartWriteBack() override {
 #ifdef SYNC_FILE_RANGE_WRITE
     (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
   }
+  void StartSync() override {
+    if (syncs_ == nullptr || in_background_ || sync_error_ != 0) return;
+    const int fd = fd_;
+    job_.work = [fd] { return ::fsync(fd) == 0 ? 0 : errno; };
+    changed_ = false;
+    in_background_ = true;
+    syncs_->Submit(&job_);
+  }
   int SetMode(unsigned mode) override {
+    changed_ = true;
     return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }
-  int Truncate() override { return ::ftruncate(fd_, 0) == 0 ? 0 : errno; }
+  int Truncate() override {
+    changed_ = true;
+    return ::ftruncate(fd_, 0) == 0 ? 0 : errno;
+  }
   int Close() override {
+    // The background wait uses the descriptor: it is done with first.
+    if (in_background_) syncs_->Withdraw(&job_);
+    in_background_ = false;
     int fd = fd_;
     fd_ = -1;
     return ::close(fd) == 0 ? 0 : errno;
@@ -77,7 +108,17 @@ class PosixWriteHandle : public WriteHandle {
 
  private:
   int fd_;
+  SyncPool* syncs_;  // null: every wait is Sync's own
+  SyncPool::Job job_;
+  bool in_background_ = false;
+  bool changed_ = true;  // since the background wait began
+  int sync_error_ = 0;
 };
+
+// Threads for the durability waits in the background: enough for a few
+// fsyncs to be under way together, each of which may carry the commit of
+// many files.
+constexpr int kSyncThreads = 4;
 
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
@@ -127,14 +168,14 @@ class PosixDisk : public Disk {
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : 0);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;
-    *out = std::make_unique<PosixWriteHandle>(fd);
+    *out = std::make_unique<PosixWriteHandle>(fd, &syncs_);
     return 0;
   }
   int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) override {
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? EPERM : errno;
     if (int error = KeepIfRegular(fd); error != 0) return error;
-    *out = std::make_unique<PosixWriteHandle>(fd);
+    *out = std::make_unique<PosixWriteHandle>(fd, &syncs_);
     return 0;
   }
   int SyncDirectory(const std::string& directory) override {
@@ -180,9 +221,9 @@ class PosixDisk : public Disk {
   bool CanOpenMore(int count) override {
     // Descriptors taken and given back at once; /dev/null, as any directory
     // of the board may be unreadable.
-    int taken[8];
+    int taken[128];
     int n = 0;
-    while (n < count && n < 8) {
+    while (n < count && n < 128) {
       taken[n] = n == 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC)
                         : ::fcntl(taken[0], F_DUPFD_CLOEXEC, 0);
       if (taken[n] < 0) break;
@@ -191,6 +232,9 @@ class PosixDisk : public Disk {
     for (int i = 0; i < n; ++i) ::close(taken[i]);
     return n == count;
   }
+
+ private:
+  SyncPool syncs_{kSyncThreads, SyncPool::StartThreadWithoutSignals};
 };
 
 }  // namespace

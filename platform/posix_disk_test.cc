@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/disk.h"
@@ -42,6 +44,23 @@ TEST(PosixDiskTest, FileVersionChangesWithTheFileAndItsContentOnly) {
   const FileVersion written = VersionOf(path);
   EXPECT_FALSE(written == replaced);
   EXPECT_EQ(written.size, 8);
+}
+
+// A durability wait that fails, in the background or not, fails every Sync
+// after it: a later fsync could succeed although written bytes were lost.
+// (No sync of /dev/null succeeds.)
+TEST(PosixDiskTest, AFailedDurabilityWaitIsTheResultOfEverySyncAfterIt) {
+  for (const bool in_background : {true, false}) {
+    SCOPED_TRACE(in_background ? "in the background" : "by Sync itself");
+    std::unique_ptr<WriteHandle> handle;
+    ASSERT_EQ(HostDisk().Create("/dev/null", false, &handle), 0);
+    ASSERT_EQ(handle->Write("x", 1), 0);
+    handle->StartWriteBack();
+    if (in_background) handle->StartSync();
+    EXPECT_EQ(handle->Sync(), EINVAL);
+    EXPECT_EQ(handle->Sync(), EINVAL);
+    EXPECT_EQ(handle->Close(), 0);
+  }
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 namespace zent {
 
 // The mode for output to `fd`; `*width` is the terminal's width (0 for a
-// pipe). Colours are dropped when NO_COLOR is set and not empty, or TERM is
-// "dumb".
+// pipe). Colours are dropped when ColorUnwanted().
 Console::Mode DetectConsoleMode(int fd, int* width);
+
+// True when NO_COLOR is set and not empty, or TERM is "dumb".
+bool ColorUnwanted();
 
 // Whether the locale that these variables name shows UTF-8, decided as the
 // C library does: the first of LC_ALL, LC_CTYPE and LANG that is set and not
@@ -22,7 +24,8 @@ bool LocaleShowsUtf8(const char* lc_all, const char* lc_ctype, const char* lang)
 
 // The glyphs for output to `fd`: ASCII forms on a terminal whose locale
 // (from the environment) does not show UTF-8; UTF-8 otherwise, pipes and
-// files in every locale.
+// files in every locale. A Windows console is switched to UTF-8 for the run
+// and shows UTF-8.
 Console::Glyphs DetectGlyphs(int fd);
 
 // Writes "PROGRAM: standard output: write error: REASON" on standard error,

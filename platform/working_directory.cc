@@ -74,4 +74,6 @@ std::string WorkingDirectory() {
   return PhysicalWorkingDirectory();
 }
 
+std::string HostDriveRoot(char /*letter*/) { return ""; }
+
 }  // namespace zent

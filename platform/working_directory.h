@@ -14,6 +14,11 @@ int ChangeWorkingDirectory(const std::string& directory);
 // kept, while that path still names it; otherwise the host's own path.
 std::string WorkingDirectory();
 
+// The host directory that the DOS drive `letter` names on this host
+// ("C:/"), or "" where it names none: always on POSIX, which has no drive
+// letters; on Windows for a drive that does not exist.
+std::string HostDriveRoot(char letter);
+
 }  // namespace zent
 
 #endif  // ZENT_PLATFORM_WORKING_DIRECTORY_H_

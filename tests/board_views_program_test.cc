@@ -116,5 +116,54 @@ TEST(BoardViewsProgramTest, ExampleBoardHasNoProblemsAndGivesItsGraph) {
   EXPECT_EQ(Contents(dir), before);
 }
 
+// Standard output of --graph holds the graph or nothing: a failure is told
+// on standard error alone; without TOP the graph of what there is comes
+// first, then the run ends as a decompile ends then, with exit code 2.
+TEST(BoardViewsProgramTest, GraphFailuresAreToldOnStandardErrorOnly) {
+  const std::string top = MenuFile({Header("Main"), Item(1, "SUB")});
+  const struct {
+    const char* what;
+    bool config;
+    bool menu_directory;
+    std::string top;  // bytes of TOP.MNU; none when empty
+    std::string sub;  // bytes of SUB.MNU
+    int exit_code;
+    bool graph;
+    std::string errors;
+  } cases[] = {
+      {"part record", true, true, top, MenuFile({Header("Sub")}) + "short", 100, false,
+       "unzent: MENUS/SUB.MNU: cannot read a record of 167 bytes: the file ends after 5 of "
+       "them\n"},
+      {"no CONFIG.BBS", false, true, top, "", 2, false,
+       "unzent: CONFIG.BBS: cannot open for reading: No such file or directory\n"},
+      {"no TOP", true, true, "", "", 2, true, "unzent: menu TOP: no menu file\n"},
+      {"no menu directory", true, false, "", "", 2, true,
+       "unzent: menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    if (c.config) dir.WriteConfig("MENUS\\");
+    if (c.menu_directory) dir.MakeDirectory("MENUS");
+    if (!c.top.empty()) dir.Write("MENUS/TOP.MNU", c.top);
+    if (!c.sub.empty()) dir.Write("MENUS/SUB.MNU", c.sub);
+    const auto before = Contents(dir);
+    const RunResult run = RunProcess(ProgramPath("unzent"), {"--graph"}, dir.path());
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.errors, c.errors);
+    if (c.graph) {
+      EXPECT_TRUE(
+          run.output.starts_with("digraph menus {\n  node [shape=box];\n"
+                                 "  \"TOP\" [label=\"TOP\\n(no menu file)\", color=red, "
+                                 "fontcolor=red];\n"))
+          << run.output;
+      EXPECT_TRUE(run.output.ends_with("}\n"));
+    } else {
+      EXPECT_EQ(run.output, "");
+    }
+    EXPECT_EQ(Contents(dir), before);
+  }
+}
+
 }  // namespace
 }  // namespace zent::testing

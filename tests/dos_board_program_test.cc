@@ -60,7 +60,9 @@ TEST(DosBoardProgramTest, CopiedBoardRunsWithTheDriveLetterOfItsConfig) {
   dir.Write("srv/bbs/qbbs/MENUS.ZNT", "");
   RunResult unzent = RunProgramIn("unzent", board);
   EXPECT_EQ(unzent.exit_code, 0) << unzent.output << unzent.errors;
-  EXPECT_EQ(unzent.errors, "");
+  // The empty MENUS.ZNT differs from the decompile.
+  EXPECT_EQ(unzent.errors,
+            "unzent: MENUS.ZNT: the earlier file differed from the new one: kept as MENUS.BAK\n");
   EXPECT_EQ(MenuBlocks(dir.Read("srv/bbs/qbbs/MENUS.ZNT")), (Lines{"TOP", "SUB"}));
 
   // The same from elsewhere with -C, each relative -C from the one before;
@@ -175,6 +177,29 @@ TEST(DosBoardProgramTest, FailureLineOnStandardErrorScreenUnchanged) {
   EXPECT_EQ(rows[rows.size() - 2], "Reading  DEFAULTS.ZNT");
   EXPECT_EQ(rows.back().substr(0, 21), "Runtime error 002 at ");
   EXPECT_EQ(rows.back().size(), 31u);
+}
+
+// A missing menu directory is named as such: zent fails where it would
+// create the first menu file (error 3, the screen as before), unzent finds
+// no TOP (exit code 2); MENUS.ZNT is kept.
+TEST(DosBoardProgramTest, MissingMenuDirectoryIsToldAsSuch) {
+  for (const std::string program : {"zent", "unzent"}) {
+    SCOPED_TRACE(program);
+    ScratchDir dir;
+    WriteBoard(dir, ".", "MENUS\\", "MENUS");
+    std::filesystem::remove_all(dir.PathOf("MENUS"));
+    const std::string sources = dir.Read("MENUS.ZNT");
+    RunResult run = RunProgramIn(program, dir.path());
+    EXPECT_EQ(run.exit_code, program == "zent" ? 3 : 2);
+    EXPECT_EQ(run.errors,
+              program + ": menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist\n");
+    if (program == "zent") {
+      // After the progress text, as on DOS.
+      EXPECT_NE(LastRow(run).find("TOP.MNU       Runtime error 003 at "), std::string::npos)
+          << LastRow(run);
+    }
+    EXPECT_EQ(dir.Read("MENUS.ZNT"), sources);
+  }
 }
 
 TEST(DosBoardProgramTest, HelpVersionAndUnusableCommandLinesTouchNothing) {

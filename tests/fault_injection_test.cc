@@ -231,7 +231,12 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
     Files board;
   } programs[] = {
       {"zent", RunCompiler, SourceBoard()},
-      {"unzent", RunDecompiler, compiled.files},
+      {"unzent",
+       [](FileSession& files) {
+         DecompileRun run{files};
+         RunDecompiler(run);
+       },
+       compiled.files},
   };
   std::set<std::string> places;
   for (const auto& p : programs) {

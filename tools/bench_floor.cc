@@ -7,6 +7,11 @@
 //       manifest gives and reads it back, writes each menu file of the
 //       manifest (its size in bytes) into the menu directory the durable way
 //       (temporary file, fsync, rename), deletes MENUS.DAT.
+//   bench_floor batch MANIFEST      the same as compile, except that the menu
+//       files are all written as temporary files first, then made durable by
+//       one sync of the file system, then all renamed, and the menu
+//       directory synced once: what the disk costs when the durability of
+//       every file is waited for together.
 //   bench_floor decompile MANIFEST  as unzent does: reads every menu file of
 //       the manifest once, writes a MENUS.ZNT of the size the manifest gives
 //       the durable way.
@@ -82,9 +87,14 @@ void WriteBytes(int fd, long long size, const std::string& path) {
   }
 }
 
+// The temporary file beside `path`.
+std::string TemporaryFor(const std::string& path) {
+  return path + "." + std::to_string(::getpid()) + ".tmp";
+}
+
 // A file replaced whole: written beside its place, made durable, renamed.
 void WriteDurably(const std::string& path, long long size) {
-  std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+  std::string temporary = TemporaryFor(path);
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) Fail(temporary);
   WriteBytes(fd, size, temporary);
@@ -93,7 +103,9 @@ void WriteDurably(const std::string& path, long long size) {
   if (::rename(temporary.c_str(), path.c_str()) != 0) Fail(path);
 }
 
-void Compile(const Manifest& manifest) {
+// Reads the sources, writes MENUS.DAT and reads it back, as the compile does
+// before its menu files.
+void CompileBefore(const Manifest& manifest) {
   for (const char* source : {"CONFIG.BBS", "DEFAULTS.ZNT", "MACROS.ZNT", "MENUS.ZNT"}) {
     ReadWhole(source);
   }
@@ -102,7 +114,32 @@ void Compile(const Manifest& manifest) {
   WriteBytes(fd, manifest.total, "MENUS.DAT");
   ::close(fd);
   ReadWhole("MENUS.DAT");
+}
+
+void Compile(const Manifest& manifest) {
+  CompileBefore(manifest);
   for (const auto& [name, size] : manifest.files) WriteDurably(manifest.directory + name, size);
+  if (::unlink("MENUS.DAT") != 0) Fail("MENUS.DAT");
+}
+
+void CompileBatch(const Manifest& manifest) {
+  CompileBefore(manifest);
+  for (const auto& [name, size] : manifest.files) {
+    const std::string temporary = TemporaryFor(manifest.directory + name);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) Fail(temporary);
+    WriteBytes(fd, size, temporary);
+    if (::close(fd) != 0) Fail(temporary);
+  }
+  int directory = ::open(manifest.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) Fail(manifest.directory);
+  if (::syncfs(directory) != 0) Fail("syncfs");
+  for (const auto& file : manifest.files) {
+    const std::string path = manifest.directory + file.first;
+    if (::rename(TemporaryFor(path).c_str(), path.c_str()) != 0) Fail(path);
+  }
+  if (::fsync(directory) != 0) Fail(manifest.directory);
+  ::close(directory);
   if (::unlink("MENUS.DAT") != 0) Fail("MENUS.DAT");
 }
 
@@ -147,13 +184,16 @@ int Time(const char* out, char** command) {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "time") == 0) return Time(argv[2], argv + 3);
   if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: bench_floor compile|decompile MANIFEST | time OUT PROGRAM [ARGS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_floor compile|batch|decompile MANIFEST | time OUT PROGRAM [ARGS...]\n");
     return 2;
   }
   const Manifest manifest = ReadManifest(argv[2]);
   if (std::strcmp(argv[1], "compile") == 0) {
     Compile(manifest);
+  } else if (std::strcmp(argv[1], "batch") == 0) {
+    CompileBatch(manifest);
   } else if (std::strcmp(argv[1], "decompile") == 0) {
     Decompile(manifest);
   } else {

@@ -1,0 +1,197 @@
+#include "common/backup_copy.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "common/host.h"
+#include "common/program.h"
+#include "platform/keyboard_break.h"
+#include "platform/memory_disk.h"
+#include "tests/support/file_layer.h"
+
+namespace zent {
+namespace {
+
+using Paths = std::set<std::string>;
+
+class BackupCopyTest : public testing::FileLayerTest {};
+
+TEST_F(BackupCopyTest, EarlierFileThatDiffersIsKeptAsBackup) {
+  const struct {
+    const char* name;
+    std::optional<std::string> earlier;
+    std::optional<std::string> earlier_backup;
+    bool directory_writable;
+    std::optional<std::string> backup;  // MENUS.BAK after the run
+  } cases[] = {
+      {"no earlier file", std::nullopt, std::nullopt, true, std::nullopt},
+      {"same bytes", "new", std::nullopt, true, std::nullopt},
+      {"same bytes, earlier backup stays", "new", "older", true, "older"},
+      {"different bytes", "hand-written", std::nullopt, true, "hand-written"},
+      {"different bytes, backup replaced", "hand-written", "older", true, "hand-written"},
+      {"longer earlier file", "new and more", std::nullopt, true, "new and more"},
+      // Written in place: the directory lets no copy be made.
+      {"in place, different bytes", "hand-written", std::nullopt, false, std::nullopt},
+      {"in place, earlier backup stays", "hand-written", "older", false, "older"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDisk disk;
+    HostScope scope(console_, disk);
+    if (c.earlier) disk.AddFile("MENUS.ZNT", *c.earlier);
+    if (c.earlier_backup) disk.AddFile("MENUS.BAK", *c.earlier_backup);
+    disk.SetDirectoryWritable("", c.directory_writable);
+    ASSERT_EQ(Run([](FileSession& files) {
+                OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                out.KeepEarlierAs("MENUS.BAK");
+                out.Write("new");
+                out.Close();
+              }),
+              0);
+    EXPECT_EQ(disk.Bytes("MENUS.ZNT"), "new");
+    EXPECT_EQ(disk.HasFile("MENUS.BAK"), c.backup.has_value());
+    EXPECT_EQ(disk.Bytes("MENUS.BAK"), c.backup.value_or(""));
+    Paths expected = {"MENUS.ZNT"};
+    if (c.backup) expected.insert("MENUS.BAK");
+    EXPECT_EQ(disk.FilePaths(), expected);  // no temporary file left
+  }
+}
+
+// Reads of MENUS.ZNT as a device may give them: a few bytes at a time, or
+// the `fail_at`-th read of the first handle of it opened failing.
+class UnevenReadsDisk : public MemoryDisk {
+ public:
+  UnevenReadsDisk(std::size_t most, int fail_at) : most_(most), fail_at_(fail_at) {}
+  int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
+    std::unique_ptr<ReadHandle> inner;
+    const int error = MemoryDisk::OpenRead(path, &inner);
+    if (error != 0 || path != "MENUS.ZNT") {
+      *out = std::move(inner);
+      return error;
+    }
+    *out = std::make_unique<Reader>(*this, ++opened_ == 1 ? fail_at_ : 0, std::move(inner));
+    return 0;
+  }
+
+ private:
+  class Reader : public ReadHandle {
+   public:
+    Reader(const UnevenReadsDisk& disk, int fail_at, std::unique_ptr<ReadHandle> inner)
+        : most_(disk.most_), fail_at_(fail_at), inner_(std::move(inner)) {}
+    int Read(char* buffer, std::size_t size, std::size_t* got) override {
+      if (++reads_ == fail_at_) return EIO;
+      return inner_->Read(buffer, std::min(size, most_), got);
+    }
+    int Close() override { return inner_->Close(); }
+
+   private:
+    std::size_t most_;
+    int fail_at_;
+    int reads_ = 0;
+    std::unique_ptr<ReadHandle> inner_;
+  };
+  std::size_t most_;
+  int fail_at_;
+  int opened_ = 0;
+};
+
+// The earlier file is compared with the new bytes while they are written;
+// whatever the reads of it do and whatever happens to it meanwhile, the
+// backup is made exactly when the file there at Close differs from the new
+// one, and holds that file. A read that fails in that comparison is no
+// failure: the file is compared again at Close. One that fails there is, as
+// it always was (a file made meanwhile is compared only at Close).
+TEST_F(BackupCopyTest, BackupIsMadeExactlyWhenTheEarlierFileAtCloseDiffers) {
+  std::string fresh(150000, '\0');
+  for (std::size_t i = 0; i < fresh.size(); ++i) fresh[i] = static_cast<char>('a' + i % 23);
+  auto changed_at = [&](std::size_t at) {
+    std::string bytes = fresh;
+    bytes[at] = '#';
+    return bytes;
+  };
+  const std::string other = "hand-written";
+  const struct {
+    const char* name;
+    std::string written;
+    std::optional<std::string> earlier;
+    // What MENUS.ZNT becomes after the first 100,000 bytes are written.
+    std::optional<std::optional<std::string>> meanwhile;
+  } cases[] = {
+      {"same bytes", fresh, fresh, std::nullopt},
+      {"earlier one byte longer", fresh, fresh + "a", std::nullopt},
+      {"earlier one byte shorter", fresh, fresh.substr(0, fresh.size() - 1), std::nullopt},
+      {"first byte differs", fresh, changed_at(0), std::nullopt},
+      {"first byte of a later chunk differs", fresh, changed_at(65536), std::nullopt},
+      {"last byte differs", fresh, changed_at(fresh.size() - 1), std::nullopt},
+      {"earlier file empty", fresh, "", std::nullopt},
+      {"both empty", "", "", std::nullopt},
+      {"new file empty", "", other, std::nullopt},
+      {"no earlier file", fresh, std::nullopt, std::nullopt},
+      {"replaced meanwhile by the new bytes", fresh, other, fresh},
+      {"replaced meanwhile by other bytes", fresh, fresh, other},
+      {"removed meanwhile", fresh, fresh, std::optional<std::string>()},
+      {"made meanwhile", fresh, std::nullopt, other},
+  };
+  const struct {
+    const char* name;
+    std::size_t most;
+    int fail_at;
+  } reads[] = {
+      {"whole reads", std::size_t{1} << 20, 0},
+      {"reads of 7 bytes", 7, 0},
+      {"first read fails", std::size_t{1} << 20, 1},
+      {"second read fails", std::size_t{1} << 20, 2},
+  };
+  for (const auto& r : reads) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(r.name) + ", " + c.name);
+      UnevenReadsDisk disk(r.most, r.fail_at);
+      HostScope scope(console_, disk);
+      if (c.earlier) disk.AddFile("MENUS.ZNT", *c.earlier);
+      std::optional<std::string> at_close = c.earlier;
+      const bool fails = r.fail_at != 0 && !c.earlier && c.meanwhile && *c.meanwhile;
+      ASSERT_EQ(Run([&](FileSession& files) {
+                  OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                  out.KeepEarlierAs("MENUS.BAK");
+                  for (std::size_t at = 0; at < c.written.size(); at += 1000) {
+                    if (at == 100000 && c.meanwhile) {
+                      at_close = *c.meanwhile;
+                      if (at_close) {
+                        disk.AddFile("MENUS.ZNT", *at_close);
+                      } else {
+                        disk.Remove("MENUS.ZNT");
+                      }
+                    }
+                    out.Write(c.written.substr(at, 1000));
+                  }
+                  out.Close();
+                }),
+                fails ? 162 : 0);
+      if (fails) {
+        EXPECT_TRUE(disk.Bytes("MENUS.ZNT") == *at_close);
+        EXPECT_EQ(disk.FilePaths().size(), 1u);  // no backup, no temporary file
+        continue;
+      }
+      EXPECT_TRUE(disk.Bytes("MENUS.ZNT") == c.written);
+      const bool backup = at_close.has_value() && *at_close != c.written;
+      EXPECT_EQ(disk.HasFile("MENUS.BAK"), backup);
+      if (backup) {
+        EXPECT_TRUE(disk.Bytes("MENUS.BAK") == *at_close);
+      }
+      EXPECT_EQ(disk.FilePaths().size(), backup ? 2u : 1u);  // no temporary file left
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zent

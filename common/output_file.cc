@@ -1,0 +1,156 @@
+#include "common/output_file.h"
+
+#include "common/backup_copy.h"
+#include "common/dos_names.h"
+#include "common/file_checks.h"
+#include "common/host.h"
+#include "common/replacement.h"
+#include "platform/keyboard_break.h"
+
+namespace zent {
+
+OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode, Where where)
+    : files_(&files), mode_(mode), path_(NameForCreate(files, dos_path)) {
+  CheckBreak();
+  const std::optional<EntryInfo> replaced = CheckReplaceable(path_, where);
+  if (mode_ == Mode::kTruncate) {
+    CreateAnew(replaced, where);
+    return;
+  }
+  ReplacementTarget target = OpenReplacement(files, path_, replaced, where);
+  handle_ = std::move(target.handle);
+  temporary_path_ = std::move(target.temporary_path);
+  in_place_ = target.in_place;
+  if (!in_place_ && &TheDisk() == &HostDisk()) {
+    break_slot_ = RegisterTemporaryFile(temporary_path_);
+  }
+}
+
+void OutputFile::CreateAnew(const std::optional<EntryInfo>& replaced, Where where) {
+  // Whatever the entry is (a symbolic link included), a new file takes its
+  // place: nothing is written through it.
+  int error = TheDisk().Remove(path_);
+  if (error == 0 || error == ENOENT) {
+    error = TheDisk().Create(path_, true, &handle_);
+    if (error != 0) FailFileOperation(error, path_, "cannot create", where);
+    return;
+  }
+  if (MayWriteInPlace(error, replaced) && TheDisk().OpenInPlace(path_, &handle_) == 0) {
+    in_place_ = true;
+    StartInPlace(where);
+    return;
+  }
+  FailFileOperation(error, path_, "cannot create", where);
+}
+
+void OutputFile::StartInPlace(Where where, bool whole) {
+  if (!in_place_ || truncated_) return;
+  truncated_ = true;
+  // The copy is kept where the directory lets it be made; the new content is
+  // compared only when it is all at hand.
+  if (!backup_path_.empty() && !(whole && SameBytesAs(*files_, path_, buffer_, where))) {
+    const std::string backup = NameForCreate(*files_, backup_path_);
+    if (TryCopy(*files_, path_, backup)) {
+      kept_as_ = backup;
+      kept_differed_ = whole;
+    }
+  }
+  int error = handle_->Truncate();
+  if (error != 0) FailFileOperation(error, path_, "cannot write", where);
+}
+
+OutputFile::~OutputFile() {
+  // A file written in place keeps everything written before the run ended.
+  if (handle_ && mode_ == Mode::kTruncate && !buffer_.empty()) {
+    handle_->Write(buffer_.data(), buffer_.size());
+  }
+  if (handle_) handle_->Close();
+  if (!temporary_path_.empty()) TheDisk().Remove(temporary_path_);
+  ForgetTemporaryFile(break_slot_);
+}
+
+void OutputFile::Flush(Where where) {
+  if (buffer_.empty()) return;
+  StartInPlace(where);
+  flushed_ = true;
+  int error = handle_->Write(buffer_.data(), buffer_.size());
+  if (error == 0 && earlier_) earlier_->Compare(buffer_);
+  buffer_.clear();
+  if (error != 0) FailFileOperation(error, path_, "cannot write", where);
+}
+
+void OutputFile::Write(std::string_view bytes, Where where) {
+  CheckBreak();
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFileBufferSize) Flush(where);
+}
+
+void OutputFile::WriteLine(std::string_view line, Where where) {
+  Write(line, where);
+  // Write("\r\n") without measuring the C string.
+  CheckBreak();
+  buffer_.append("\r\n", 2);
+  if (buffer_.size() >= kFileBufferSize) Flush(where);
+}
+
+void OutputFile::StartWriteBack(Where where) {
+  Flush(where);
+  // The file waits with others (write_back.h): it keeps no buffer meanwhile.
+  std::string().swap(buffer_);
+  if (handle_) handle_->StartWriteBack();
+}
+
+void OutputFile::StartSync() {
+  if (handle_ && mode_ == Mode::kReplaceWhole) handle_->StartSync();
+}
+
+void OutputFile::Close(Where where) {
+  // A file written in place whose new content is all in the buffer (or
+  // empty) has it compared and written in one write.
+  if (buffer_.size() < kFileBufferSize) StartInPlace(where, /*whole=*/true);
+  Flush(where);
+  CheckBreak();
+  if (!handle_) return;
+  if (mode_ == Mode::kReplaceWhole) {
+    int error = handle_->Sync();
+    if (error != 0) FailFileOperation(error, path_, "cannot write", where);
+  }
+  int error = handle_->Close();
+  handle_.reset();
+  if (error != 0) FailFileOperation(error, path_, "cannot write", where);
+  if (mode_ == Mode::kReplaceWhole && !in_place_) {
+    // The entry may have turned read-only while the file was being written.
+    CheckReplaceable(path_, where);
+    if (!backup_path_.empty()) {
+      kept_as_ = KeepEarlierCopy(*files_, path_, temporary_path_, backup_path_, std::move(earlier_),
+                                 where);
+      kept_differed_ = !kept_as_.empty();
+    }
+    PutInPlace(*files_, temporary_path_, path_, where);
+    temporary_path_.clear();
+    ForgetTemporaryFile(break_slot_);
+    break_slot_ = -1;
+  }
+}
+
+void OutputFile::KeepEarlierAs(std::string_view backup_dos_path) {
+  backup_path_ = std::string(backup_dos_path);
+  // Only a file replaced whole is compared at Close (one written in place is
+  // compared before its first write).
+  if (mode_ == Mode::kReplaceWhole && !in_place_ && !flushed_ && buffer_.empty()) {
+    earlier_ = EarlierBytes::Open(path_);
+  }
+}
+
+void DeleteFile(FileSession& files, std::string_view dos_path, Where where) {
+  CheckBreak();
+  std::string path = FindEntry(files, dos_path);
+  EntryInfo info;
+  int error = TheDisk().Stat(path, &info);
+  if (error != 0) FailFileOperation(error, path, "cannot delete", where);
+  if (!IsReplaceable(info)) RefuseEntry(info, path, "cannot delete", where);
+  error = TheDisk().Remove(path);
+  if (error != 0) FailFileOperation(error, path, "cannot delete", where);
+}
+
+}  // namespace zent

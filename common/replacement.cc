@@ -1,0 +1,45 @@
+#include "common/replacement.h"
+
+#include <set>
+
+#include "common/file_checks.h"
+#include "common/host.h"
+#include "common/host_paths.h"
+#include "common/temporary_files.h"
+
+namespace zent {
+
+ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
+                                  const std::optional<EntryInfo>& replaced, Where where) {
+  ReplacementTarget target;
+  SweepStaleTemporaryFiles(files, DirectoryOf(path));
+  int error = CreateTemporaryFile(path, &target.temporary_path, &target.handle);
+  if (error != 0 && MayWriteInPlace(error, replaced) &&
+      TheDisk().OpenInPlace(path, &target.handle) == 0) {
+    target.in_place = true;
+    return target;
+  }
+  if (error != 0) FailFileOperation(error, path, "cannot create", where);
+  // The new file keeps the permissions of the one it replaces.
+  if (replaced) target.handle->SetMode(replaced->mode);
+  return target;
+}
+
+void PutInPlace(FileSession& files, const std::string& temporary_path, const std::string& path,
+                Where where) {
+  const int error = TheDisk().Rename(temporary_path, path);
+  if (error != 0) FailFileOperation(error, path, "cannot replace", where);
+  files.renamed_directories.insert(DirectoryOf(path));
+}
+
+void SyncRenamedDirectories(FileSession& files, bool check, Where where) {
+  std::set<std::string> directories;
+  directories.swap(files.renamed_directories);
+  for (const std::string& directory : directories) {
+    int error = TheDisk().SyncDirectory(directory);
+    if (error != 0 && check)
+      FailFileOperation(error, directory, "cannot sync the directory", where);
+  }
+}
+
+}  // namespace zent

@@ -1,0 +1,74 @@
+// The state of one run of unzent (a decompile or a --graph): what the driver,
+// the menu reader and the writer share from the start of the run to its end.
+// Each run makes its own, so runs in one process share nothing.
+#ifndef ZENT_DECOMPILER_DECOMPILE_RUN_H_
+#define ZENT_DECOMPILER_DECOMPILE_RUN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_session.h"
+#include "common/menu_record.h"
+
+namespace zent {
+
+// Names back to back in the order added, a few bytes each beyond the name.
+struct NameList {
+  std::string text;
+  std::vector<std::uint32_t> ends;  // name k ends at ends[k]
+
+  void Add(std::string_view name) {
+    text.append(name);
+    ends.push_back(static_cast<std::uint32_t>(text.size()));
+  }
+  std::size_t size() const { return ends.size(); }
+  bool empty() const { return ends.empty(); }
+  std::string_view operator[](std::size_t k) const {
+    const std::size_t begin = k == 0 ? 0 : ends[k - 1];
+    return std::string_view(text).substr(begin, ends[k] - begin);
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < size(); ++k) names.emplace_back((*this)[k]);
+    return names;
+  }
+};
+
+struct DecompileRun {
+  explicit DecompileRun(FileSession& session) : files(session) {}
+
+  // The file layer's memory of the run.
+  FileSession& files;
+  // From the command line: MENUS.ZNT is written as UTF-8 (utf8_text.h).
+  bool utf8 = false;
+  // CONFIG.BBS as read at the start of the run; only MenuPath is used.
+  BbsConfig config;
+  // The host form of config.MenuPath, found at the first lookup of a menu
+  // file (where a MenuPath that names no directory fails).
+  std::optional<std::string> menu_prefix;
+
+  // The console place of the progress field (the column right after the
+  // label, the label's row); the message row is the one below it.
+  int progress_column = 1;
+  int progress_row = 1;
+
+  // The records of the menu read last: menu_table[0] is the header,
+  // menu_table[1 .. record_count - 1] the items in file order. The table
+  // grows to the largest menu read and never shrinks; entries from
+  // record_count on keep what an earlier read left in them.
+  std::vector<MenuRecord> menu_table;
+  int record_count = 0;
+  // The name of the menu in menu_table (empty before the first read).
+  std::string menu_in_table;
+
+  // The menus written so far, whole names in the order written.
+  NameList written;
+};
+
+}  // namespace zent
+
+#endif  // ZENT_DECOMPILER_DECOMPILE_RUN_H_

@@ -1,0 +1,130 @@
+#include "decompiler/menu_block.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/in_process.h"
+
+namespace zent {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+using testing::DosLinesOf;
+using testing::Header;
+using testing::Item;
+
+// The lines of one group, without their CR LF.
+Lines HeaderLines(std::string_view name, const MenuRecord& header) {
+  BlockText block;
+  AppendHeader(block, name, header);
+  return DosLinesOf(block.view());
+}
+Lines ItemLines(const MenuRecord& item) {
+  BlockText block;
+  AppendItem(block, item);
+  return DosLinesOf(block.view());
+}
+Lines ClosingLines(std::string_view name) {
+  BlockText block;
+  AppendClosing(block, name);
+  return DosLinesOf(block.view());
+}
+
+// The flag line of a record whose four flag bytes are all zero.
+const std::string kNoFlags = "   A=-------- B=-------- C=-------- D=--------";
+
+TEST(MenuBlockTest, HeaderAndClosingGroups) {
+  MenuRecord header = Header("Main");
+  header.Type = 255;
+  header.Sec = -1;
+  header.Fg = 7;
+  header.Bg = 128;
+  header.Key = 'K';
+  header.Data = "not written";
+  header.Flags = {255, 255, 255, 255};
+  EXPECT_EQ(HeaderLines("TOP", header),
+            (Lines{"MENU: TOP", "Text=Main", " HiF=255", " HiB=-1", "  Fg=7", "  Bg=128", "",
+                   "; *** START OF MENU TOP ***"}));
+  EXPECT_EQ(ClosingLines("SUB"), (Lines{"; *** END OF MENU SUB ***", "ENDMENU", ""}));
+}
+
+TEST(MenuBlockTest, ItemGroups) {
+  MenuRecord item = Item(7, "C:\\D@OR@.BAT", "Play @ games");
+  item.Sec = -32768;
+  item.Key = 'P';
+  item.Fg = 14;
+  item.Bg = 1;
+  item.Flags = {1, 0, 0, 0};
+  MenuRecord at_key = Item(2, "SUB", "");
+  at_key.Key = '@';
+  at_key.Sec = 32767;
+  MenuRecord nul_key = Item(1, "");
+  nul_key.Key = '\0';
+  MenuRecord text_only = Item(0, "dropped", "Heading");
+  text_only.Sec = 5;
+  text_only.Key = 'Z';
+  text_only.Fg = 255;
+  text_only.Bg = 0;
+  text_only.Flags = {0, 0, 0, 128};
+  MenuRecord blank = Item(0, "dropped", "");
+  blank.Sec = 99;
+  blank.Fg = 3;
+  blank.Flags = {1, 1, 1, 1};
+  struct Case {
+    const char* name;
+    MenuRecord item;
+    Lines lines;
+  } const cases[] = {
+      {"type 7",
+       item,
+       {"TYPE=7", "Text=Play @@ games", "Data=C:\\D@@OR@.BAT", " Sec=-32768", " Key=P", "  Fg=14",
+        "  Bg=1", "   A=X------- B=-------- C=-------- D=--------", ""}},
+      {"key @, empty text",
+       at_key,
+       {"TYPE=2", "Text=", "Data=SUB", " Sec=32767", " Key=@@", "  Fg=0", "  Bg=0", kNoFlags, ""}},
+      {"key byte 0 written as stored",
+       nul_key,
+       {"TYPE=1", "Text=item", "Data=", " Sec=0", std::string(" Key=\0", 6), "  Fg=0", "  Bg=0",
+        kNoFlags, ""}},
+      {"type 0 with text",
+       text_only,
+       {"TYPE=0", "Text=Heading", " Sec=5", "  Fg=255", "  Bg=0",
+        "   A=-------- B=-------- C=-------- D=-------X", ""}},
+      {"type 0 without text", blank, {"TYPE=0", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ItemLines(c.item), c.lines);
+  }
+}
+
+TEST(MenuBlockTest, FlagLineKeepsSetsApartAndBitZeroFirst) {
+  MenuRecord record = Item(1, "SUB");
+  record.Flags = {0x01, 0x80, 0x05, 0xFF};
+  const Lines lines = ItemLines(record);
+  ASSERT_EQ(lines.size(), 9u);
+  const std::string line = lines[7];
+  EXPECT_EQ(line, "   A=X------- B=-------X C=X-X----- D=XXXXXXXX");
+  EXPECT_EQ(line.size(), 46u);
+}
+
+TEST(MenuBlockTest, LinesFollowEachOtherAndTheBufferIsUsedAgain) {
+  BlockText block;
+  // More than the first 64 KB of room, so that the buffer grows.
+  for (int i = 0; i < 2000; ++i) AppendItem(block, Item(1, "M" + std::to_string(i)));
+  const Lines lines = DosLinesOf(block.view());
+  ASSERT_EQ(lines.size(), 2000u * 9);
+  EXPECT_GT(block.view().size(), std::size_t{1} << 16);
+  EXPECT_EQ(lines[2], "Data=M0");
+  EXPECT_EQ(lines[1999 * 9 + 2], "Data=M1999");
+  block.Clear();
+  AppendClosing(block, "X");
+  EXPECT_EQ(block.view(), "; *** END OF MENU X ***\r\nENDMENU\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace zent

@@ -1,0 +1,32 @@
+// The standard streams on Windows: the system's handles behind the C
+// library's descriptors, written with WriteFile, so that no line end is ever
+// turned into CR LF and a console in UTF-8 gets the bytes as they are.
+#include "platform/standard_streams.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/windows/win32_error.h"
+
+namespace zent {
+
+int WriteToDescriptor(int fd, std::string_view bytes) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return EBADF;
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    const DWORD ask = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());
+    if (!WriteFile(handle, bytes.data(), ask, &n, nullptr)) return LastErrno();
+    if (n == 0) return EIO;
+    bytes.remove_prefix(n);
+  }
+  return 0;
+}
+
+int WriteStandardOutput(std::string_view text) { return WriteToDescriptor(1, text); }
+
+int WriteStandardError(std::string_view text) { return WriteToDescriptor(2, text); }
+
+}  // namespace zent
