@@ -62,7 +62,7 @@ struct CompileRun {
   // across calls, passes and chunks.
   std::array<ShortString<kArgumentLength>, kArgumentCount> ArgList{};
   // Where each MENUS.DAT line came from (macro_expander.h).
-  std::vector<OriginRun> MenusDatOrigins;
+  OriginLog MenusDatOrigins;
   // The chunk being expanded: the MENUS.ZNT number of each of its lines,
   // the column of each one's first "@" (0 for none), and the lines whose
   // expansion failed, which give no lines (bit k for line k of the chunk).

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kNameLength = 10;
 
-void RecordOrigin(std::vector<OriginRun>& origins, std::uint32_t lines_given) {
+void RecordOrigin(OriginLog& origins, std::uint32_t lines_given) {
   if (!origins.empty() && origins.back().lines_each == lines_given) {
     ++origins.back().source_lines;
     return;
@@ -191,7 +191,7 @@ void ClearLines(LineBuffer& buffer) {
   buffer.tags.clear();
 }
 
-std::int32_t NextLineOrigin(const std::vector<OriginRun>& origins, OriginCursor& cursor) {
+std::int32_t NextLineOrigin(const OriginLog& origins, OriginCursor& cursor) {
   while (cursor.run < origins.size()) {
     const OriginRun& run = origins[cursor.run];
     if (cursor.line_in_run < run.source_lines && cursor.given < run.lines_each) {

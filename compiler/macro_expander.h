@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/scratch_log.h"
 #include "common/short_string.h"
 
 namespace zent {
@@ -90,6 +91,30 @@ struct OriginRun {
   std::uint32_t source_lines = 0;
   std::uint32_t lines_each = 0;
 };
+// An OriginRun as the 8 bytes it is set aside as (scratch_log.h).
+struct OriginRunCodec {
+  static constexpr std::size_t kSize = 8;
+  static void Put(const OriginRun& run, char* bytes) {
+    for (int i = 0; i < 4; ++i) {
+      bytes[i] = static_cast<char>(run.source_lines >> (8 * i));
+      bytes[4 + i] = static_cast<char>(run.lines_each >> (8 * i));
+    }
+  }
+  static OriginRun Get(const char* bytes) {
+    OriginRun run;
+    for (int i = 0; i < 4; ++i) {
+      const auto shift = 8 * i;
+      run.source_lines |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << shift;
+      run.lines_each |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[4 + i]))
+                        << shift;
+    }
+    return run;
+  }
+};
+// Their number grows with the source (a run for every change in how many
+// lines a source line gives), so they are mostly set aside in a scratch file
+// between the phase that writes MENUS.DAT and the one that reads it.
+using OriginLog = ScratchLog<OriginRun, OriginRunCodec>;
 
 // Where a reader of MENUS.DAT stands in MenusDatOrigins.
 struct OriginCursor {
@@ -104,7 +129,7 @@ class SourceReader;
 
 // The MENUS.ZNT line number of the next MENUS.DAT line; 0 once past the
 // lines recorded in `origins`.
-std::int32_t NextLineOrigin(const std::vector<OriginRun>& origins, OriginCursor& cursor);
+std::int32_t NextLineOrigin(const OriginLog& origins, OriginCursor& cursor);
 
 // Where the expansion of MENUS.ZNT goes: a chunk at a time.
 class ExpansionOutput {

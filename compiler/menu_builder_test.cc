@@ -51,7 +51,7 @@ int BuildIn(std::string_view menu_path, const std::vector<OriginRun>& origins = 
   return RunInstalled([&](FileSession& files) {
     ShowAndEndSink sink;
     CompileRun run(files, sink);
-    run.MenusDatOrigins = origins;
+    for (const OriginRun& origin : origins) run.MenusDatOrigins.push_back(origin);
     BuildMenuFiles(run, config);
   });
 }

@@ -144,6 +144,7 @@ struct Server::State {
   std::shared_ptr<const BoardView> RunCheck(const std::string& board) {
     std::map<std::string, std::shared_ptr<const std::string>> texts;
     std::map<std::string, std::string> uris;
+    std::map<std::string, std::int64_t> versions;
     std::uint64_t generation = 0;
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -154,6 +155,7 @@ struct Server::State {
         if (SourceKindOf(NameOfPath(document->path)) == SourceKind::kNone) continue;
         texts[document->path] = document->text;
         uris[document->path] = document->uri;
+        versions[document->path] = document->version;
       }
     }
     auto view = std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host));
@@ -165,11 +167,14 @@ struct Server::State {
     if (state.generation != generation) return view;  // overtaken: dropped
     state.view = view;
     state.view_generation = generation;
-    Publish(state, *view);
+    Publish(state, *view, versions);
     return view;
   }
 
-  void Publish(Board& state, const BoardView& view) {
+  // The diagnostics of each source, with the version of the text checked
+  // for an open one; an empty list where the last one had some.
+  void Publish(Board& state, const BoardView& view,
+               const std::map<std::string, std::int64_t>& versions) {
     std::set<std::string> now;
     for (const SourceText& source : view.sources) {
       json diagnostics = json::array();
@@ -184,8 +189,11 @@ struct Server::State {
       }
       if (diagnostics.empty() && state.published.count(source.uri) == 0 && !source.exists) continue;
       if (!diagnostics.empty()) now.insert(source.uri);
-      Notify("textDocument/publishDiagnostics",
-             {{"uri", source.uri}, {"diagnostics", std::move(diagnostics)}});
+      json params = {{"uri", source.uri}, {"diagnostics", std::move(diagnostics)}};
+      if (const auto it = versions.find(source.path); it != versions.end()) {
+        params["version"] = it->second;
+      }
+      Notify("textDocument/publishDiagnostics", std::move(params));
     }
     state.published = std::move(now);
   }
