@@ -267,6 +267,9 @@ class PosixDisk : public Disk {
     ::closedir(dir);
     return error;
   }
+  int MayChangeEntries(const std::string& directory) override {
+    return ::access(OrCurrent(directory).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+  }
   int CreateScratch(std::unique_ptr<ScratchHandle>* out) override {
 #ifdef O_TMPFILE
     // A file that never had a name: nothing is left if the run is killed.
