@@ -72,6 +72,7 @@ class MemoryDisk : public Disk {
   int Rename(const std::string& from, const std::string& to) override;
   int Stat(const std::string& path, EntryInfo* info) override;
   int List(const std::string& directory, std::vector<std::string>* names) override;
+  int MayChangeEntries(const std::string& directory) override;
   int CreateScratch(std::unique_ptr<ScratchHandle>* out) override;
 
   // Used by the write handles.
