@@ -118,6 +118,10 @@ class Disk {
   virtual int Stat(const std::string& path, EntryInfo* info) = 0;
   // The names of the entries of `directory` ("" is the current directory).
   virtual int List(const std::string& directory, std::vector<std::string>* names) = 0;
+  // 0 when this process may add, remove and rename entries of `directory`
+  // ("" is the current directory), the host error (EACCES, EROFS) when it
+  // may not. Changes nothing: for telling beforehand what a run would meet.
+  virtual int MayChangeEntries(const std::string& /*directory*/) { return 0; }
   // A scratch file on the file system of the current directory; ENOSYS
   // where there is no file that leaves nothing behind (the default).
   virtual int CreateScratch(std::unique_ptr<ScratchHandle>* /*out*/) { return ENOSYS; }

@@ -300,6 +300,12 @@ void MemoryDisk::SetDirectoryWritable(const std::string& path, bool writable) {
   }
 }
 
+int MemoryDisk::MayChangeEntries(const std::string& directory) {
+  const std::string p = Resolve(Normalize(directory));
+  if (!DirectoryExists(p)) return ENOENT;
+  return DirectoryWritable(p) ? 0 : EACCES;
+}
+
 bool MemoryDisk::DirectoryWritable(const std::string& path) const {
   return read_only_directories_.count(Normalize(path)) == 0;
 }

@@ -76,6 +76,7 @@ class MemoryDisk : public Disk {
   void SetExchangeSupported(bool supported) { exchange_supported_ = supported; }
   int Stat(const std::string& path, EntryInfo* info) override;
   int List(const std::string& directory, std::vector<std::string>* names) override;
+  int MayChangeEntries(const std::string& directory) override;
   int CreateScratch(std::unique_ptr<ScratchHandle>* out) override;
 
   // Used by the write handles.
