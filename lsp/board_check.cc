@@ -1,5 +1,7 @@
 #include "lsp/board_check.h"
 
+#include <algorithm>
+
 #include "common/dos_names.h"
 #include "common/file_session.h"
 #include "common/host.h"
@@ -73,7 +75,11 @@ BoardView CheckBoardSources(
     Disk& host) {
   std::map<std::string, std::shared_ptr<const std::string>> bytes;
   for (const auto& [path, text] : open_texts) {
-    bytes[path] = utf8 ? text : std::make_shared<const std::string>(Utf8ToCp437(*text).text);
+    // ASCII is the same bytes either way: no copy.
+    const bool ascii = std::all_of(text->begin(), text->end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bytes[path] =
+        utf8 || ascii ? text : std::make_shared<const std::string>(Utf8ToCp437(*text).text);
   }
   BoardDisk disk(board, std::move(bytes), host);
   Console console(Console::Mode::kModelOnly);

@@ -166,8 +166,9 @@ int main(int argc, char** argv) {
   ::waitpid(server, &status, 0);
 
   std::sort(latencies.begin(), latencies.end());
-  std::printf("zent --lsp    diagnostics after a change: median %.1f ms, largest %.1f ms (%d changes)\n",
-              latencies[latencies.size() / 2], latencies.back(), changes);
+  std::printf(
+      "zent --lsp    diagnostics after a change: median %.1f ms, largest %.1f ms (%d changes)\n",
+      latencies[latencies.size() / 2], latencies.back(), changes);
   std::printf("zent --lsp    resident memory %.1f MB after %d changes, %.1f MB after %d\n",
               static_cast<double>(early_kb) / 1024, std::max(1, changes / 10),
               static_cast<double>(late_kb) / 1024, changes);
