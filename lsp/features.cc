@@ -158,9 +158,21 @@ struct Target {
 std::optional<std::string> MenuNamedBy(const BoardView& view, SourceKind kind, std::size_t index,
                                        std::string_view line, const Word& word) {
   const std::string file_name = MenuFileNameOf("MENU:" + word.text);
+  const bool data_value = StartsWithKeyword(line, "DATA=") && word.begin > line.find('=');
+  const std::size_t open = line.find('(');
+  const bool in_arguments = IsMacroCall(line) && open != std::string_view::npos && open < word.begin;
+  if (in_arguments) {
+    // Only an argument that the macro makes the Data of an item.
+    const auto argument = static_cast<std::size_t>(
+        std::count(line.begin() + static_cast<std::ptrdiff_t>(open),
+                   line.begin() + static_cast<std::ptrdiff_t>(word.begin), ','));
+    const auto it = view.menu_arguments.find(MacroCallName(line));
+    if (it != view.menu_arguments.end() && it->second.count(argument) == 0) return std::nullopt;
+  }
   if (kind == SourceKind::kMenus) {
-    const auto number = static_cast<std::int32_t>(index + 1);
     if (StartsMenu(line) && word.begin > line.find(':')) return MenuFileNameOf(line);
+    if (!data_value && !in_arguments) return std::nullopt;
+    const auto number = static_cast<std::int32_t>(index + 1);
     for (const MenuSeenView& menu : view.menus) {
       for (const LinkSeen& link : menu.links) {
         if (link.line == number && link.target == file_name) return file_name;
@@ -168,10 +180,11 @@ std::optional<std::string> MenuNamedBy(const BoardView& view, SourceKind kind, s
     }
     return std::nullopt;
   }
-  if (kind == SourceKind::kMacros) {
-    const bool data_line = StartsWithKeyword(line, "DATA=") && word.begin > line.find('=');
-    const bool in_arguments = IsMacroCall(line) && line.find('(') < word.begin;
-    if ((data_line || in_arguments) && LatestMenu(view, file_name) != nullptr) return file_name;
+  // A macro's body leads nowhere by itself: a name there counts when such a
+  // menu is defined.
+  if (kind == SourceKind::kMacros && (data_value || in_arguments) &&
+      LatestMenu(view, file_name) != nullptr) {
+    return file_name;
   }
   return std::nullopt;
 }
