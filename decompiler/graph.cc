@@ -143,8 +143,8 @@ void RunGraph(DecompileRun& run) {
   const std::string dot = MenuTreeDot(menus);
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {
-    RuntimeFailure(DosErrorFromErrno(error),
-                   FailureContext{"standard output", "write error", error, ""});
+    // As for the screen of any run: a write fault, whatever the host error.
+    RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""});
   }
   // Without TOP to start from, the run fails as a decompile does, after the
   // graph of what there is.

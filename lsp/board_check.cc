@@ -88,10 +88,12 @@ BoardView CheckBoardSources(
   view.board = board;
   FileSession files;
   const int exit_code = RunInstalled([&](FileSession& run_files) {
-    CheckBoard(run_files, [&](const CheckFinding& finding) {
+    const BoardCheck check = CheckBoard(run_files, utf8);
+    for (const CheckFinding& finding : check.findings) {
       view.findings.push_back(Finding{finding.is_error, KindOfFinding(finding.file), finding.line,
-                                      1, "", finding.message});
-    });
+                                      finding.column, std::string(KindName(finding.kind)),
+                                      finding.message});
+    }
   });
   GatherSources(files, view, disk, open_texts, utf8);
   if (exit_code > 1) {

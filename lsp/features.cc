@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/ascii_case.h"
 #include "common/flag_set.h"
 #include "common/text_utils.h"
 #include "compiler/menu_builder.h"
@@ -79,7 +80,7 @@ std::optional<CallName> CallNameOf(std::string_view line) {
   const std::size_t at = line.find('@');
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos || colon < at) return CallName{"", at + 1, at + 1};
-  return CallName{MacroCallName(line), at + 1, colon};
+  return CallName{UpperAscii(CalledName(line)), at + 1, colon};
 }
 
 struct Word {
@@ -468,7 +469,7 @@ std::vector<Completion> Completions(const BoardView& view, SourceKind kind, std:
   bool data_argument = false;
   if (kind != SourceKind::kDefaults && IsMacroCall(before) &&
       before.find('(') != std::string::npos && before.find(')') == std::string::npos) {
-    const std::string macro = MacroCallName(before);
+    const std::string macro = UpperAscii(CalledName(before));
     const auto argument = static_cast<std::size_t>(std::count(
         before.begin() + static_cast<std::ptrdiff_t>(before.find('(')), before.end(), ','));
     const auto it = view.menu_arguments.find(macro);

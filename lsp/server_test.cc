@@ -161,7 +161,7 @@ TEST_F(ServerTest, UnsavedTextOfEverySourceIsCheckedAndTheBoardNeverWritten) {
   ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
   EXPECT_EQ(diagnostics[0]["severity"], 1);
   EXPECT_EQ(diagnostics[0]["source"], "zent");
-  EXPECT_NE(diagnostics[0]["message"].get<std::string>().find("Undefined macro"),
+  EXPECT_NE(diagnostics[0]["message"].get<std::string>().find("undefined macro 'NEWONE'"),
             std::string::npos);
   // The whole of line 4 ("@NEWONE:", 8 characters).
   EXPECT_EQ(diagnostics[0]["range"],

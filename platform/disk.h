@@ -8,6 +8,7 @@
 #ifndef ZENT_PLATFORM_DISK_H_
 #define ZENT_PLATFORM_DISK_H_
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,17 @@ class WriteHandle {
   // Empties the file (one opened in place, before its new content).
   virtual int Truncate() = 0;
   virtual int Close() = 0;
+};
+
+// A file without a name, for what a run sets aside and reads back itself:
+// it is gone when the handle goes or the process ends, however it ends.
+class ScratchHandle {
+ public:
+  virtual ~ScratchHandle() = default;
+  // Writes all `size` bytes at `offset` or fails.
+  virtual int WriteAt(std::uint64_t offset, const char* data, std::size_t size) = 0;
+  // Reads all `size` bytes at `offset` or fails.
+  virtual int ReadAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
 };
 
 // Which file an entry is and how far its content has come: two lookups of a
@@ -93,6 +105,13 @@ class Disk {
   virtual int Stat(const std::string& path, EntryInfo* info) = 0;
   // The names of the entries of `directory` ("" is the current directory).
   virtual int List(const std::string& directory, std::vector<std::string>* names) = 0;
+  // 0 when this process may add, remove and rename entries of `directory`
+  // ("" is the current directory), the host error (EACCES, EROFS) when it
+  // may not. Changes nothing: for telling beforehand what a run would meet.
+  virtual int MayChangeEntries(const std::string& /*directory*/) { return 0; }
+  // A scratch file on the file system of the current directory; ENOSYS
+  // where there is no file that leaves nothing behind (the default).
+  virtual int CreateScratch(std::unique_ptr<ScratchHandle>* /*out*/) { return ENOSYS; }
   // True when `count` (at most 128) more files could be opened now within the
   // process's limit on open files: a hint for how many to keep open at once.
   virtual bool CanOpenMore(int /*count*/) { return true; }

@@ -55,7 +55,37 @@ class MemoryWriteHandle : public WriteHandle {
   std::string path_;
 };
 
+class MemoryScratchHandle : public ScratchHandle {
+ public:
+  explicit MemoryScratchHandle(long* budget) : budget_(budget) {}
+  int WriteAt(std::uint64_t offset, const char* data, std::size_t size) override {
+    if (*budget_ >= 0) {
+      if (static_cast<long>(size) > *budget_) return ENOSPC;
+      *budget_ -= static_cast<long>(size);
+    }
+    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
+    std::memcpy(bytes_.data() + offset, data, size);
+    return 0;
+  }
+  int ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset + size > bytes_.size()) return EIO;
+    std::memcpy(buffer, bytes_.data() + offset, size);
+    return 0;
+  }
+
+ private:
+  long* budget_;
+  std::string bytes_;
+};
+
 }  // namespace
+
+int MemoryDisk::CreateScratch(std::unique_ptr<ScratchHandle>* out) {
+  if (!scratch_available_) return ENOSYS;
+  ++scratch_made_;
+  *out = std::make_unique<MemoryScratchHandle>(&scratch_budget_);
+  return 0;
+}
 
 void MemoryDisk::AddFile(const std::string& path, std::string bytes, bool writable) {
   std::string p = Normalize(path);
@@ -256,6 +286,12 @@ void MemoryDisk::SetDirectoryWritable(const std::string& path, bool writable) {
   } else {
     read_only_directories_.insert(p);
   }
+}
+
+int MemoryDisk::MayChangeEntries(const std::string& directory) {
+  const std::string p = Resolve(Normalize(directory));
+  if (!DirectoryExists(p)) return ENOENT;
+  return DirectoryWritable(p) ? 0 : EACCES;
 }
 
 bool MemoryDisk::DirectoryWritable(const std::string& path) const {

@@ -120,6 +120,39 @@ class PosixWriteHandle : public WriteHandle {
 // many files.
 constexpr int kSyncThreads = 4;
 
+class PosixScratchHandle : public ScratchHandle {
+ public:
+  explicit PosixScratchHandle(int fd) : fd_(fd) {}
+  ~PosixScratchHandle() override { ::close(fd_); }
+  int WriteAt(std::uint64_t offset, const char* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return ENOSPC;
+      data += n;
+      offset += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+  int ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    while (size > 0) {
+      ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return EIO;  // shorter than written
+      buffer += n;
+      offset += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+
+ private:
+  int fd_;
+};
+
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
 }
@@ -214,6 +247,21 @@ class PosixDisk : public Disk {
     int error = errno;
     ::closedir(dir);
     return error;
+  }
+  int MayChangeEntries(const std::string& directory) override {
+    return ::access(OrCurrent(directory).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+  }
+  int CreateScratch(std::unique_ptr<ScratchHandle>* out) override {
+#ifdef O_TMPFILE
+    // A file that never had a name: nothing is left if the run is killed.
+    int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    *out = std::make_unique<PosixScratchHandle>(fd);
+    return 0;
+#else
+    (void)out;
+    return ENOSYS;
+#endif
   }
   bool CanOpenMore(int count) override {
     // Descriptors taken and given back at once; /dev/null, as any directory
