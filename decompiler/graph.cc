@@ -33,7 +33,9 @@ GraphMenu ReadGraphMenu(DecompileRun& run, std::string_view name) {
     for (int i = 1; i < run.record_count; ++i) {
       const MenuRecord& record = run.menu_table[static_cast<std::size_t>(i)];
       if (LeadsToMenu(record)) {
-        menu.items.push_back({record.Type, record.Key, record.Text.str(), MenuLinkName(record)});
+        GraphItem& item = menu.items.emplace_back(
+            GraphItem{record.Type, record.Key, record.Text.str(), std::string()});
+        MenuLinkName(record, item.target);
       }
     }
   }
