@@ -14,9 +14,10 @@
 #include "common/failure.h"
 #include "common/file_checks.h"
 #include "common/files.h"
-#include "common/host_paths.h"
 #include "common/host.h"
+#include "common/host_paths.h"
 #include "common/menu_record.h"
+#include "common/menu_walk.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"
 #include "compiler/defaults.h"
@@ -227,7 +228,7 @@ std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<Men
   // The latest definition of each name is the one whose file stays. A menu
   // that the compile would not write has its error already: it gets no
   // warnings and replaces nothing, but an item leading to it is not missing.
-  std::map<std::string, std::size_t> latest;
+  std::map<std::string, std::size_t, std::less<>> latest;
   std::set<std::string> defined;
   for (std::size_t i = 0; i < menus.size(); ++i) {
     defined.insert(menus[i].file_name);
@@ -267,17 +268,20 @@ std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<Men
     warnings.push_back(
         Warning(file, 1, ProblemKind::kNoTop, "no menu TOP is defined, and callers start at TOP"));
   } else {
-    std::set<std::string> reached = {std::string(kTopFile)};
-    std::vector<std::string> to_visit = {std::string(kTopFile)};
-    while (!to_visit.empty()) {
-      const std::string name = std::move(to_visit.back());
-      to_visit.pop_back();
-      for (const MenuLink& link : menus[latest.at(name)].links) {
-        if (latest.count(link.target) != 0 && reached.insert(link.target).second) {
-          to_visit.push_back(link.target);
-        }
-      }
-    }
+    std::set<std::string, std::less<>> reached;
+    WalkMenus(kTopFile, {.enter =
+                             [&](std::string_view name) {
+                               if (latest.find(name) == latest.end()) return false;
+                               reached.emplace(name);
+                               return true;
+                             },
+                         .links_of =
+                             [&](std::string_view name, const MenuLinkSink& link) {
+                               for (const MenuLink& each : menus[latest.find(name)->second].links) {
+                                 link(each.target);
+                               }
+                             },
+                         .refused_again = {}});
     for (const auto& [name, index] : latest) {
       if (reached.count(name) == 0) {
         warnings.push_back(Warning(file, menus[index].line, ProblemKind::kUnreachableMenu,
