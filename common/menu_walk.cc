@@ -80,10 +80,15 @@ struct Level {
 };
 
 struct Walk {
-  Walk(const MenuWalkCalls& walk_calls, std::size_t limit) : calls(walk_calls), kept_limit(limit) {}
+  Walk(const MenuWalkCalls& walk_calls, std::size_t limit)
+      : calls(walk_calls), kept_limit(limit), next_bound(limit) {}
 
   const MenuWalkCalls& calls;
   std::size_t kept_limit;
+  // The number of kept links past which Bound runs next: a quarter of the
+  // bound beyond what the last one left, so that its work is shared out
+  // over as many links kept (also where one menu alone has more links).
+  std::size_t next_bound;
   MetNames names;
   // In blocks, so that a deep walk never holds its levels twice while they
   // move to a larger block.
@@ -113,7 +118,7 @@ struct Walk {
   // when that leaves more than three quarters of the bound, the shallowest
   // levels forget theirs until it does not, though the deepest keeps its own.
   void Bound() {
-    if (kept.size() <= kept_limit) return;
+    if (kept.size() <= next_bound) return;
     std::size_t to = 0;
     for (Level& level : levels) {
       if (level.next_kept == kForgotten) continue;
@@ -131,13 +136,15 @@ struct Walk {
       cut = levels[i].end_kept;
       levels[i].next_kept = levels[i].end_kept = kForgotten;
     }
-    if (cut == 0) return;
-    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(cut));
-    for (Level& level : levels) {
-      if (level.next_kept == kForgotten) continue;
-      level.next_kept -= static_cast<std::uint32_t>(cut);
-      level.end_kept -= static_cast<std::uint32_t>(cut);
+    if (cut != 0) {
+      kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(cut));
+      for (Level& level : levels) {
+        if (level.next_kept == kForgotten) continue;
+        level.next_kept -= static_cast<std::uint32_t>(cut);
+        level.end_kept -= static_cast<std::uint32_t>(cut);
+      }
     }
+    next_bound = std::max(kept_limit, kept.size() + kept_limit / 4);
   }
 
   void Reach(std::uint32_t k) {
@@ -172,6 +179,7 @@ struct Walk {
         // What is kept beyond the level now deepest was the level's just left.
         kept.resize(
             levels.empty() || levels.back().next_kept == kForgotten ? 0 : levels.back().end_kept);
+        next_bound = std::max(kept_limit, std::min(next_bound, kept.size() + kept_limit / 4));
         continue;
       }
       const KeptLink link = kept[level.next_kept];
