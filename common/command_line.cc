@@ -22,7 +22,7 @@ const CommandLine& DefaultCommandLine() {
 const CommandLine* current = nullptr;
 
 // The long options without a short form, by the value getopt_long returns.
-enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kWhere };
+enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kWhere, kLsp };
 
 // The long options of a program, ended by a zero entry as getopt_long wants.
 std::vector<option> LongOptions(ProgramKind program) {
@@ -33,6 +33,7 @@ std::vector<option> LongOptions(ProgramKind program) {
   };
   if (program == ProgramKind::kCompiler) {
     options.push_back({"check", no_argument, nullptr, kCheck});
+    options.push_back({"lsp", no_argument, nullptr, kLsp});
     options.push_back({"where", required_argument, nullptr, kWhere});
   } else {
     options.push_back({"graph", no_argument, nullptr, kGraph});
@@ -151,6 +152,9 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
       case kCheck:
         result.check = true;
         break;
+      case kLsp:
+        result.lsp = true;
+        break;
       case kGraph:
         result.graph = true;
         break;
@@ -202,6 +206,7 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
     }
   }
   if (optind < argc) return fail("unexpected argument '" + std::string(argv[optind]) + "'");
+  if (result.check && result.lsp) return fail("options '--check' and '--lsp' exclude each other");
 
   // The environment is for a run: --help, --version and --where answer
   // whatever it holds.
@@ -271,6 +276,8 @@ std::string UsageText(ProgramKind program) {
   if (program == ProgramKind::kCompiler) {
     text +=
         "      --check          report every problem of the sources; write nothing\n"
+        "      --lsp            serve editors as a language server on standard input and\n"
+        "                       output; write nothing to any board\n"
         "      --where=SSSS:OOOO\n"
         "                       name the source file and line of the place SSSS:OOOO\n"
         "                       of a Runtime error line (of zent or unzent)\n";

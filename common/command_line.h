@@ -1,7 +1,7 @@
 // The command line of both programs, parsed once at the start into one plain
 // struct. A run without arguments behaves exactly as the DOS programs did;
 // the options add what users of this host expect (-C, --drive, --utf8,
-// --help, --version) and each program's own mode (zent --check,
+// --help, --version) and each program's own mode (zent --check, zent --lsp,
 // unzent --graph).
 //
 // The options are read by getopt_long of the C library (GNU and mingw-w64
@@ -44,6 +44,7 @@ struct CommandLine {
   std::vector<DriveMapping> drives;  // --drive, or ZENT_DRIVES when none is given
   bool utf8 = false;                 // --utf8, or ZENT_ENCODING=utf-8
   bool check = false;                // zent --check
+  bool lsp = false;                  // zent --lsp
   bool graph = false;                // unzent --graph
   bool help = false;                 // -h, --help
   bool version = false;              // -V, --version

@@ -95,11 +95,37 @@ TEST_F(FileChecksTest, EntryThatIsNoRegularFileIsError5) {
     disk.AddSpecial("FIFO");
     disk.AddLink("LINK", "FIFO");
     EXPECT_EQ(Run(c.body), 5);
+    // One wording for the entry, whichever operation met it.
+    ASSERT_FALSE(console_.ErrorLines().empty());
+    EXPECT_TRUE(console_.ErrorLines().back().ends_with(": not a regular file"))
+        << console_.ErrorLines().back();
     EXPECT_EQ(disk.FilePaths(), Paths{});  // the entry kept, no temporary file
     std::vector<std::string> names;
     disk.List("", &names);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (Lines{"FIFO", "LINK"}));
+  }
+}
+
+// Every line on standard error names the path it is about; the current
+// directory is ".".
+TEST_F(FileChecksTest, DirectoryThatCannotBeSyncedIsNamed) {
+  class UnsyncedDisk : public MemoryDisk {
+   public:
+    int SyncDirectory(const std::string&) override { return EIO; }
+  } disk;
+  HostScope scope(console_, disk);
+  disk.AddDirectory("MENUS");
+  for (const char* path : {"MENUS.ZNT", "MENUS/TOP.MNU"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Run([&](FileSession& files) {
+                OutputFile out(files, path, OutputFile::Mode::kReplaceWhole);
+                out.Close();
+              }),
+              162);
+    EXPECT_EQ(console_.ErrorLines().back(), std::string("zent: ") +
+                                                (path[5] == '/' ? "MENUS" : ".") +
+                                                ": cannot sync the directory: Input/output error");
   }
 }
 

@@ -25,12 +25,4 @@ std::uint8_t FlagSetToByte(std::string_view text) {
   return static_cast<std::uint8_t>(byte);
 }
 
-std::string ByteToFlagSet(std::uint8_t flags) {
-  std::string text(kFlagSetLength, '-');
-  for (std::size_t k = 0; k < kFlagSetLength; ++k) {
-    if ((flags >> k) & 1u) text[k] = 'X';
-  }
-  return text;
-}
-
 }  // namespace zent

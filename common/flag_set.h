@@ -21,10 +21,7 @@ bool FlagSetValid(std::string_view text);
 // The flag byte of a text that FlagSetValid accepted.
 std::uint8_t FlagSetToByte(std::string_view text);
 
-// The eight-character text of a flag byte.
-std::string ByteToFlagSet(std::uint8_t flags);
-
-// The texts ByteToFlagSet gives, for all 256 bytes, made at compile time.
+// The eight-character texts of all 256 flag bytes, made at compile time.
 struct FlagSetTexts {
   char text[256][kFlagSetLength];
 };
@@ -38,8 +35,8 @@ inline constexpr FlagSetTexts kFlagSetTexts = [] {
   return texts;
 }();
 
-// ByteToFlagSet(flags) without making a string: for writers of many flag
-// lines.
+// The eight-character text of a flag byte, from the table above: no string
+// is made, for writers of many flag lines.
 inline std::string_view FlagSetText(std::uint8_t flags) {
   return std::string_view(kFlagSetTexts.text[flags], kFlagSetLength);
 }

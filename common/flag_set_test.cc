@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/text_forms.h"
+
 namespace zent {
 namespace {
 

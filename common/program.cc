@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/host.h"
@@ -47,8 +48,13 @@ int RunProgram(const RunBody& body) {
   Console::Mode mode = DetectConsoleMode(1, &width);
   Console console(mode, width, 1, 2, DetectGlyphs(1));
   HostScope host(console, HostDisk());
+  if (mode == Console::Mode::kPipe) {
+    SetImmediateEndNotice(std::string(ProgramName(TheCommandLine().program)) +
+                          ": ended by a second signal before its screen was written\n");
+  }
   int exit_code = RunInstalled(body);
   console.Finish();
+  SetImmediateEndNotice("");
   // The files are complete; the screen that could not be shown still fails
   // the run, as a failed write of a file does.
   if (console.write_error() != 0) {
@@ -61,7 +67,11 @@ int RunProgram(const RunBody& body) {
   return exit_code;
 }
 
-int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
+int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
+            const std::function<int()>& server) {
+  // Before anything is written: a closed standard output is then a write
+  // error in every mode (--help too), never the end of the process.
+  InstallBreakHandler();
   const std::vector<std::string> args = ProgramArguments(argc, argv);
   CommandLine command_line;
   std::string error_line;
@@ -110,16 +120,30 @@ int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body) {
     }
   }
   CommandLineScope scope(command_line);
+  if (command_line.lsp) {
+    if (!server) {
+      WriteStandardError(std::string(ProgramName(program)) +
+                         ": built without the language server\n");
+      return kExitUsage;
+    }
+    return server();
+  }
   const std::string name(ProgramName(program));
   return RunProgram([&](FileSession& files) {
     // Taken before any file of the board is touched, held to the end. The
     // name is looked up apart from the run's files: another run may change
     // the board while this one waits.
     FileSession before_lock;
-    BoardLock lock(FindEntry(before_lock, "CONFIG.BBS"), [&] {
+    const std::string config = FindEntry(before_lock, "CONFIG.BBS");
+    BoardLock lock(config, [&] {
       WriteStandardError(name + ": waiting for another run on this board to finish\n");
     });
     if (lock.interrupted()) CheckBreak();
+    if (lock.failure() != 0) {
+      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+          ShownPath(config), "cannot lock", 0,
+          HostErrorText(lock.failure()) + "; runs at the same time are not prevented"}));
+    }
     body(files);
   });
 }

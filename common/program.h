@@ -38,7 +38,10 @@ int RunInstalled(const std::function<void()>& body);
 // changes into the board directory of -C, installs the command line for the
 // run and runs `body` as RunProgram does, holding the board lock
 // (platform/board_lock.h) from before the first file is touched to the end.
-int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body);
+// With --lsp it runs `server` instead, which returns the exit code: a
+// long-lived process on no board of its own, with no console and no lock.
+int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
+            const std::function<int()>& server = {});
 
 }  // namespace zent
 

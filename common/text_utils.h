@@ -19,20 +19,15 @@
 
 namespace zent {
 
-// Flags of CleanText, one bit per pass. The passes run in the order of their
-// values (KeepQuoted has no pass of its own).
+// Flags of CleanText, one bit per pass; blanks are removed before letters
+// are upper-cased.
 enum CleanFlags : std::uint16_t {
   kRemoveBlanks = 1,
-  kTrimLeading = 2,
-  kTrimTrailing = 4,
-  kCompressBlanks = 8,
-  kKeepQuoted = 16,  // protects quoted sections in the passes 1, 8, 32, 64, 128
   kToUpper = 32,
-  kToLower = 64,
-  kRemoveControls = 128,
 };
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 
 // The first `count` characters; empty for a count of 0 or less.
 std::string LeftText(std::string_view text, std::int16_t count);
@@ -47,33 +42,25 @@ std::string TextFrom(std::string_view text, std::int16_t position);
 // gives the empty text.
 std::string MidText(std::string_view text, std::uint16_t position, std::int16_t count);
 
-// Maps each character found in `from` to the character at the same position of
-// `to` (a space when `to` is shorter); other characters pass unchanged.
-std::string TranslateText(std::string_view text, std::string_view from, std::string_view to);
-
 // Justifies `text` in a field of exactly `width` characters (above 255 counts
 // as 255) filled with `fill`: mode 1 right, mode 2 centre, any other left.
 std::string PadText(std::string_view text, char fill, std::uint16_t width, std::int16_t mode);
 
-// Runs the passes that `flags` selects (CleanFlags) over `text`.
+// `text` (its first 255 characters) with the passes that `flags` selects
+// (CleanFlags): kRemoveBlanks drops every blank, kToUpper upper-cases the
+// ASCII letters.
 std::string CleanText(std::string_view text, std::uint16_t flags);
 
-// Writes the low 8 (kind 1), 16 (kind 2) or 32 (kind 4) bits of `value` as an
-// unsigned number in `base` (2 to 36), right-justified with '0' in `width`
-// when the digits fit and width is at most 255. An invalid kind or base gives
-// the empty text.
-std::string NumberToText(std::int32_t value, std::uint16_t kind, std::uint16_t base,
-                         std::uint16_t width);
-
-// Shortcuts for the tests the readers make on every line, with the results
-// of the CleanText forms named, but without building a text:
-//  - CleanText(text, kTrimLeading) starts with `c`;
+// The tests the readers make on every line, each on the first 255
+// characters of `text` and without building a text:
+//  - the first character that is not a blank is `c` (false when there is
+//    none);
 bool FirstNonBlankIs(std::string_view text, char c);
-//  - CleanText(text, kRemoveBlanks) is empty;
+//  - every character is a blank (true for the empty text);
 bool IsBlankText(std::string_view text);
-//  - CleanText(LeftText(text, n), kToUpper) == keyword, n the keyword's
-//    length (a keyword of upper-case letters and signs, at most 255 long);
-//    (defined here: the readers ask it several times for every line);
+//  - the text starts with `keyword` (upper-case letters and signs, at most
+//    255 long) in any case of its ASCII letters; defined here, as the
+//    readers ask it several times for every line;
 inline bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   if (text.size() < keyword.size()) return false;
   for (std::size_t i = 0; i < keyword.size(); ++i) {
@@ -81,8 +68,8 @@ inline bool StartsWithKeyword(std::string_view text, std::string_view keyword) {
   }
   return true;
 }
-//  - CleanText(text, kRemoveBlanks | kToUpper) == word (an upper-case word
-//    without blanks).
+//  - the characters that are not blanks, in any case of their ASCII
+//    letters, are exactly `word` (an upper-case word without blanks).
 bool IsWordIgnoringBlanksAndCase(std::string_view text, std::string_view word);
 
 // True when `a` and `b` differ at most in the case of ASCII letters.

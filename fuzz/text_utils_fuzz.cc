@@ -12,6 +12,7 @@
 #include "common/flag_set.h"
 #include "common/text_utils.h"
 #include "fuzz/fuzz_board.h"
+#include "tests/support/text_forms.h"
 
 namespace zent::fuzz {
 namespace {
@@ -157,7 +158,10 @@ void CheckTexts(std::string_view input) {
   }
 
   const std::uint16_t flags = p[7];
-  const std::string clean = CleanText(text, flags);
+  const std::string clean = CleanTextFully(text, flags);
+  if ((flags & ~(kRemoveBlanks | kToUpper)) == 0) {
+    Check(CleanText(text, flags) == clean, "CleanText differs from its full form");
+  }
   if (flags & kKeepQuoted) {
     Check(clean.size() <= cut.size(), "CleanText made a text longer");
   } else {

@@ -23,6 +23,7 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) {
+      failure_ = errno;
       ::close(fd);
       return;
     }
@@ -30,6 +31,7 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
     while (::flock(fd, LOCK_EX) != 0) {
       if (errno != EINTR || BreakPending()) {
         interrupted_ = errno == EINTR;
+        if (!interrupted_) failure_ = errno;
         ::close(fd);
         return;
       }

@@ -35,11 +35,17 @@ class BoardLock {
 
   bool held() const { return fd_ >= 0; }
   bool interrupted() const { return interrupted_; }
+  // The host error for which the file, open, could not be locked, when that
+  // is not another run holding the lock (a file system without locks, such
+  // as some network shares: ENOLCK, EOPNOTSUPP); 0 otherwise. The run then
+  // goes on without the lock.
+  int failure() const { return failure_; }
 
  private:
   // The locked file's descriptor (a HANDLE on Windows); -1 for none.
   long long fd_ = -1;
   bool interrupted_ = false;
+  int failure_ = 0;
 };
 
 // False only when no process `pid` exists (a process of another user counts

@@ -55,7 +55,37 @@ class MemoryWriteHandle : public WriteHandle {
   std::string path_;
 };
 
+class MemoryScratchHandle : public ScratchHandle {
+ public:
+  explicit MemoryScratchHandle(long* budget) : budget_(budget) {}
+  int WriteAt(std::uint64_t offset, const char* data, std::size_t size) override {
+    if (*budget_ >= 0) {
+      if (static_cast<long>(size) > *budget_) return ENOSPC;
+      *budget_ -= static_cast<long>(size);
+    }
+    if (bytes_.size() < offset + size) bytes_.resize(offset + size);
+    std::memcpy(bytes_.data() + offset, data, size);
+    return 0;
+  }
+  int ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset + size > bytes_.size()) return EIO;
+    std::memcpy(buffer, bytes_.data() + offset, size);
+    return 0;
+  }
+
+ private:
+  long* budget_;
+  std::string bytes_;
+};
+
 }  // namespace
+
+int MemoryDisk::CreateScratch(std::unique_ptr<ScratchHandle>* out) {
+  if (!scratch_available_) return ENOSYS;
+  ++scratch_made_;
+  *out = std::make_unique<MemoryScratchHandle>(&scratch_budget_);
+  return 0;
+}
 
 void MemoryDisk::AddFile(const std::string& path, std::string bytes, bool writable) {
   std::string p = Normalize(path);
@@ -173,6 +203,18 @@ int MemoryDisk::Rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+int MemoryDisk::Exchange(const std::string& a, const std::string& b) {
+  if (!exchange_supported_) return EINVAL;
+  auto first = files_.find(Normalize(a));
+  auto second = files_.find(Normalize(b));
+  if (first == files_.end() || second == files_.end()) return ENOENT;
+  if (!DirectoryWritable(Parent(first->first)) || !DirectoryWritable(Parent(second->first))) {
+    return EACCES;
+  }
+  std::swap(first->second, second->second);
+  return 0;
+}
+
 int MemoryDisk::Stat(const std::string& path, EntryInfo* info) {
   std::string p = Resolve(Normalize(path));
   if (DirectoryExists(p)) {
@@ -256,6 +298,12 @@ void MemoryDisk::SetDirectoryWritable(const std::string& path, bool writable) {
   } else {
     read_only_directories_.insert(p);
   }
+}
+
+int MemoryDisk::MayChangeEntries(const std::string& directory) {
+  const std::string p = Resolve(Normalize(directory));
+  if (!DirectoryExists(p)) return ENOENT;
+  return DirectoryWritable(p) ? 0 : EACCES;
 }
 
 bool MemoryDisk::DirectoryWritable(const std::string& path) const {

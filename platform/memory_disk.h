@@ -43,6 +43,14 @@ class MemoryDisk : public Disk {
   // After this many more files have been synced, the next sync fails with
   // EIO (a device error met by the durability wait), once. Negative: never.
   void FailSyncsAfter(long syncs) { sync_budget_ = syncs; }
+  // Whether CreateScratch gives scratch files (ENOSYS when not), and how
+  // many bytes they may hold in all before a write fails with ENOSPC.
+  void SetScratch(bool available, long budget = -1) {
+    scratch_available_ = available;
+    scratch_budget_ = budget;
+  }
+  // The scratch files made so far.
+  int ScratchFilesMade() const { return scratch_made_; }
   // A symbolic link at `path` to `target` (a path of this disk).
   void AddLink(const std::string& path, const std::string& target);
   bool HasLink(const std::string& path) const;
@@ -62,8 +70,14 @@ class MemoryDisk : public Disk {
   int SyncDirectory(const std::string& directory) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
+  // Swaps two files; EINVAL after SetExchangeSupported(false), as on a file
+  // system that cannot.
+  int Exchange(const std::string& a, const std::string& b) override;
+  void SetExchangeSupported(bool supported) { exchange_supported_ = supported; }
   int Stat(const std::string& path, EntryInfo* info) override;
   int List(const std::string& directory, std::vector<std::string>* names) override;
+  int MayChangeEntries(const std::string& directory) override;
+  int CreateScratch(std::unique_ptr<ScratchHandle>* out) override;
 
   // Used by the write handles.
   int Append(const std::string& path, const char* data, std::size_t size);
@@ -82,8 +96,12 @@ class MemoryDisk : public Disk {
   std::size_t name_limit_ = 255;
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
+  bool exchange_supported_ = true;
   long write_budget_ = -1;
   long sync_budget_ = -1;
+  bool scratch_available_ = true;
+  long scratch_budget_ = -1;
+  int scratch_made_ = 0;
   std::uint64_t next_version_ = 1;
 };
 

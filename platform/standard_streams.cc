@@ -30,4 +30,15 @@ int WriteStandardOutput(std::string_view text) { return WriteToDescriptor(1, tex
 
 int WriteStandardError(std::string_view text) { return WriteToDescriptor(2, text); }
 
+int ReadStandardInput(char* buffer, std::size_t size, std::size_t* got) {
+  for (;;) {
+    const ssize_t n = ::read(0, buffer, size);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno != EINTR) return errno;
+  }
+}
+
 }  // namespace zent

@@ -1,0 +1,30 @@
+// A check of one board for the server: zent --check's own run on the board
+// directory, with the open documents' text in place of their files
+// (board_disk.h), its findings and what it saw gathered into a BoardView.
+//
+// The compiler's run state is the process's own, so checks run one at a time
+// and on one thread: the server's worker.
+#ifndef ZENT_LSP_BOARD_CHECK_H_
+#define ZENT_LSP_BOARD_CHECK_H_
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "lsp/board_view.h"
+#include "platform/disk.h"
+
+namespace zent::lsp {
+
+// `open_texts`: absolute path -> the editor's text (UTF-8) of each open
+// document of the board. The sources are kept in code page 437 unless `utf8`
+// (--utf8): the editor's text is turned into it for the check, a character
+// that it lacks becoming "?".
+BoardView CheckBoardSources(
+    const std::string& board,
+    const std::map<std::string, std::shared_ptr<const std::string>>& open_texts, bool utf8,
+    Disk& host);
+
+}  // namespace zent::lsp
+
+#endif  // ZENT_LSP_BOARD_CHECK_H_

@@ -1,0 +1,157 @@
+#include "lsp/documents.h"
+
+#include "common/text_utils.h"
+
+namespace zent::lsp {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+SourceKind SourceKindOf(std::string_view file_name) {
+  if (EqualIgnoringCase(file_name, "DEFAULTS.ZNT")) return SourceKind::kDefaults;
+  if (EqualIgnoringCase(file_name, "MACROS.ZNT")) return SourceKind::kMacros;
+  if (EqualIgnoringCase(file_name, "MENUS.ZNT")) return SourceKind::kMenus;
+  return SourceKind::kNone;
+}
+
+std::string_view SourceFileNameOf(SourceKind kind) {
+  switch (kind) {
+    case SourceKind::kDefaults:
+      return "DEFAULTS.ZNT";
+    case SourceKind::kMacros:
+      return "MACROS.ZNT";
+    case SourceKind::kMenus:
+      return "MENUS.ZNT";
+    case SourceKind::kNone:
+      break;
+  }
+  return "";
+}
+
+std::optional<std::string> PathOfUri(std::string_view uri) {
+  constexpr std::string_view kScheme = "file://";
+  if (uri.size() < kScheme.size() || !EqualIgnoringCase(uri.substr(0, kScheme.size()), kScheme)) {
+    return std::nullopt;
+  }
+  uri.remove_prefix(kScheme.size());
+  // "file://localhost/x" names "/x"; any other host is not this machine's.
+  const std::size_t slash = uri.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::string_view host = uri.substr(0, slash);
+  if (!host.empty() && !EqualIgnoringCase(host, "localhost")) return std::nullopt;
+  uri.remove_prefix(slash);
+  std::string path;
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    if (uri[i] == '?' || uri[i] == '#') break;
+    if (uri[i] != '%') {
+      path.push_back(uri[i]);
+      continue;
+    }
+    if (i + 2 >= uri.size() || HexValue(uri[i + 1]) < 0 || HexValue(uri[i + 2]) < 0) {
+      return std::nullopt;
+    }
+    const char byte = static_cast<char>(HexValue(uri[i + 1]) * 16 + HexValue(uri[i + 2]));
+    // A NUL would cut the path short where the host reads it.
+    if (byte == '\0') return std::nullopt;
+    path.push_back(byte);
+    i += 2;
+  }
+  return path;
+}
+
+std::string UriOfPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                       (byte >= '0' && byte <= '9') ||
+                       std::string_view("/-._~").find(c) != std::string_view::npos;
+    if (plain) {
+      uri.push_back(c);
+    } else {
+      uri.push_back('%');
+      uri.push_back(kHex[byte >> 4]);
+      uri.push_back(kHex[byte & 15]);
+    }
+  }
+  return uri;
+}
+
+std::string DirectoryOfPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string NameOfPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+const Document& DocumentStore::Open(const std::string& uri, const std::string& path,
+                                    std::int64_t version, std::string text) {
+  Document& document = documents_[path];
+  document.uri = uri;
+  document.path = path;
+  document.version = version;
+  document.line_starts = ProtocolLineStarts(text);
+  document.owned = std::make_shared<std::string>(std::move(text));
+  document.text = document.owned;
+  return document;
+}
+
+const Document* DocumentStore::Change(const std::string& path, std::int64_t version,
+                                      const std::vector<TextChange>& changes) {
+  auto it = documents_.find(path);
+  if (it == documents_.end()) return nullptr;
+  Document& document = it->second;
+  // The text is changed where it is when no check holds it; otherwise a
+  // copy is, and the check keeps the text it began with.
+  std::shared_ptr<std::string> owned = std::move(document.owned);
+  document.text.reset();
+  if (owned.use_count() != 1) owned = std::make_shared<std::string>(*owned);
+  std::string& text = *owned;
+  std::vector<std::size_t> starts = std::move(document.line_starts);
+  for (const TextChange& change : changes) {
+    if (!change.range) {
+      text = change.text;
+    } else {
+      std::size_t begin = OffsetOf(text, starts, change.range->start);
+      std::size_t end = OffsetOf(text, starts, change.range->end);
+      if (end < begin) std::swap(begin, end);
+      text.replace(begin, end - begin, change.text);
+    }
+    starts = ProtocolLineStarts(text);
+  }
+  document.version = version;
+  document.line_starts = std::move(starts);
+  document.text = owned;
+  document.owned = std::move(owned);
+  return &document;
+}
+
+void DocumentStore::Close(const std::string& path) { documents_.erase(path); }
+
+const Document* DocumentStore::Find(const std::string& path) const {
+  auto it = documents_.find(path);
+  return it == documents_.end() ? nullptr : &it->second;
+}
+
+std::vector<const Document*> DocumentStore::OfBoard(const std::string& board) const {
+  std::vector<const Document*> found;
+  for (const auto& [path, document] : documents_) {
+    if (DirectoryOfPath(path) == board) found.push_back(&document);
+  }
+  return found;
+}
+
+}  // namespace zent::lsp

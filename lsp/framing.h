@@ -1,0 +1,56 @@
+// The framing of the language server's messages on a byte stream: a header of
+// "Name: value" lines, each ended by CR LF, a blank line, then exactly
+// Content-Length bytes of JSON. Other header fields (Content-Type) are read
+// and ignored.
+//
+// The reader never trusts the stream: a header without a usable
+// Content-Length is skipped up to its blank line, a body larger than
+// kMaxMessageBytes is read past without being kept, and a header line longer
+// than kMaxHeaderLine is cut, so that no input makes it hold more than about
+// one message or wait for bytes that will not come once the stream ends.
+#ifndef ZENT_LSP_FRAMING_H_
+#define ZENT_LSP_FRAMING_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zent::lsp {
+
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kMaxHeaderLine = 4096;
+
+// Fills up to `size` bytes, waiting for at least one; returns 0 at the end of
+// the stream (or when it fails, which ends it too).
+using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
+
+class MessageReader {
+ public:
+  enum class Status {
+    kMessage,   // *body holds one message
+    kBadFrame,  // a header that names no length, or a body too large: skipped
+    kEnd,       // the stream ended (a message cut short by the end included)
+  };
+
+  explicit MessageReader(ByteSource source) : source_(std::move(source)) {}
+
+  Status Next(std::string* body);
+
+ private:
+  // The next byte, or -1 at the end.
+  int Get();
+  // A header line without its line end; false at the end of the stream.
+  bool ReadHeaderLine(std::string* line);
+  ByteSource source_;
+  std::string buffer_;
+  std::size_t position_ = 0;
+  bool ended_ = false;
+};
+
+// `body` with its header, ready to be written.
+std::string FramedMessage(std::string_view body);
+
+}  // namespace zent::lsp
+
+#endif  // ZENT_LSP_FRAMING_H_

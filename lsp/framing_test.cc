@@ -1,0 +1,109 @@
+#include "lsp/framing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zent::lsp {
+namespace {
+
+// A source that gives `bytes` at most `step` bytes at a time.
+ByteSource SourceOf(const std::string& bytes, std::size_t step) {
+  auto position = std::make_shared<std::size_t>(0);
+  return [=](char* buffer, std::size_t size) {
+    const std::size_t n = std::min({size, step, bytes.size() - *position});
+    bytes.copy(buffer, n, *position);
+    *position += n;
+    return n;
+  };
+}
+
+struct Read {
+  MessageReader::Status status;
+  std::string body;
+};
+
+std::vector<Read> ReadAll(const std::string& bytes, std::size_t step) {
+  MessageReader reader(SourceOf(bytes, step));
+  std::vector<Read> reads;
+  for (;;) {
+    std::string body;
+    const auto status = reader.Next(&body);
+    reads.push_back({status, status == MessageReader::Status::kMessage ? body : ""});
+    if (status == MessageReader::Status::kEnd) return reads;
+  }
+}
+
+using S = MessageReader::Status;
+
+TEST(FramingTest, MessagesAndBadFramesInAnyChunking) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<Read> expected;
+  } cases[] = {
+      {"two messages",
+       "Content-Length: 2\r\n\r\n{}Content-Length: 7\r\n\r\n[1,2,3]",
+       {{S::kMessage, "{}"}, {S::kMessage, "[1,2,3]"}, {S::kEnd, ""}}},
+      {"other fields, any case, blanks",
+       "content-type: application/vscode-jsonrpc; charset=utf-8\r\nCONTENT-LENGTH:  3 \r\n\r\nabc",
+       {{S::kMessage, "abc"}, {S::kEnd, ""}}},
+      {"bare line feeds", "Content-Length: 2\n\n{}", {{S::kMessage, "{}"}, {S::kEnd, ""}}},
+      {"no length, then a message",
+       "Content-Type: x\r\n\r\nContent-Length: 1\r\n\r\n1",
+       {{S::kBadFrame, ""}, {S::kMessage, "1"}, {S::kEnd, ""}}},
+      {"a length that is no number",
+       "Content-Length: 12x\r\n\r\nContent-Length: 1\r\n\r\n1",
+       {{S::kBadFrame, ""}, {S::kMessage, "1"}, {S::kEnd, ""}}},
+      {"a negative length", "Content-Length: -5\r\n\r\n", {{S::kBadFrame, ""}, {S::kEnd, ""}}},
+      {"cut short by the end", "Content-Length: 10\r\n\r\n{\"a\":", {{S::kEnd, ""}}},
+      {"a header never ended", "Content-Length: 10\r\n", {{S::kEnd, ""}}},
+      {"nothing", "", {{S::kEnd, ""}}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+      const auto reads = ReadAll(c.bytes, step);
+      ASSERT_EQ(reads.size(), c.expected.size()) << c.what << ", step " << step;
+      for (std::size_t i = 0; i < reads.size(); ++i) {
+        EXPECT_EQ(reads[i].status, c.expected[i].status) << c.what << " #" << i;
+        EXPECT_EQ(reads[i].body, c.expected[i].body) << c.what << " #" << i;
+      }
+    }
+  }
+}
+
+TEST(FramingTest, ABodyTooLargeIsReadPastAndTheNextMessageRead) {
+  const std::size_t size = kMaxMessageBytes + 10;
+  std::string bytes = "Content-Length: " + std::to_string(size) + "\r\n\r\n";
+  bytes.append(size, 'x');
+  bytes += "Content-Length: 2\r\n\r\n{}";
+  const auto reads = ReadAll(bytes, std::size_t{1} << 16);
+  ASSERT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads[0].status, S::kBadFrame);
+  EXPECT_EQ(reads[1].status, S::kMessage);
+  EXPECT_EQ(reads[1].body, "{}");
+}
+
+TEST(FramingTest, AHeaderLineOfAnyLengthIsNotKept) {
+  std::string bytes(1 << 20, 'h');
+  bytes += "\r\nContent-Length: 1\r\n\r\n1";
+  const auto reads = ReadAll(bytes, 4096);
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(reads[0].status, S::kMessage);
+  EXPECT_EQ(reads[0].body, "1");
+}
+
+TEST(FramingTest, FramedMessageIsReadBack) {
+  const std::string body = "{\"text\":\"\xC3\xA9\\r\\n\"}";
+  const std::string framed = FramedMessage(body);
+  EXPECT_EQ(framed.substr(0, framed.find("\r\n\r\n")),
+            "Content-Length: " + std::to_string(body.size()));
+  const auto reads = ReadAll(framed + framed, 5);
+  ASSERT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads[0].body, body);
+  EXPECT_EQ(reads[1].body, body);
+}
+
+}  // namespace
+}  // namespace zent::lsp

@@ -1,0 +1,532 @@
+#include "lsp/server.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "common/command_line.h"
+#include "common/dos_names.h"
+#include "common/drive_map.h"
+#include "common/file_session.h"
+#include "common/host.h"
+#include "common/menu_record.h"
+#include "lsp/board_check.h"
+#include "lsp/board_disk.h"
+#include "lsp/documents.h"
+#include "lsp/features.h"
+#include "lsp/framing.h"
+#include "platform/console.h"
+#include "platform/process_memory.h"
+#include "platform/standard_streams.h"
+
+namespace zent::lsp {
+
+using json = nlohmann::json;
+
+namespace {
+
+// Error codes of JSON-RPC and of the protocol.
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+constexpr int kServerNotInitialized = -32002;
+constexpr int kRequestFailed = -32803;
+
+json ToJson(const Position& position) {
+  return {{"line", position.line}, {"character", position.character}};
+}
+json ToJson(const Range& range) {
+  return {{"start", ToJson(range.start)}, {"end", ToJson(range.end)}};
+}
+
+Position PositionFrom(const json& value) {
+  return Position{value.at("line").get<std::int64_t>(), value.at("character").get<std::int64_t>()};
+}
+Range RangeFrom(const json& value) {
+  return Range{PositionFrom(value.at("start")), PositionFrom(value.at("end"))};
+}
+
+struct ParamsError {
+  std::string message;
+};
+
+}  // namespace
+
+struct Server::State {
+  std::function<void(const std::string&)> send;
+  ServerOptions options;
+  Disk& host;
+
+  // Only the reader: the protocol's own state.
+  bool initialized = false;
+  bool shut_down = false;
+
+  // Shared with the worker, under `mutex`.
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> jobs;
+  bool stopping = false;
+  DocumentStore documents;
+  struct Board {
+    std::uint64_t generation = 0;  // raised by every change of its documents
+    bool check_queued = false;
+    std::shared_ptr<const BoardView> view;
+    std::uint64_t view_generation = 0;
+    std::set<std::string> published;  // URIs last sent with diagnostics
+  };
+  std::map<std::string, Board> boards;
+
+  std::mutex send_mutex;
+  std::thread worker;
+
+  State(std::function<void(const std::string&)> send_to, ServerOptions server_options,
+        Disk& host_disk)
+      : send(std::move(send_to)), options(server_options), host(host_disk) {
+    worker = std::thread([this] { Work(); });
+  }
+
+  void Send(const json& message) {
+    const std::string body = message.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::lock_guard<std::mutex> lock(send_mutex);
+    send(body);
+  }
+  void Respond(const json& id, json result) {
+    Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  }
+  void Fail(const json& id, int code, const std::string& message) {
+    Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+  }
+  void Notify(const std::string& method, json params) {
+    Send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+  }
+
+  // ---- The worker.
+
+  void Post(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      jobs.push_back(std::move(job));
+    }
+    wake.notify_one();
+  }
+
+  void Work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return stopping || !jobs.empty(); });
+        if (jobs.empty()) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      job();
+    }
+  }
+
+  // A check of `board` is due (the reader, with `mutex` held).
+  void ScheduleCheckLocked(const std::string& board) {
+    Board& state = boards[board];
+    ++state.generation;
+    if (state.check_queued) return;
+    state.check_queued = true;
+    jobs.push_back([this, board] { RunCheck(board); });
+    wake.notify_one();
+  }
+
+  // Checks the board's latest text and publishes the diagnostics, unless a
+  // newer change came meanwhile. Returns the view (worker only).
+  std::shared_ptr<const BoardView> RunCheck(const std::string& board) {
+    std::map<std::string, std::shared_ptr<const std::string>> texts;
+    std::map<std::string, std::string> uris;
+    std::map<std::string, std::int64_t> versions;
+    std::uint64_t generation = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      Board& state = boards[board];
+      state.check_queued = false;
+      generation = state.generation;
+      for (const Document* document : documents.OfBoard(board)) {
+        if (SourceKindOf(NameOfPath(document->path)) == SourceKind::kNone) continue;
+        texts[document->path] = document->text;
+        uris[document->path] = document->uri;
+        versions[document->path] = document->version;
+      }
+    }
+    auto view = std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host));
+    for (SourceText& source : view->sources) {
+      if (auto it = uris.find(source.path); it != uris.end()) source.uri = it->second;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    Board& state = boards[board];
+    if (state.generation != generation) return view;  // overtaken: dropped
+    state.view = view;
+    state.view_generation = generation;
+    Publish(state, *view, versions);
+    return view;
+  }
+
+  // The diagnostics of each source, with the version of the text checked
+  // for an open one; an empty list where the last one had some.
+  void Publish(Board& state, const BoardView& view,
+               const std::map<std::string, std::int64_t>& versions) {
+    std::set<std::string> now;
+    for (const SourceText& source : view.sources) {
+      json diagnostics = json::array();
+      for (const Finding& finding : view.findings) {
+        if (&view.Source(finding.file) != &source) continue;
+        json diagnostic = {{"range", ToJson(FindingRange(view, finding))},
+                           {"severity", finding.is_error ? 1 : 2},
+                           {"source", "zent"},
+                           {"message", finding.message}};
+        if (!finding.kind.empty()) diagnostic["code"] = finding.kind;
+        diagnostics.push_back(std::move(diagnostic));
+      }
+      if (diagnostics.empty() && state.published.count(source.uri) == 0 && !source.exists) continue;
+      if (!diagnostics.empty()) now.insert(source.uri);
+      json params = {{"uri", source.uri}, {"diagnostics", std::move(diagnostics)}};
+      if (const auto it = versions.find(source.path); it != versions.end()) {
+        params["version"] = it->second;
+      }
+      Notify("textDocument/publishDiagnostics", std::move(params));
+    }
+    state.published = std::move(now);
+  }
+
+  // The view of the board's latest text, checked first when it is older.
+  std::shared_ptr<const BoardView> FreshView(const std::string& board) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      Board& state = boards[board];
+      if (state.view && state.view_generation == state.generation) return state.view;
+    }
+    return RunCheck(board);
+  }
+
+  // Where the menu directory holds a menu file (worker only).
+  std::optional<std::string> MenuFileOf(const BoardView& view, const std::string& file_name) {
+    if (LeavesDirectory(file_name)) return std::nullopt;
+    BoardDisk disk(view.board, {}, host);
+    Console console(Console::Mode::kModelOnly);
+    HostScope scope(console, disk);
+    FileSession files;
+    std::optional<std::string> found;
+    try {
+      const std::string path =
+          FindExistingEntry(files, MenuFilePath(MenuPathPrefix(files, view.menu_path), file_name));
+      if (!path.empty()) found = disk.Resolve(path);
+    } catch (const ProgramEnd&) {
+    }
+    return found;
+  }
+
+  // ---- Requests, answered by the worker.
+
+  struct Place {
+    std::string path;
+    std::string board;
+    SourceKind kind = SourceKind::kNone;
+    Position position;
+  };
+
+  Place PlaceOf(const json& params) {
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    const auto path = PathOfUri(uri);
+    if (!path) throw ParamsError{"not a file: URI: " + uri};
+    Place place{*path, DirectoryOfPath(*path), SourceKindOf(NameOfPath(*path)), {}};
+    if (params.contains("position")) place.position = PositionFrom(params.at("position"));
+    return place;
+  }
+
+  std::size_t OffsetIn(const BoardView& view, const Place& place) {
+    const SourceText& source = view.Source(place.kind);
+    return OffsetOf(*source.utf8, source.line_starts, place.position);
+  }
+
+  json LocationsJson(const BoardView& view, const std::vector<Location>& locations) {
+    json array = json::array();
+    for (const Location& location : locations) {
+      std::string uri = UriOfPath(location.path);
+      for (const SourceText& source : view.sources) {
+        if (source.path == location.path) uri = source.uri;
+      }
+      array.push_back({{"uri", uri}, {"range", ToJson(location.range)}});
+    }
+    return array;
+  }
+
+  json SymbolJson(const Symbol& symbol) {
+    // SymbolKind: 2 Module for a menu, 22 EnumMember for an item, 12 Function for a macro.
+    const int kind = symbol.kind == Symbol::Kind::kMenu   ? 2
+                     : symbol.kind == Symbol::Kind::kItem ? 22
+                                                          : 12;
+    json value = {{"name", symbol.name},
+                  {"kind", kind},
+                  {"range", ToJson(symbol.range)},
+                  {"selectionRange", ToJson(symbol.selection)}};
+    if (!symbol.detail.empty()) value["detail"] = symbol.detail;
+    if (!symbol.children.empty()) {
+      json children = json::array();
+      for (const Symbol& child : symbol.children) children.push_back(SymbolJson(child));
+      value["children"] = std::move(children);
+    }
+    return value;
+  }
+
+  json Answer(const std::string& method, const json& params) {
+    const Place place = PlaceOf(params);
+    const bool is_list = method == "textDocument/documentSymbol" ||
+                         method == "textDocument/references" || method == "textDocument/completion";
+    bool open = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      open = documents.Find(place.path) != nullptr;
+    }
+    // A document never opened, or no source: nothing to say about it.
+    if (!open || place.kind == SourceKind::kNone) return is_list ? json::array() : json(nullptr);
+    const std::shared_ptr<const BoardView> view = FreshView(place.board);
+    const std::size_t offset = OffsetIn(*view, place);
+    auto menu_file = [&](const std::string& name) { return MenuFileOf(*view, name); };
+    if (method == "textDocument/definition") {
+      const auto found = Definition(*view, place.kind, offset, menu_file);
+      return found.empty() ? json(nullptr) : LocationsJson(*view, found);
+    }
+    if (method == "textDocument/references") {
+      const bool declaration =
+          params.contains("context") && params["context"].value("includeDeclaration", false);
+      return LocationsJson(*view, References(*view, place.kind, offset, declaration));
+    }
+    if (method == "textDocument/hover") {
+      const auto text = Hover(*view, place.kind, offset);
+      if (!text) return nullptr;
+      return {{"contents", {{"kind", "markdown"}, {"value", *text}}}};
+    }
+    if (method == "textDocument/completion") {
+      json items = json::array();
+      for (const Completion& item : Completions(*view, place.kind, offset)) {
+        // CompletionItemKind: 14 Keyword, 3 Function, 9 Module.
+        const int kind = item.kind == Completion::Kind::kKeyword ? 14
+                         : item.kind == Completion::Kind::kMacro ? 3
+                                                                 : 9;
+        json value = {{"label", item.label}, {"kind", kind}};
+        if (!item.detail.empty()) value["detail"] = item.detail;
+        items.push_back(std::move(value));
+      }
+      return items;
+    }
+    if (method == "textDocument/documentSymbol") {
+      json symbols = json::array();
+      for (const Symbol& symbol : Outline(*view, place.kind)) symbols.push_back(SymbolJson(symbol));
+      return symbols;
+    }
+    if (method == "textDocument/rename") {
+      const std::string new_name = params.at("newName").get<std::string>();
+      RenameResult renamed = Rename(*view, place.kind, offset, new_name, menu_file);
+      if (!renamed.refusal.empty()) throw std::runtime_error(renamed.refusal);
+      json changes = json::object();
+      for (const auto& [path, edits] : renamed.changes) {
+        json list = json::array();
+        for (const TextEdit& edit : edits) {
+          list.push_back({{"range", ToJson(edit.range)}, {"newText", edit.new_text}});
+        }
+        std::string uri = UriOfPath(path);
+        for (const SourceText& source : view->sources) {
+          if (source.path == path) uri = source.uri;
+        }
+        changes[uri] = std::move(list);
+      }
+      return {{"changes", std::move(changes)}};
+    }
+    throw ParamsError{"unknown"};
+  }
+
+  void AnswerOnWorker(json id, std::string method, json params) {
+    Post([this, id = std::move(id), method = std::move(method), params = std::move(params)] {
+      try {
+        Respond(id, Answer(method, params));
+      } catch (const ParamsError& error) {
+        Fail(id, kInvalidParams, error.message);
+      } catch (const json::exception& error) {
+        Fail(id, kInvalidParams, std::string("invalid parameters: ") + error.what());
+      } catch (const std::runtime_error& error) {
+        Fail(id, kRequestFailed, error.what());
+      }
+    });
+  }
+
+  // ---- The reader.
+
+  json Capabilities() {
+    return {
+        {"positionEncoding", "utf-16"},
+        {"textDocumentSync",
+         {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+        {"definitionProvider", true},
+        {"referencesProvider", true},
+        {"hoverProvider", true},
+        {"completionProvider", {{"triggerCharacters", {"@", "=", "(", ","}}}},
+        {"documentSymbolProvider", true},
+        {"renameProvider", true},
+    };
+  }
+
+  void DocumentNotification(const std::string& method, const json& params) {
+    const json& document = params.at("textDocument");
+    const std::string uri = document.at("uri").get<std::string>();
+    const auto path = PathOfUri(uri);
+    if (!path) return;
+    const std::string board = DirectoryOfPath(*path);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (method == "textDocument/didOpen") {
+      documents.Open(uri, *path, document.value("version", std::int64_t{0}),
+                     document.at("text").get<std::string>());
+    } else if (method == "textDocument/didChange") {
+      std::vector<TextChange> changes;
+      for (const json& change : params.at("contentChanges")) {
+        TextChange one;
+        if (change.contains("range")) one.range = RangeFrom(change.at("range"));
+        one.text = change.at("text").get<std::string>();
+        changes.push_back(std::move(one));
+      }
+      if (documents.Change(*path, document.value("version", std::int64_t{0}), changes) == nullptr) {
+        return;
+      }
+    } else if (method == "textDocument/didClose") {
+      documents.Close(*path);
+    }
+    // didSave too: the other sources may have changed on the disk with it.
+    ScheduleCheckLocked(board);
+  }
+
+  void WatchedFiles(const json& params) {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::set<std::string> changed;
+    for (const json& change : params.at("changes")) {
+      if (const auto path = PathOfUri(change.at("uri").get<std::string>())) {
+        changed.insert(DirectoryOfPath(*path));
+      }
+    }
+    for (const std::string& board : changed) {
+      if (boards.count(board) != 0) ScheduleCheckLocked(board);
+    }
+  }
+
+  bool Handle(std::string_view body) {
+    json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (message.is_discarded()) {
+      Fail(nullptr, kParseError, "the message is not JSON");
+      return true;
+    }
+    if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
+      // A response to a request of ours (none are made) or nonsense.
+      if (message.is_object() && message.contains("id") && !message.contains("result") &&
+          !message.contains("error")) {
+        Fail(message["id"], kInvalidRequest, "a request needs a method");
+      } else if (!message.is_object()) {
+        Fail(nullptr, kInvalidRequest, "a message is a JSON object");
+      }
+      return true;
+    }
+    const std::string method = message["method"].get<std::string>();
+    const bool is_request = message.contains("id");
+    const json id = is_request ? message["id"] : json(nullptr);
+    if (is_request && !id.is_string() && !id.is_number_integer()) {
+      Fail(nullptr, kInvalidRequest, "a request id is a number or a string");
+      return true;
+    }
+    const json params = message.contains("params") ? message["params"] : json::object();
+    if (method == "exit") return false;
+    try {
+      if (!initialized) {
+        if (method == "initialize" && is_request) {
+          initialized = true;
+          Respond(id,
+                  {{"capabilities", Capabilities()},
+                   {"serverInfo", {{"name", "zent"}, {"version", std::string(ProjectVersion())}}}});
+        } else if (is_request) {
+          Fail(id, kServerNotInitialized, "initialize comes first");
+        }
+        return true;
+      }
+      if (shut_down) {
+        if (is_request) Fail(id, kInvalidRequest, "the server is shut down");
+        return true;
+      }
+      if (method == "initialize") {
+        if (is_request) Fail(id, kInvalidRequest, "initialize was already done");
+      } else if (method == "shutdown") {
+        shut_down = true;
+        // Answered after everything asked before it.
+        if (is_request) Post([this, id] { Respond(id, nullptr); });
+      } else if (method == "textDocument/didOpen" || method == "textDocument/didChange" ||
+                 method == "textDocument/didClose" || method == "textDocument/didSave") {
+        DocumentNotification(method, params);
+      } else if (method == "workspace/didChangeWatchedFiles") {
+        WatchedFiles(params);
+      } else if (method == "textDocument/definition" || method == "textDocument/references" ||
+                 method == "textDocument/hover" || method == "textDocument/completion" ||
+                 method == "textDocument/documentSymbol" || method == "textDocument/rename") {
+        if (is_request) AnswerOnWorker(id, method, params);
+      } else if (is_request) {
+        Fail(id, kMethodNotFound, "unknown method " + method);
+      }
+    } catch (const json::exception& error) {
+      if (is_request) Fail(id, kInvalidParams, std::string("invalid parameters: ") + error.what());
+    }
+    return true;
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wake.notify_one();
+    if (worker.joinable()) worker.join();
+  }
+};
+
+Server::Server(std::function<void(const std::string&)> send, ServerOptions options, Disk& host)
+    : state_(std::make_unique<State>(std::move(send), options, host)) {}
+
+Server::~Server() { state_->Stop(); }
+
+bool Server::Handle(std::string_view body) { return state_->Handle(body); }
+
+void Server::BadFrame() {
+  state_->Fail(nullptr, kInvalidRequest, "a message without a usable Content-Length header");
+}
+
+int Server::Finish() {
+  state_->Stop();
+  return state_->shut_down ? 0 : 1;
+}
+
+int RunLanguageServer(ServerOptions options) {
+  ReturnLargeBlocksWhenFreed();
+  Server server([](const std::string& body) { WriteStandardOutput(FramedMessage(body)); }, options,
+                HostDisk());
+  MessageReader reader([](char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    return ReadStandardInput(buffer, size, &got) == 0 ? got : 0;
+  });
+  std::string body;
+  for (;;) {
+    const MessageReader::Status status = reader.Next(&body);
+    if (status == MessageReader::Status::kEnd) break;
+    if (status == MessageReader::Status::kBadFrame) {
+      server.BadFrame();
+      continue;
+    }
+    if (!server.Handle(body)) break;
+  }
+  return server.Finish();
+}
+
+}  // namespace zent::lsp

@@ -1,0 +1,58 @@
+// zent --lsp: a language server for the three menu sources, speaking the
+// Language Server Protocol 3.17 over standard input and output.
+//
+// One reader (the caller of Handle) and one worker thread. The reader keeps
+// the open documents and answers nothing itself but protocol errors; every
+// request is answered by the worker, in the order received, and every
+// change of a document schedules a check of its board on the worker. A
+// check that a newer change overtook while it ran is dropped: its
+// diagnostics are never published, and the newer check follows. Requests
+// that need what a check saw wait for the check of the board's latest text.
+//
+// Nothing is ever written to a board.
+#ifndef ZENT_LSP_SERVER_H_
+#define ZENT_LSP_SERVER_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/disk.h"
+
+namespace zent::lsp {
+
+struct ServerOptions {
+  bool utf8 = false;  // the sources are kept as UTF-8 (--utf8)
+};
+
+class Server {
+ public:
+  // `send` receives each outgoing message body (JSON), from either thread,
+  // one at a time.
+  Server(std::function<void(const std::string&)> send, ServerOptions options, Disk& host);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Takes one incoming message body. False once an exit notification came:
+  // nothing more is read.
+  bool Handle(std::string_view body);
+  // A frame that could not be read (no length, too large).
+  void BadFrame();
+  // Waits for the worker to finish what it was given; the exit code of the
+  // process: 0 after shutdown, 1 otherwise.
+  int Finish();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The whole process: messages from standard input until exit or its end.
+int RunLanguageServer(ServerOptions options);
+
+}  // namespace zent::lsp
+
+#endif  // ZENT_LSP_SERVER_H_

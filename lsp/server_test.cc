@@ -1,0 +1,421 @@
+// The server in this process, on an in-memory board: the messages as an
+// editor sends them, the answers and notifications as it receives them.
+#include "lsp/server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
+
+namespace zent::lsp {
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+const char* const kMenusUri = "file:///b/MENUS.ZNT";
+const char* const kMacrosUri = "file:///b/MACROS.ZNT";
+
+// A disk whose reads of one file wait until they are let go, so that a test
+// can act while a check is under way.
+class HeldDisk : public MemoryDisk {
+ public:
+  void Hold(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = path;
+  }
+  // Waits until a read of the held file has begun.
+  bool WaitForHeldRead() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, 10s, [&] { return waiting_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_.clear();
+    changed_.notify_all();
+  }
+  int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!held_.empty() && path == held_) {
+        waiting_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return held_.empty(); });
+      }
+    }
+    return MemoryDisk::OpenRead(path, out);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string held_;
+  bool waiting_ = false;
+};
+
+class ServerTest : public ::testing::Test {
+ protected:
+  ServerTest() {
+    disk_.AddDirectory("/b");
+    disk_.AddDirectory("/b/MENUS");
+    disk_.AddFile("/b/CONFIG.BBS", testing::ConfigRecord("MENUS\\"));
+    disk_.AddFile("/b/DEFAULTS.ZNT", testing::DosLines({"SEC=10"}));
+    disk_.AddFile("/b/MACROS.ZNT",
+                  testing::DosLines({"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC"}));
+    disk_.AddFile("/b/MENUS.ZNT",
+                  testing::DosLines({"MENU:TOP", "TEXT=Main", "@GOTO:(Files,FILES)", "ENDMENU",
+                                     "MENU:FILES", "TEXT=Files", "@GOTO:(Back,TOP)", "ENDMENU"}));
+  }
+  ~ServerTest() override { disk_.Release(); }
+
+  void Send(json message) {
+    message["jsonrpc"] = "2.0";
+    server_->Handle(message.dump());
+  }
+  void Notify(const std::string& method, json params) {
+    Send({{"method", method}, {"params", std::move(params)}});
+  }
+  // The response to a request, waited for.
+  json Request(const std::string& method, json params) {
+    const int id = next_id_++;
+    Send({{"id", id}, {"method", method}, {"params", std::move(params)}});
+    json response;
+    EXPECT_TRUE(WaitFor([&] {
+      for (const json& message : received_) {
+        if (message.contains("id") && message["id"] == id) {
+          response = message;
+          return true;
+        }
+      }
+      return false;
+    })) << method
+        << " was not answered";
+    return response;
+  }
+  bool WaitFor(const std::function<bool()>& done) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, 10s, done);
+  }
+  // The diagnostics published for `uri` so far, in order.
+  std::vector<json> Publications(const std::string& uri) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<json> found;
+    for (const json& message : received_) {
+      if (message.value("method", "") == "textDocument/publishDiagnostics" &&
+          message["params"]["uri"] == uri) {
+        found.push_back(message["params"]);
+      }
+    }
+    return found;
+  }
+  // Waits until the worker has done everything asked so far.
+  void Settle() {
+    Request("textDocument/hover", {{"textDocument", {{"uri", "file:///none/X"}}},
+                                   {"position", {{"line", 0}, {"character", 0}}}});
+  }
+  void Initialize() { Request("initialize", {{"capabilities", json::object()}}); }
+  void Open(const std::string& uri, const std::vector<std::string>& lines, int version = 1) {
+    Notify("textDocument/didOpen", {{"textDocument",
+                                     {{"uri", uri},
+                                      {"languageId", "zent"},
+                                      {"version", version},
+                                      {"text", testing::DosLines(lines)}}}});
+  }
+  void Replace(const std::string& uri, const std::vector<std::string>& lines, int version) {
+    Notify("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", version}}},
+                                      {"contentChanges", {{{"text", testing::DosLines(lines)}}}}});
+  }
+
+  HeldDisk disk_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<json> received_;
+  int next_id_ = 1;
+  std::unique_ptr<Server> server_ = std::make_unique<Server>(
+      [this](const std::string& body) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.push_back(json::parse(body));
+        arrived_.notify_all();
+      },
+      ServerOptions{}, disk_);
+};
+
+TEST_F(ServerTest, UnsavedTextOfEverySourceIsCheckedAndTheBoardNeverWritten) {
+  const auto files_before = disk_.FilePaths();
+  const std::string menus_before = disk_.Bytes("/b/MENUS.ZNT");
+  Initialize();
+  // A call of a macro that only the unsaved MACROS.ZNT will define.
+  const std::vector<std::string> menus = {"MENU:TOP",   "TEXT=Main",        "@GOTO:(Files,FILES)",
+                                          "@NEWONE:",   "ENDMENU",          "MENU:FILES",
+                                          "TEXT=Files", "@GOTO:(Back,TOP)", "ENDMENU"};
+  Open(kMenusUri, menus);
+  Settle();
+  auto published = Publications(kMenusUri);
+  ASSERT_FALSE(published.empty());
+  const json& diagnostics = published.back()["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
+  EXPECT_EQ(diagnostics[0]["severity"], 1);
+  EXPECT_EQ(diagnostics[0]["source"], "zent");
+  EXPECT_NE(diagnostics[0]["message"].get<std::string>().find("undefined macro 'NEWONE'"),
+            std::string::npos);
+  // The whole of line 4 ("@NEWONE:", 8 characters).
+  EXPECT_EQ(diagnostics[0]["range"],
+            json::parse(R"({"start":{"line":3,"character":0},"end":{"line":3,"character":8}})"));
+  EXPECT_EQ(published.back()["version"], 1);
+
+  // The other file's unsaved text mends it, where the error was written.
+  Open(kMacrosUri, {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC", "MACRO:NEWONE",
+                    "TYPE=0", "ENDMAC"});
+  Settle();
+  published = Publications(kMenusUri);
+  EXPECT_TRUE(published.back()["diagnostics"].empty()) << published.back().dump();
+
+  // Closed, MACROS.ZNT is read from the disk again, which lacks the macro.
+  Notify("textDocument/didClose", {{"textDocument", {{"uri", kMacrosUri}}}});
+  Settle();
+  EXPECT_EQ(Publications(kMenusUri).back()["diagnostics"].size(), 1u);
+
+  EXPECT_EQ(disk_.FilePaths(), files_before);
+  EXPECT_EQ(disk_.Bytes("/b/MENUS.ZNT"), menus_before);
+}
+
+TEST_F(ServerTest, WarningsAndIncrementalChanges) {
+  Initialize();
+  Open(kMenusUri, {"MENU:TOP", "TEXT=Main", "@GOTO:(Files,FILES)", "ENDMENU", "MENU:FILES",
+                   "TEXT=Files", "@GOTO:(Back,TOP)", "ENDMENU"});
+  Settle();
+  EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty());
+  // "FILES" on line 3 becomes "NOWHERE": the item leads to a menu no one has.
+  Notify("textDocument/didChange", json::parse(R"({
+    "textDocument": {"uri": "file:///b/MENUS.ZNT", "version": 2},
+    "contentChanges": [{"range": {"start": {"line": 2, "character": 13},
+                                  "end": {"line": 2, "character": 18}},
+                        "text": "NOWHERE"}]})"));
+  Settle();
+  const json last = Publications(kMenusUri).back();
+  EXPECT_EQ(last["version"], 2);
+  bool missing = false;
+  for (const json& diagnostic : last["diagnostics"]) {
+    EXPECT_EQ(diagnostic["severity"], 2) << diagnostic.dump();
+    if (diagnostic["range"]["start"]["line"] == 2 &&
+        diagnostic["message"].get<std::string>().find("NOWHERE") != std::string::npos) {
+      missing = true;
+    }
+  }
+  EXPECT_TRUE(missing) << last.dump();
+}
+
+TEST_F(ServerTest, ACheckOvertakenByAChangeIsNeverPublished) {
+  Initialize();
+  disk_.Hold("/b/MACROS.ZNT");
+  Open(kMenusUri, {"MENU:TOP", "FIRST BAD LINE", "ENDMENU"}, 1);
+  ASSERT_TRUE(disk_.WaitForHeldRead());
+  // The check of version 1 is under way; version 2 comes.
+  Replace(kMenusUri, {"MENU:TOP", "TEXT=ok", "SECOND BAD LINE", "ENDMENU"}, 2);
+  disk_.Release();
+  Settle();
+  const auto published = Publications(kMenusUri);
+  ASSERT_FALSE(published.empty());
+  for (const json& publication : published) {
+    EXPECT_EQ(publication["version"], 2) << publication.dump();
+  }
+  const json& diagnostics = published.back()["diagnostics"];
+  ASSERT_FALSE(diagnostics.empty());
+  EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 2);
+}
+
+TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
+  // Before initialize: an error for a request, nothing for a notification.
+  const json early = Request("textDocument/hover", json::object());
+  EXPECT_EQ(early["error"]["code"], -32002);
+  Initialize();
+  EXPECT_EQ(Request("initialize", json::object())["error"]["code"], -32600);
+  const json shutdown = Request("shutdown", nullptr);
+  EXPECT_TRUE(shutdown.contains("result") && shutdown["result"].is_null()) << shutdown.dump();
+  EXPECT_EQ(Request("textDocument/hover", json::object())["error"]["code"], -32600);
+  EXPECT_FALSE(server_->Handle(R"({"jsonrpc":"2.0","method":"exit"})"));
+  EXPECT_EQ(server_->Finish(), 0);
+
+  Server without_shutdown([](const std::string&) {}, ServerOptions{}, disk_);
+  without_shutdown.Handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
+  EXPECT_FALSE(without_shutdown.Handle(R"({"jsonrpc":"2.0","method":"exit"})"));
+  EXPECT_EQ(without_shutdown.Finish(), 1);
+}
+
+// ---- What the check saw: definitions, references, hover, completion, the
+// outline and renames, on the board of the fixture:
+//   MACROS.ZNT  0 MACRO:GOTO  1 TYPE=1  2 TEXT=$0  3 DATA=$1  4 ENDMAC
+//   MENUS.ZNT   0 MENU:TOP  1 TEXT=Main  2 @GOTO:(Files,FILES)  3 ENDMENU
+//               4 MENU:FILES  5 TEXT=Files  6 @GOTO:(Back,TOP)  7 ENDMENU
+class FeaturesTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    disk_.AddFile("/b/MENUS/OLDMENU.MNU", testing::MenuFile({testing::Header("Old")}));
+    Initialize();
+    Open(kMenusUri, {"MENU:TOP", "TEXT=Main", "@GOTO:(Files,FILES)", "@GOTO:(Old,OLDMENU)",
+                     "ENDMENU", "MENU:FILES", "TEXT=Files", "@GOTO:(Back,TOP)", "ENDMENU"});
+  }
+  json At(const std::string& method, const char* uri, int line, int character, json extra = {}) {
+    json params = {{"textDocument", {{"uri", uri}}},
+                   {"position", {{"line", line}, {"character", character}}}};
+    if (extra.is_object()) params.update(extra);
+    return Request(method, params);
+  }
+};
+
+// "uri:line" of each location, in order.
+std::vector<std::string> Places(const json& locations) {
+  std::vector<std::string> places;
+  for (const json& location : locations) {
+    places.push_back(location["uri"].get<std::string>() + ":" +
+                     std::to_string(location["range"]["start"]["line"].get<int>()));
+  }
+  return places;
+}
+
+TEST_F(FeaturesTest, DefinitionOfMacrosAndMenus) {
+  const std::string menus = kMenusUri;
+  const std::string macros = kMacrosUri;
+  const struct {
+    const char* what;
+    int line;
+    int character;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a call's macro name", 2, 2, {macros + ":0"}},
+      {"a menu name in a call's arguments", 2, 15, {menus + ":5"}},
+      {"the menu TOP, from the other menu", 7, 13, {menus + ":0"}},
+      {"a menu that only the menu directory holds", 3, 13, {"file:///b/MENUS/OLDMENU.MNU:0"}},
+      {"a MENU: line's own name", 5, 7, {menus + ":5"}},
+      {"a text", 1, 6, {}},
+      {"a call's text argument", 2, 9, {}},
+  };
+  for (const auto& c : cases) {
+    const json response = At("textDocument/definition", kMenusUri, c.line, c.character);
+    EXPECT_EQ(Places(response["result"].is_null() ? json::array() : response["result"]), c.expected)
+        << c.what;
+  }
+  // The range is the name after "MENU:".
+  const json files = At("textDocument/definition", kMenusUri, 2, 15)["result"][0]["range"];
+  EXPECT_EQ(files,
+            json::parse(R"({"start":{"line":5,"character":5},"end":{"line":5,"character":10}})"));
+}
+
+TEST_F(FeaturesTest, ReferencesOfAMacroAndOfAMenu) {
+  const std::string menus = kMenusUri;
+  EXPECT_EQ(Places(At("textDocument/references", kMenusUri, 7, 2,
+                      {{"context", {{"includeDeclaration", true}}}})["result"]),
+            (std::vector<std::string>{std::string(kMacrosUri) + ":0", menus + ":2", menus + ":3",
+                                      menus + ":7"}));
+  EXPECT_EQ(Places(At("textDocument/references", kMenusUri, 0, 6,
+                      {{"context", {{"includeDeclaration", false}}}})["result"]),
+            (std::vector<std::string>{menus + ":7"}));
+  // The range of the reference is the name where it is written.
+  EXPECT_EQ(At("textDocument/references", kMenusUri, 0, 6,
+               {{"context", {{"includeDeclaration", false}}}})["result"][0]["range"],
+            json::parse(R"({"start":{"line":7,"character":12},"end":{"line":7,"character":15}})"));
+}
+
+TEST_F(FeaturesTest, HoverSaysWhatAThingIs) {
+  const struct {
+    const char* what;
+    int line;
+    int character;
+    std::vector<std::string> parts;  // each found in the text
+  } cases[] = {
+      {"a menu name", 2, 15, {"menu FILES", "\"Files\"", "1 item"}},
+      {"a call", 2, 3, {"macro GOTO", "TYPE=1", "TEXT=Files", "DATA=FILES"}},
+      {"a keyword", 1, 1, {"TEXT=", "75 characters"}},
+  };
+  for (const auto& c : cases) {
+    const json result = At("textDocument/hover", kMenusUri, c.line, c.character)["result"];
+    ASSERT_TRUE(result.is_object()) << c.what;
+    const std::string text = result["contents"]["value"];
+    for (const std::string& part : c.parts) {
+      EXPECT_NE(text.find(part), std::string::npos) << c.what << ": " << part << " in " << text;
+    }
+  }
+  Open("file:///b/DEFAULTS.ZNT", {"A=X---X--- B=-------- C=-------- D=--------"});
+  const json flags = At("textDocument/hover", "file:///b/DEFAULTS.ZNT", 0, 4)["result"];
+  ASSERT_TRUE(flags.is_object());
+  EXPECT_NE(flags["contents"]["value"].get<std::string>().find("needs flag A1 A5"),
+            std::string::npos)
+      << flags.dump();
+}
+
+TEST_F(FeaturesTest, CompletionOfMacroAndMenuNames) {
+  auto labels = [](const json& items) {
+    std::vector<std::string> found;
+    for (const json& item : items) found.push_back(item["label"]);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  // "@GOTO:(Files," : the second argument becomes the Data of a Type 1 item.
+  EXPECT_EQ(labels(At("textDocument/completion", kMenusUri, 2, 13)["result"]),
+            (std::vector<std::string>{"FILES", "TOP"}));
+  EXPECT_EQ(labels(At("textDocument/completion", kMenusUri, 2, 1)["result"]),
+            (std::vector<std::string>{"GOTO"}));
+  const auto keywords = labels(At("textDocument/completion", kMenusUri, 1, 0)["result"]);
+  EXPECT_NE(std::find(keywords.begin(), keywords.end(), "ENDMENU"), keywords.end());
+  EXPECT_EQ(std::find(keywords.begin(), keywords.end(), "ENDMAC"), keywords.end());
+}
+
+TEST_F(FeaturesTest, OutlineOfMenusWithTheirItemsAndOfMacros) {
+  const json menus =
+      Request("textDocument/documentSymbol", {{"textDocument", {{"uri", kMenusUri}}}})["result"];
+  ASSERT_EQ(menus.size(), 2u) << menus.dump();
+  EXPECT_EQ(menus[0]["name"], "TOP");
+  EXPECT_EQ(menus[0]["range"]["start"]["line"], 0);
+  EXPECT_EQ(menus[0]["range"]["end"]["line"], 4);
+  ASSERT_EQ(menus[0]["children"].size(), 2u);
+  EXPECT_EQ(menus[0]["children"][0]["name"], "Files");
+  EXPECT_EQ(menus[0]["children"][1]["name"], "Old");
+  EXPECT_EQ(menus[1]["name"], "FILES");
+  Open(kMacrosUri, {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC"});
+  const json macros =
+      Request("textDocument/documentSymbol", {{"textDocument", {{"uri", kMacrosUri}}}})["result"];
+  ASSERT_EQ(macros.size(), 1u) << macros.dump();
+  EXPECT_EQ(macros[0]["name"], "GOTO");
+  EXPECT_EQ(macros[0]["range"]["end"]["line"], 4);
+}
+
+TEST_F(FeaturesTest, RenameEverywhereOrRefusedWithAReason) {
+  const json menu = At("textDocument/rename", kMenusUri, 5, 7, {{"newName", "AREAS"}})["result"];
+  ASSERT_TRUE(menu.is_object());
+  std::vector<std::string> edited;
+  for (const json& edit : menu["changes"][kMenusUri]) {
+    EXPECT_EQ(edit["newText"], "AREAS");
+    edited.push_back(std::to_string(edit["range"]["start"]["line"].get<int>()) + ":" +
+                     std::to_string(edit["range"]["start"]["character"].get<int>()));
+  }
+  std::sort(edited.begin(), edited.end());
+  EXPECT_EQ(edited, (std::vector<std::string>{"2:13", "5:5"}));
+
+  const json macro = At("textDocument/rename", kMenusUri, 2, 2, {{"newName", "LINK"}})["result"];
+  ASSERT_TRUE(macro.is_object());
+  EXPECT_EQ(macro["changes"][kMacrosUri].size(), 1u);
+  EXPECT_EQ(macro["changes"][kMenusUri].size(), 3u);
+
+  const struct {
+    int line;
+    int character;
+    const char* name;
+  } refused[] = {
+      {5, 7, "NINECHARS"},   {5, 7, "TWO WORDS"}, {5, 7, "TOP"},      {5, 7, "OLDMENU"},
+      {2, 2, "ELEVENCHARS"}, {2, 2, "A:B"},       {1, 6, "ANYTHING"},
+  };
+  for (const auto& r : refused) {
+    const json response =
+        At("textDocument/rename", kMenusUri, r.line, r.character, {{"newName", r.name}});
+    EXPECT_EQ(response["error"]["code"], -32803) << r.name << ": " << response.dump();
+    EXPECT_FALSE(response["error"]["message"].get<std::string>().empty());
+  }
+}
+
+}  // namespace
+}  // namespace zent::lsp
