@@ -24,13 +24,8 @@
 #include "compiler/macro_expander.h"
 #include "compiler/macro_library.h"
 #include "compiler/menu_builder.h"
-<<<<<<< HEAD
-#include "compiler/source_checker.h"
-#include "platform/device_names.h"
-=======
 #include "compiler/source_reader.h"
 #include "platform/host_error.h"
->>>>>>> main
 
 namespace zent {
 namespace {
@@ -71,179 +66,12 @@ class CheckSink final : public SourceErrorSink {
   void Warn(const SourceError& warning) override { warnings.push_back(FindingOf(warning, false)); }
   bool wants_warnings() const override { return true; }
 
-<<<<<<< HEAD
-void StartMenuBuild(CheckRun& run, std::string_view line) {
-  run.in_menu = true;
-  run.passing_over = false;
-  run.menu = MenuSeen{MenuFileNameOf(line), LineNumber, 0, false, {}};
-  StartMenuRecords();
-  run.record_lines[0] = LineNumber;
-  // A bare name is a board file's when its name is one of theirs; only then
-  // is the menu directory looked for.
-  const std::string& name = run.menu.file_name;
-  if (LeavesDirectory(name) || IsDeviceName(name) ||
-      (IsBoardFile(name, "") &&
-       IsBoardFile(MenuFilePath(MenuPathPrefix(run.files, run.menu_path), name),
-                   BoardDirectory()))) {
-    try {
-      ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, line);
-    } catch (const SourceError& error) {
-      run.build_errors.push_back(FindingOf(error));
-      run.passing_over = true;
-      run.menu.bad = true;
-    }
-  }
-}
-
-// One line of the expansion, which came from MENUS.ZNT line `origin`.
-void BuildLine(CheckRun& run, std::string_view line, std::int32_t origin) {
-  const std::int32_t line_read = LineNumber;
-  LineNumber = origin;
-  if (!run.in_menu) {
-    if (StartsMenu(line)) StartMenuBuild(run, line);
-  } else {
-    if (!run.passing_over) {
-      const std::uint16_t record = CurrentRecord;
-      try {
-        ApplyMenuLine(line);
-        if (CurrentRecord != record) run.record_lines[CurrentRecord - 1u] = origin;
-      } catch (const SourceError& error) {
-        run.build_errors.push_back(FindingOf(error));
-        if (error.message.front() == messages::kTooManyItems) {
-          run.passing_over = true;
-          run.menu.bad = true;
-        }
-      }
-    }
-    if (EndsMenu(line)) EndMenuBuild(run);
-  }
-  LineNumber = line_read;
-}
-
-void BuildResult(CheckRun& run, std::int32_t first_line) {
-  const LineBuffer& result = ExpansionResult();
-  for (std::size_t k = 1; k <= ChunkCount; ++k) {
-    BuildLine(run, LineAt(result, k), first_line + (TagAt(result, k) & kTagChunkLineMask));
-  }
-}
-
-bool SameError(const SourceError& a, const SourceError& b) {
-  return a.file == b.file && a.line == b.line && a.message == b.message && a.shown == b.shown;
-}
-
-// Expands the chunk in ExpandBufferA, whose first line is MENUS.ZNT line
-// `first_line`, and builds what it gives.
-void ExpandChecked(CheckRun& run, std::int32_t first_line) {
-  const LineBuffer chunk = ExpandBufferA;
-  const auto arguments = ArgList;
-  std::optional<SourceError> failure;
-  try {
-    ExpandChunk();
-    BuildResult(run, first_line);
-    return;
-  } catch (const SourceError& error) {
-    failure = error;
-  }
-  run.sink(FindingOf(*failure));
-  // Again one line at a time from the arguments the chunk started with; the
-  // error already noted is met again on the way.
-  ArgList = arguments;
-  bool met_again = false;
-  for (std::size_t k = 1; k <= LineCountOf(chunk); ++k) {
-    ClearLines(ExpandBufferA);
-    AppendLine(ExpandBufferA, LineAt(chunk, k), TagAt(chunk, k));
-    ChunkCount = 1;
-    try {
-      ExpandChunk();
-      BuildResult(run, first_line);
-    } catch (const SourceError& error) {
-      if (!met_again && SameError(error, *failure)) {
-        met_again = true;
-      } else {
-        run.sink(FindingOf(error));
-      }
-    }
-  }
-}
-
-// ---- The three sources.
-
-void CheckDefaults(CheckRun& run) {
-  TextReader reader(run.files, "DEFAULTS.ZNT");
-  LineNumber = 0;
-  while (!reader.AtEnd()) {
-    const std::string line = reader.ReadLine(kDefaultsLineLength);
-    ++LineNumber;
-    try {
-      ApplyDefaultsLine(line);
-    } catch (const SourceError& error) {
-      run.sink(FindingOf(error));
-    }
-  }
-  reader.Close();
-}
-
-void CheckMacros(CheckRun& run) {
-  TextReader reader(run.files, "MACROS.ZNT");
-  LineNumber = 0;
-  try {
-    while (!reader.AtEnd()) {
-      const std::string line = reader.ReadLine(kMacroLineLength);
-      ++LineNumber;
-      try {
-        ReadMacroLine(line);
-      } catch (const SourceError& error) {
-        run.sink(FindingOf(error));
-      }
-    }
-    EndMacroLibrary();
-  } catch (const SourceError& error) {
-    run.sink(FindingOf(error));
-  }
-  reader.Close();
-}
-
-void CheckMenus(CheckRun& run) {
-  TextReader menus(run.files, "MENUS.ZNT");
-  LineNumber = 0;
-  InMenu = false;
-  while (!menus.AtEnd()) {
-    ClearLines(ExpandBufferA);
-    const std::int32_t first_line = LineNumber + 1;
-    for (std::uint8_t k = 0; k < kChunkLines && !menus.AtEnd(); ++k) {
-      const std::string line = menus.ReadLine(kExpandLineLength);
-      ++LineNumber;
-      try {
-        CheckSourceLine(line);
-        AppendLine(ExpandBufferA, line, k);
-      } catch (const SourceError& error) {
-        run.sink(FindingOf(error));
-        // Most likely the ENDMENU before it is missing.
-        if (StartsMenu(line)) {
-          AppendLine(ExpandBufferA, "ENDMENU", k);
-          AppendLine(ExpandBufferA, line, k);
-        }
-      }
-    }
-    ChunkCount = LineCountOf(ExpandBufferA);
-    ExpandChecked(run, first_line);
-  }
-  menus.Close();
-  // A menu cut short by the end of the file is built with what it has.
-  if (run.in_menu) EndMenuBuild(run);
-}
-
-// ---- The tree.
-
-std::vector<CheckFinding> TreeWarnings(const CheckRun& run) {
-=======
   bool building = false;
   // While the build goes on: the column of the call that made the line
   // being built, 0 for a line of MENUS.ZNT itself.
   std::int32_t call_column = 0;
   std::vector<CheckFinding> errors;
   std::vector<CheckFinding> held;
->>>>>>> main
   std::vector<CheckFinding> warnings;
 };
 

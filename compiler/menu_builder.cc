@@ -172,14 +172,6 @@ bool ApplyMenuLine(CompileRun& run, std::string_view line) {
   return true;
 }
 
-<<<<<<< HEAD
-void BuildMenu(MenuBuild& build, std::string_view menu_line) {
-  const std::string file_name = MenuFileNameOf(menu_line);
-  ShowProgress(build, file_name);
-  // A device name (CON.MNU) opens the device on DOS and Windows, not a file.
-  if (LeavesDirectory(file_name) || IsDeviceName(file_name)) {
-    ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
-=======
 std::string MenuNameOf(std::string_view file_name) {
   if (file_name.ends_with(".MNU")) file_name.remove_suffix(4);
   return std::string(file_name);
@@ -203,7 +195,11 @@ void StartMenu(CompileRun& run, MenuOutput& output, std::string_view menu_line) 
   if (LeavesDirectory(run.MenuFileName)) {
     refuse("would leave the menu directory");
     return;
->>>>>>> main
+  }
+  // CON.MNU and the like open a device on DOS and Windows, not a file.
+  if (IsDeviceName(run.MenuFileName)) {
+    refuse("names a device, not a file");
+    return;
   }
   const std::optional<std::string> path = output.MenuFileOf(run, run.MenuFileName);
   if (path && IsBoardFile(*path, BoardDirectory())) {

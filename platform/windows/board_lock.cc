@@ -4,6 +4,7 @@
 
 #include "platform/keyboard_break.h"
 #include "platform/windows/wide_path.h"
+#include "platform/windows/win32_error.h"
 
 namespace zent {
 namespace {
@@ -43,7 +44,9 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
     place.OffsetHigh = kLockOffsetHigh;
     if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place))
       break;
-    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) {
+    if (const DWORD error = GetLastError();
+        error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      failure_ = ErrnoFromWin32(error);  // a file system without locks
       CloseHandle(handle);
       return;
     }
