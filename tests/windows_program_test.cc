@@ -70,9 +70,8 @@ TEST(WindowsProgramTest, FileHeldOpenByAnotherProgramIsError5AndKept) {
     EXPECT_EQ(zent.exit_code, 5) << zent.output;
     EXPECT_NE(ScreenRows(zent.output).back().find("Runtime error 005 at "), std::string::npos)
         << zent.output;
-    EXPECT_NE(zent.errors.find("MENUS/TOP.MNU"), std::string::npos) << zent.errors;
-    EXPECT_NE(zent.errors.find(": the file is in use by another program\n"), std::string::npos)
-        << zent.errors;
+    EXPECT_EQ(zent.errors,
+              "zent: MENUS/TOP.MNU: cannot replace: the file is in use by another program\n");
   }
   EXPECT_EQ(dir.Read("MENUS/TOP.MNU"), "earlier");
   EXPECT_EQ(dir.Read("MENUS/SUB.MNU"), "earlier");
