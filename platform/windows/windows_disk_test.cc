@@ -163,6 +163,20 @@ TEST(WindowsDiskTest, PathsLongerThan260Characters) {
   EXPECT_EQ(HostDisk().Remove(file), 0);
 }
 
+TEST(WindowsDiskTest, ScratchFileKeepsWhatIsWrittenAtItsOffsets) {
+  std::unique_ptr<ScratchHandle> scratch;
+  ASSERT_EQ(HostDisk().CreateScratch(&scratch), 0);
+  ASSERT_EQ(scratch->WriteAt(0, "first", 5), 0);
+  ASSERT_EQ(scratch->WriteAt(1 << 20, "far", 3), 0);
+  ASSERT_EQ(scratch->WriteAt(2, "RS", 2), 0);
+  char buffer[5] = {};
+  ASSERT_EQ(scratch->ReadAt(0, buffer, 5), 0);
+  EXPECT_EQ(std::string(buffer, 5), "fiRSt");
+  ASSERT_EQ(scratch->ReadAt(1 << 20, buffer, 3), 0);
+  EXPECT_EQ(std::string(buffer, 3), "far");
+  EXPECT_NE(scratch->ReadAt((1 << 20) + 3, buffer, 1), 0);  // never written
+}
+
 TEST(WidePathTest, PartsAreUtf8OrCodePage437) {
   const struct {
     std::string host;
