@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "common/dos_names.h"
+#include "common/host_paths.h"
 #include "common/drive_map.h"
 #include "common/host.h"
 #include "platform/host_error.h"
@@ -22,14 +23,20 @@ void FailFileOperation(int host_error, const std::string& path, const char* oper
                  where);
 }
 
+namespace {
+
+FailureContext Refusal(const EntryInfo& info, const std::string& path, const char* operation) {
+  return FailureContext{ShownPath(path), operation, info.is_directory ? EISDIR : 0,
+                        info.is_directory ? ""
+                        : info.is_special ? "not a regular file"
+                                          : "the file is read-only"};
+}
+
+}  // namespace
+
 void RefuseEntry(const EntryInfo& info, const std::string& path, const char* operation,
                  Where where) {
-  RuntimeFailure(kAccessDenied,
-                 FailureContext{ShownPath(path), operation, info.is_directory ? EISDIR : 0,
-                                info.is_directory ? ""
-                                : info.is_special ? "not a regular file"
-                                                  : "the file is read-only"},
-                 where);
+  RuntimeFailure(kAccessDenied, Refusal(info, path, operation), where);
 }
 
 bool IsReplaceable(const EntryInfo& info) {
@@ -45,6 +52,22 @@ std::optional<EntryInfo> CheckReplaceable(const std::string& path, Where where) 
 
 bool MayWriteInPlace(int error, const std::optional<EntryInfo>& replaced) {
   return (error == EACCES || error == EPERM) && replaced.has_value();
+}
+
+std::optional<FailureContext> WhyNotWritable(FileSession& files, std::string_view dos_path) {
+  const std::string path = NameForCreate(files, dos_path);
+  EntryInfo info;
+  const bool exists = TheDisk().Stat(path, &info) == 0;
+  if (exists && !IsReplaceable(info)) return Refusal(info, path, "cannot replace");
+  const std::string directory = DirectoryOf(path);
+  EntryInfo place;
+  int error = TheDisk().Stat(directory, &place);
+  if (error == 0 && !place.is_directory) error = ENOTDIR;
+  // A directory that refuses new entries still lets an existing file be
+  // written in place.
+  if (error == 0 && !exists) error = TheDisk().MayChangeEntries(directory);
+  if (error != 0) return FailureContext{ShownPath(path), "cannot create", error, ""};
+  return std::nullopt;
 }
 
 }  // namespace zent

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/failure.h"
+#include "common/file_session.h"
 #include "platform/disk.h"
 
 namespace zent {
@@ -40,6 +42,12 @@ std::optional<EntryInfo> CheckReplaceable(const std::string& path, Where where);
 // file, means that the directory refuses new entries while the file itself
 // may still be written.
 bool MayWriteInPlace(int error, const std::optional<EntryInfo>& replaced);
+
+// What an OutputFile of `dos_path` would fail with when it is made (an entry
+// that may not be replaced, a directory that is missing or refuses the new
+// file), found without changing anything; nothing when the disk shows no
+// reason.
+std::optional<FailureContext> WhyNotWritable(FileSession& files, std::string_view dos_path);
 
 }  // namespace zent
 

@@ -1,6 +1,8 @@
 #include "common/menu_walk.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ enum class NameState : std::uint8_t { kMet, kEntered, kRefused };
 
 // The names met so far, each once: back to back (name k ends at ends[k]),
 // with an open-addressing table of their places (0 for a free slot, k + 1
-// for name k) at most half full.
+// for name k) at most three quarters full.
 struct MetNames {
   std::string text;
   std::vector<std::uint32_t> ends;
@@ -24,8 +26,12 @@ struct MetNames {
     return std::string_view(text).substr(begin, ends[k] - begin);
   }
 
+  // FNV-1a: menu names are short, and a general string hash costs more
+  // than the rest of a lookup.
   std::size_t SlotOf(std::string_view name) const {
-    return std::hash<std::string_view>{}(name) & (slots.size() - 1);
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash & (slots.size() - 1);
   }
 
   void Place(std::uint32_t k) {
@@ -44,7 +50,7 @@ struct MetNames {
     text.append(name);
     ends.push_back(static_cast<std::uint32_t>(text.size()));
     states.push_back(NameState::kMet);
-    if (ends.size() * 2 > slots.size()) {
+    if (ends.size() * 4 > slots.size() * 3) {
       slots.assign(slots.size() * 2, 0);
       for (std::uint32_t j = 0; j <= k; ++j) Place(j);
     } else {
@@ -56,9 +62,16 @@ struct MetNames {
 
 inline constexpr std::uint32_t kForgotten = std::numeric_limits<std::uint32_t>::max();
 
-// One level of the descent: the entered menu, the place of its next link,
-// and where its links from that place on are kept (kept[next_kept ..
-// end_kept)), or kForgotten.
+// A link kept for later: the name it leads to and its place among the links
+// of its menu.
+struct KeptLink {
+  std::uint32_t name;
+  std::uint32_t place;
+};
+
+// One level of the descent: the entered menu, the place of the first of its
+// links not yet followed, and where its links from there on are kept
+// (kept[next_kept .. end_kept)), or kForgotten.
 struct Level {
   std::uint32_t menu;
   std::uint32_t place;
@@ -67,13 +80,24 @@ struct Level {
 };
 
 struct Walk {
+  Walk(const MenuWalkCalls& walk_calls, std::size_t limit)
+      : calls(walk_calls), kept_limit(limit), next_bound(limit) {}
+
   const MenuWalkCalls& calls;
   std::size_t kept_limit;
+  // The number of kept links past which Bound runs next: a quarter of the
+  // bound beyond what the last one left, so that its work is shared out
+  // over as many links kept (also where one menu alone has more links).
+  std::size_t next_bound;
   MetNames names;
-  std::vector<Level> levels;
-  // The links of the levels that keep theirs, as name numbers, shallowest
-  // first.
-  std::vector<std::uint32_t> kept;
+  // In blocks, so that a deep walk never holds its levels twice while they
+  // move to a larger block.
+  std::deque<Level> levels;
+  // The links of the levels that keep theirs, shallowest first. A link to
+  // a menu entered already is not kept: following it would do nothing.
+  std::vector<KeptLink> kept;
+
+  bool Entered(std::uint32_t k) const { return names.states[k] == NameState::kEntered; }
 
   // Keeps the links of `menu` from `place` on; returns the range.
   std::pair<std::uint32_t, std::uint32_t> KeepLinks(std::uint32_t menu, std::uint32_t place) {
@@ -82,28 +106,45 @@ struct Walk {
     // The name is copied: interning a link may move the names' text.
     const std::string name(names.Name(menu));
     calls.links_of(name, [&](std::string_view target) {
-      if (seen++ >= place) kept.push_back(names.Intern(target));
+      const std::uint32_t at = seen++;
+      if (at < place) return;
+      const std::uint32_t k = names.Intern(target);
+      if (!Entered(k)) kept.push_back({k, at});
     });
     return {begin, static_cast<std::uint32_t>(kept.size())};
   }
 
-  // The shallowest levels forget their links until those of the others fit
-  // in half the bound; the deepest level keeps its own.
-  void ForgetShallowLinks() {
-    if (kept.size() <= kept_limit) return;
+  // Past the bound, the links to menus entered since they were kept go;
+  // when that leaves more than three quarters of the bound, the shallowest
+  // levels forget theirs until it does not, though the deepest keeps its own.
+  void Bound() {
+    if (kept.size() <= next_bound) return;
+    std::size_t to = 0;
+    for (Level& level : levels) {
+      if (level.next_kept == kForgotten) continue;
+      const std::size_t from = to;
+      for (std::size_t i = level.next_kept; i < level.end_kept; ++i) {
+        if (!Entered(kept[i].name)) kept[to++] = kept[i];
+      }
+      level.next_kept = static_cast<std::uint32_t>(from);
+      level.end_kept = static_cast<std::uint32_t>(to);
+    }
+    kept.resize(to);
     std::size_t cut = 0;
-    for (std::size_t i = 0; i + 1 < levels.size() && kept.size() - cut > kept_limit / 2; ++i) {
+    for (std::size_t i = 0; i + 1 < levels.size() && kept.size() - cut > kept_limit / 4 * 3; ++i) {
       if (levels[i].next_kept == kForgotten) continue;
       cut = levels[i].end_kept;
       levels[i].next_kept = levels[i].end_kept = kForgotten;
     }
-    if (cut == 0) return;
-    kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(cut));
-    for (Level& level : levels) {
-      if (level.next_kept == kForgotten) continue;
-      level.next_kept -= static_cast<std::uint32_t>(cut);
-      level.end_kept -= static_cast<std::uint32_t>(cut);
+    if (cut != 0) {
+      kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(cut));
+      for (Level& level : levels) {
+        if (level.next_kept == kForgotten) continue;
+        level.next_kept -= static_cast<std::uint32_t>(cut);
+        level.end_kept -= static_cast<std::uint32_t>(cut);
+      }
     }
+    next_bound = std::max(kept_limit, kept.size() + kept_limit / 4);
   }
 
   void Reach(std::uint32_t k) {
@@ -121,7 +162,7 @@ struct Walk {
     if (!entered) return;
     const auto [begin, end] = KeepLinks(k, 0);
     levels.push_back({k, 0, begin, end});
-    ForgetShallowLinks();
+    Bound();
   }
 
   void Run(std::string_view start) {
@@ -138,12 +179,13 @@ struct Walk {
         // What is kept beyond the level now deepest was the level's just left.
         kept.resize(
             levels.empty() || levels.back().next_kept == kForgotten ? 0 : levels.back().end_kept);
+        next_bound = std::max(kept_limit, std::min(next_bound, kept.size() + kept_limit / 4));
         continue;
       }
-      const std::uint32_t target = kept[level.next_kept];
+      const KeptLink link = kept[level.next_kept];
       ++level.next_kept;
-      ++level.place;
-      Reach(target);
+      level.place = link.place + 1;
+      Reach(link.name);
     }
   }
 };
@@ -151,7 +193,11 @@ struct Walk {
 }  // namespace
 
 void WalkMenus(std::string_view start, const MenuWalkCalls& calls, std::size_t kept_links) {
-  Walk walk{calls, kept_links, {}, {}, {}};
+  Walk walk(calls, kept_links);
+  // Room for the bound at once, so that the links never need twice their
+  // room while they are moved to a larger block; pages not used are not
+  // touched.
+  walk.kept.reserve(std::min(kept_links, std::size_t{1} << 24) + 1024);
   walk.Run(start);
 }
 

@@ -13,12 +13,13 @@
 //
 // The walk is not recursive and needs, besides the names it has met (once
 // each), per level only the menu and the place of its next link. It keeps
-// the links of the levels as well, up to `kept_links` of them; past that the
-// shallowest levels forget theirs and ask `links_of` again when the walk
-// comes back to them, and go on from the place where they stood. A caller
-// whose links are costly to get again keeps the bound high enough for its
-// boards; a path thousands of menus deep still needs only a few bytes per
-// level beyond it.
+// the links of the levels as well, those that do not lead to a menu entered
+// already, up to `kept_links` of them; past that it lets go of the links to
+// menus entered since, and if that is not enough the shallowest levels
+// forget theirs, ask `links_of` again when the walk comes back to them and
+// go on from the place where they stood. So a path thousands of menus deep
+// needs a few bytes per level beyond the bound, and `links_of` is asked
+// again only on boards whose open links outgrow it.
 //
 // Use:
 //   WalkMenus("TOP", {.enter = [&](std::string_view name) { return IsMenu(name); },
@@ -50,7 +51,7 @@ struct MenuWalkCalls {
 };
 
 // Links kept for all levels together before the shallowest forget theirs:
-// 4 bytes each.
+// 8 bytes each.
 inline constexpr std::size_t kDefaultKeptLinks = std::size_t{1} << 17;
 
 void WalkMenus(std::string_view start, const MenuWalkCalls& calls,

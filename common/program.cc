@@ -48,8 +48,13 @@ int RunProgram(const RunBody& body) {
   Console::Mode mode = DetectConsoleMode(1, &width);
   Console console(mode, width, 1, 2, DetectGlyphs(1));
   HostScope host(console, HostDisk());
+  if (mode == Console::Mode::kPipe) {
+    SetImmediateEndNotice(std::string(ProgramName(TheCommandLine().program)) +
+                          ": ended by a second signal before its screen was written\n");
+  }
   int exit_code = RunInstalled(body);
   console.Finish();
+  SetImmediateEndNotice("");
   // The files are complete; the screen that could not be shown still fails
   // the run, as a failed write of a file does.
   if (console.write_error() != 0) {
@@ -64,6 +69,9 @@ int RunProgram(const RunBody& body) {
 
 int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
             const std::function<int()>& server) {
+  // Before anything is written: a closed standard output is then a write
+  // error in every mode (--help too), never the end of the process.
+  InstallBreakHandler();
   const std::vector<std::string> args = ProgramArguments(argc, argv);
   CommandLine command_line;
   std::string error_line;

@@ -1,59 +1,36 @@
 #include "compiler/check.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/dos_names.h"
 #include "common/drive_map.h"
+#include "common/failure.h"
+#include "common/file_checks.h"
 #include "common/files.h"
 #include "common/host.h"
+#include "common/host_paths.h"
 #include "common/menu_record.h"
+#include "common/menu_walk.h"
 #include "common/text_utils.h"
+#include "compiler/compile_run.h"
 #include "compiler/defaults.h"
-#include "compiler/driver.h"
 #include "compiler/macro_expander.h"
 #include "compiler/macro_library.h"
 #include "compiler/menu_builder.h"
-#include "compiler/source_checker.h"
+#include "compiler/source_reader.h"
+#include "platform/host_error.h"
 
 namespace zent {
 namespace {
 
 constexpr std::string_view kTopFile = "TOP.MNU";
-
-// An item of Type 1 or 2: the file name of the menu it leads to.
-struct MenuLink {
-  std::string target;
-  std::int32_t line;
-};
-
-// A menu as the build met it.
-struct MenuSeen {
-  std::string file_name;
-  std::int32_t line = 0;
-  std::size_t items = 0;
-  bool bad = false;  // reported: its items were not all read
-  std::vector<MenuLink> links;
-};
-
-// Everything one check gathers.
-struct CheckRun {
-  FileSession& files;
-  const FindingSink& sink;
-  std::string menu_path;
-  // Errors of the build, held back until the expansion is over.
-  std::vector<CheckFinding> build_errors;
-  std::vector<MenuSeen> menus;
-  // The menu being built, and the MENUS.ZNT line of each of its records.
-  bool in_menu = false;
-  bool passing_over = false;
-  MenuSeen menu;
-  std::array<std::int32_t, kRecordSlots> record_lines{};
-};
 
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -61,298 +38,344 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-// The menu's name as the operator wrote it: the file name without ".MNU".
-std::string MenuNameOf(std::string_view file_name) {
-  if (file_name.ends_with(".MNU")) file_name.remove_suffix(4);
-  return std::string(file_name);
+CheckFinding Warning(std::string_view file, std::int32_t line, ProblemKind kind,
+                     std::string message) {
+  return CheckFinding{false, std::string(file), line, 1, kind, std::move(message), std::nullopt};
 }
 
-CheckFinding Warning(std::int32_t line, std::string message) {
-  return CheckFinding{false, std::string(SourceFileName(SourceFile::kMenus)), line,
-                      std::move(message), std::nullopt};
+// A failure the compile's file work would meet, as a finding about the file.
+CheckFinding FileFinding(const FailureContext& context) {
+  const std::string reason =
+      context.reason.empty() ? HostErrorText(context.host_error) : context.reason;
+  return CheckFinding{true,        context.subject,    0,
+                      1,           ProblemKind::kFile, context.operation + ": " + reason,
+                      std::nullopt};
 }
 
-// ---- The build of the menus, fed one expanded line at a time.
-
-void EndMenuBuild(CheckRun& run) {
-  run.in_menu = false;
-  run.menu.items = CurrentRecord - 1u;
-  for (std::uint16_t slot = 2; slot <= CurrentRecord; ++slot) {
-    const MenuRecord& record = RecordTable[slot - 1u];
-    if (record.Type != 1 && record.Type != 2) continue;
-    // The board opens Data + ".MNU"; the decompiler upper-cases the name.
-    run.menu.links.push_back(
-        {CleanText(record.Data, kToUpper) + ".MNU", run.record_lines[slot - 1u]});
+// Keeps the errors in the order a compile meets them: those of the menu
+// build, which a compile meets only once MENUS.DAT is complete, are held
+// back while the expansion goes on.
+class CheckSink final : public SourceErrorSink {
+ public:
+  void Take(const SourceError& error) override {
+    CheckFinding finding = FindingOf(error, true);
+    // A line a macro made is not in MENUS.ZNT: the call that made it is.
+    if (building && call_column > 0) finding.column = call_column;
+    (building ? held : errors).push_back(std::move(finding));
   }
-  run.menus.push_back(std::move(run.menu));
-  run.menu = MenuSeen{};
-}
+  void Warn(const SourceError& warning) override { warnings.push_back(FindingOf(warning, false)); }
+  bool wants_warnings() const override { return true; }
 
-void StartMenuBuild(CheckRun& run, std::string_view line) {
-  run.in_menu = true;
-  run.passing_over = false;
-  run.menu = MenuSeen{MenuFileNameOf(line), LineNumber, 0, false, {}};
-  StartMenuRecords();
-  run.record_lines[0] = LineNumber;
-  // A bare name is a board file's when its name is one of theirs; only then
-  // is the menu directory looked for.
-  const std::string& name = run.menu.file_name;
-  if (LeavesDirectory(name) ||
-      (IsBoardFile(name, "") &&
-       IsBoardFile(MenuFilePath(MenuPathPrefix(run.files, run.menu_path), name),
-                   BoardDirectory()))) {
-    try {
-      ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, line);
-    } catch (const SourceError& error) {
-      run.build_errors.push_back(FindingOf(error));
-      run.passing_over = true;
-      run.menu.bad = true;
-    }
-  }
-}
-
-// One line of the expansion, which came from MENUS.ZNT line `origin`.
-void BuildLine(CheckRun& run, std::string_view line, std::int32_t origin) {
-  const std::int32_t line_read = LineNumber;
-  LineNumber = origin;
-  if (!run.in_menu) {
-    if (StartsMenu(line)) StartMenuBuild(run, line);
-  } else {
-    if (!run.passing_over) {
-      const std::uint16_t record = CurrentRecord;
-      try {
-        ApplyMenuLine(line);
-        if (CurrentRecord != record) run.record_lines[CurrentRecord - 1u] = origin;
-      } catch (const SourceError& error) {
-        run.build_errors.push_back(FindingOf(error));
-        if (error.message.front() == messages::kTooManyItems) {
-          run.passing_over = true;
-          run.menu.bad = true;
-        }
-      }
-    }
-    if (EndsMenu(line)) EndMenuBuild(run);
-  }
-  LineNumber = line_read;
-}
-
-void BuildResult(CheckRun& run, std::int32_t first_line) {
-  const LineBuffer& result = ExpansionResult();
-  for (std::size_t k = 1; k <= ChunkCount; ++k) {
-    BuildLine(run, LineAt(result, k), first_line + (TagAt(result, k) & kTagChunkLineMask));
-  }
-}
-
-bool SameError(const SourceError& a, const SourceError& b) {
-  return a.file == b.file && a.line == b.line && a.message == b.message && a.shown == b.shown;
-}
-
-// Expands the chunk in ExpandBufferA, whose first line is MENUS.ZNT line
-// `first_line`, and builds what it gives.
-void ExpandChecked(CheckRun& run, std::int32_t first_line) {
-  const LineBuffer chunk = ExpandBufferA;
-  const auto arguments = ArgList;
-  std::optional<SourceError> failure;
-  try {
-    ExpandChunk();
-    BuildResult(run, first_line);
-    return;
-  } catch (const SourceError& error) {
-    failure = error;
-  }
-  run.sink(FindingOf(*failure));
-  // Again one line at a time from the arguments the chunk started with; the
-  // error already noted is met again on the way.
-  ArgList = arguments;
-  bool met_again = false;
-  for (std::size_t k = 1; k <= LineCountOf(chunk); ++k) {
-    ClearLines(ExpandBufferA);
-    AppendLine(ExpandBufferA, LineAt(chunk, k), TagAt(chunk, k));
-    ChunkCount = 1;
-    try {
-      ExpandChunk();
-      BuildResult(run, first_line);
-    } catch (const SourceError& error) {
-      if (!met_again && SameError(error, *failure)) {
-        met_again = true;
-      } else {
-        run.sink(FindingOf(error));
-      }
-    }
-  }
-}
-
-// ---- The three sources.
-
-void CheckDefaults(CheckRun& run) {
-  TextReader reader(run.files, "DEFAULTS.ZNT");
-  LineNumber = 0;
-  while (!reader.AtEnd()) {
-    const std::string line = reader.ReadLine(kDefaultsLineLength);
-    ++LineNumber;
-    try {
-      ApplyDefaultsLine(line);
-    } catch (const SourceError& error) {
-      run.sink(FindingOf(error));
-    }
-  }
-  reader.Close();
-}
-
-void CheckMacros(CheckRun& run) {
-  TextReader reader(run.files, "MACROS.ZNT");
-  LineNumber = 0;
-  try {
-    while (!reader.AtEnd()) {
-      const std::string line = reader.ReadLine(kMacroLineLength);
-      ++LineNumber;
-      try {
-        ReadMacroLine(line);
-      } catch (const SourceError& error) {
-        run.sink(FindingOf(error));
-      }
-    }
-    EndMacroLibrary();
-  } catch (const SourceError& error) {
-    run.sink(FindingOf(error));
-  }
-  reader.Close();
-}
-
-void CheckMenus(CheckRun& run) {
-  TextReader menus(run.files, "MENUS.ZNT");
-  LineNumber = 0;
-  InMenu = false;
-  while (!menus.AtEnd()) {
-    ClearLines(ExpandBufferA);
-    const std::int32_t first_line = LineNumber + 1;
-    for (std::uint8_t k = 0; k < kChunkLines && !menus.AtEnd(); ++k) {
-      const std::string line = menus.ReadLine(kExpandLineLength);
-      ++LineNumber;
-      try {
-        CheckSourceLine(line);
-        AppendLine(ExpandBufferA, line, k);
-      } catch (const SourceError& error) {
-        run.sink(FindingOf(error));
-        // Most likely the ENDMENU before it is missing.
-        if (StartsMenu(line)) {
-          AppendLine(ExpandBufferA, "ENDMENU", k);
-          AppendLine(ExpandBufferA, line, k);
-        }
-      }
-    }
-    ChunkCount = LineCountOf(ExpandBufferA);
-    ExpandChecked(run, first_line);
-  }
-  menus.Close();
-  // A menu cut short by the end of the file is built with what it has.
-  if (run.in_menu) EndMenuBuild(run);
-}
-
-// ---- The tree.
-
-std::vector<CheckFinding> TreeWarnings(const CheckRun& run) {
+  bool building = false;
+  // While the build goes on: the column of the call that made the line
+  // being built, 0 for a line of MENUS.ZNT itself.
+  std::int32_t call_column = 0;
+  std::vector<CheckFinding> errors;
+  std::vector<CheckFinding> held;
   std::vector<CheckFinding> warnings;
-  // The latest definition of each name is the one whose file stays. A menu
-  // that the compile would not write has its error already: it gets no
-  // warnings and replaces nothing, but an item leading to it is not missing.
-  std::map<std::string, std::size_t> latest;
-  std::set<std::string> defined;
-  for (std::size_t i = 0; i < run.menus.size(); ++i) {
-    defined.insert(run.menus[i].file_name);
-    if (!run.menus[i].bad) latest[run.menus[i].file_name] = i;
+};
+
+// The menus as the build completes them, and what writing their files
+// would meet, tried where the compile would try it.
+class MenuChecker final : public MenuOutput {
+ public:
+  MenuChecker(CheckSink& sink, std::string_view menu_path, std::vector<MenuSeen>& menus)
+      : sink_(sink), menu_path_(menu_path), menus_(menus) {}
+
+  std::optional<std::string> MenuFileOf(CompileRun& run, std::string_view file_name) override {
+    if (!directory_tried_) TryMenuDirectory(run.files);
+    if (!prefix_) return std::nullopt;
+    return MenuFilePath(*prefix_, file_name);
   }
 
-  std::map<std::string, std::int32_t> first_line;
-  // The menu directory is found (drive letters mapped) when a link first
-  // needs it, as a compile finds it when it writes the first menu file.
-  std::optional<std::string> menu_prefix;
-  for (const MenuSeen& menu : run.menus) {
-    if (menu.bad) continue;
-    const std::string name = MenuNameOf(menu.file_name);
-    const auto [earlier, first] = first_line.try_emplace(menu.file_name, menu.line);
-    if (!first) {
-      warnings.push_back(Warning(menu.line, "menu " + name + " is defined again and replaces the " +
-                                                "one of line " + std::to_string(earlier->second)));
-      earlier->second = menu.line;
+  void MenuOpens(CompileRun& run, const std::string& path) override {
+    if (prefix_) {
+      if (auto failure = WhyNotWritable(run.files, path))
+        sink_.held.push_back(FileFinding(*failure));
     }
-    if (menu.items == 0) warnings.push_back(Warning(menu.line, "menu " + name + " has no items"));
-    for (const MenuLink& link : menu.links) {
-      if (defined.count(link.target) != 0) continue;
-      if (!menu_prefix) menu_prefix = MenuPathPrefix(run.files, run.menu_path);
-      if (MenuFileExists(run.files, *menu_prefix, link.target)) continue;
-      warnings.push_back(Warning(link.line, "item leads to menu " + MenuNameOf(link.target) +
-                                                ", which neither MENUS.ZNT nor the menu "
-                                                "directory holds"));
+    menus_.push_back(MenuSeen{run.MenuFileName, run.MenuLine, 0, false, {}, {}});
+  }
+
+  void MenuEnds(CompileRun& run) override {
+    MenuSeen& menu = menus_.back();
+    menu.items = run.CurrentRecord - 1u;
+    menu.text = run.RecordTable[0].Text.str();
+    for (std::size_t slot = 1; slot < run.CurrentRecord; ++slot) {
+      const MenuRecord& record = run.RecordTable[slot];
+      if (record.Type != 1 && record.Type != 2) continue;
+      const std::int32_t line =
+          run.DataLines[slot] > 0 ? run.DataLines[slot] : run.RecordLines[slot];
+      // The board opens Data + ".MNU"; the decompiler upper-cases the name.
+      menu.links.push_back({CleanText(record.Data.view(), kToUpper) + ".MNU", line, record.Type});
     }
   }
 
-  if (latest.count(std::string(kTopFile)) == 0) {
-    warnings.push_back(Warning(1, "no menu TOP is defined, and callers start at TOP"));
-  } else {
-    std::set<std::string> reached = {std::string(kTopFile)};
-    std::vector<std::string> to_visit = {std::string(kTopFile)};
-    while (!to_visit.empty()) {
-      const std::string name = std::move(to_visit.back());
-      to_visit.pop_back();
-      for (const MenuLink& link : run.menus[latest.at(name)].links) {
-        if (latest.count(link.target) != 0 && reached.insert(link.target).second) {
-          to_visit.push_back(link.target);
-        }
-      }
+  void MenuPassedOver(CompileRun& run) override {
+    // A menu whose name was refused was never opened.
+    if (menus_.empty() || menus_.back().line != run.MenuLine) {
+      menus_.push_back(MenuSeen{run.MenuFileName, run.MenuLine, 0, true, {}, {}});
     }
-    for (const auto& [name, index] : latest) {
-      if (reached.count(name) == 0) {
-        warnings.push_back(Warning(run.menus[index].line,
-                                   "menu " + MenuNameOf(name) + " is not reached from TOP"));
-      }
-    }
+    menus_.back().bad = true;
   }
-  std::stable_sort(warnings.begin(), warnings.end(),
-                   [](const CheckFinding& a, const CheckFinding& b) { return a.line < b.line; });
-  return warnings;
+
+  const std::optional<std::string>& prefix() const { return prefix_; }
+
+ private:
+  // The menu directory, as the compile finds it at its first menu.
+  void TryMenuDirectory(FileSession& files) {
+    directory_tried_ = true;
+    const MenuDirectory directory =
+        LocateMenuPath(files, menu_path_, TheCommandLine().drives, BoardDirectory());
+    const std::string subject = "MenuPath " + std::string(menu_path_);
+    if (directory.outcome == MenuDirectory::Outcome::kHoldsNul) {
+      sink_.held.push_back(
+          FileFinding({VisibleText(subject), "cannot be used", 0, "it holds a NUL byte"}));
+      return;
+    }
+    if (directory.outcome == MenuDirectory::Outcome::kDriveNotFound) {
+      const std::string drive(1, directory.drive);
+      sink_.held.push_back(FileFinding({subject, "no such directory below the board directory", 0,
+                                        "map drive " + drive + ": with --drive " + drive +
+                                            "=DIR or ZENT_DRIVES=" + drive + "=DIR"}));
+      return;
+    }
+    const auto problem = [&](std::string message) {
+      sink_.held.push_back(CheckFinding{true, "CONFIG.BBS", 0, 1, ProblemKind::kFile,
+                                        std::move(message), std::nullopt});
+    };
+    if (std::string missing = MissingMenuDirectory(files, directory.prefix); !missing.empty()) {
+      problem(std::move(missing));
+      return;
+    }
+    // The directory the menu files are made in, found as the compile finds it.
+    const std::string place =
+        DirectoryOf(NameForCreate(files, MenuFilePath(directory.prefix, kTopFile)));
+    EntryInfo info;
+    if (TheDisk().Stat(place, &info) == 0 && !info.is_directory) {
+      problem("menu directory " + ShownPath(place) +
+              "/ (MenuPath of CONFIG.BBS) is not a directory");
+      return;
+    }
+    prefix_ = directory.prefix;
+  }
+
+  CheckSink& sink_;
+  std::string_view menu_path_;
+  std::vector<MenuSeen>& menus_;
+  bool directory_tried_ = false;
+  std::optional<std::string> prefix_;
+};
+
+// The expansion of each chunk straight into the menu build, each line under
+// the MENUS.ZNT line it came from.
+class BuildWhileExpanding final : public ExpansionOutput {
+ public:
+  BuildWhileExpanding(CheckSink& sink, MenuOutput& menus) : sink_(sink), menus_(menus) {}
+  void ChunkExpanded(CompileRun& run, std::size_t /*source_lines*/) override {
+    const std::int32_t line_read = run.LineNumber;
+    sink_.building = true;
+    const LineBuffer& result = ExpansionResult(run);
+    for (std::size_t k = 1; k <= run.ChunkCount; ++k) {
+      const std::uint8_t tag = TagAt(result, k);
+      run.LineNumber = ChunkLineNumber(run, tag);
+      sink_.call_column =
+          (tag & kTagFromBody) != 0 ? std::max<std::int32_t>(1, ChunkCallColumn(run, tag)) : 0;
+      FeedMenuLine(run, menus_, LineAt(result, k));
+    }
+    sink_.building = false;
+    sink_.call_column = 0;
+    run.LineNumber = line_read;
+  }
+
+ private:
+  CheckSink& sink_;
+  MenuOutput& menus_;
+};
+
+// Whether the source `dos_name` can be opened for reading; a finding when
+// it cannot.
+bool Readable(FileSession& files, std::string_view dos_name, CheckSink& sink) {
+  const std::string path = FindEntry(files, dos_name);
+  std::unique_ptr<ReadHandle> handle;
+  const int error = TheDisk().OpenRead(path, &handle);
+  if (error == 0) {
+    handle->Close();
+    return true;
+  }
+  sink.errors.push_back(FileFinding({ShownPath(path), "cannot open for reading", error, ""}));
+  return false;
 }
 
-}  // namespace
-
-CheckFinding FindingOf(const SourceError& error) {
-  CheckFinding finding;
-  finding.file = std::string(SourceFileName(error.file));
-  finding.line = error.line;
-  for (const std::string& line : error.message) {
-    const std::string text = Trimmed(line);
-    if (text.empty()) continue;
-    if (!finding.message.empty()) finding.message += ' ';
-    finding.message += text;
+// MENUS.DAT is made anew beside the sources and deleted at the end.
+void TryMenusDat(FileSession& files, CheckSink& sink) {
+  if (auto failure = WhyNotWritable(files, "MENUS.DAT")) {
+    sink.errors.push_back(FileFinding(*failure));
+  } else if (const int error = TheDisk().MayChangeEntries(""); error != 0) {
+    sink.errors.push_back(
+        FileFinding({ShownPath(FindEntry(files, "MENUS.DAT")), "cannot delete", error, ""}));
   }
-  finding.shown = error.shown;
-  return finding;
 }
 
 bool MenuFileExists(FileSession& files, std::string_view menu_prefix, std::string_view file_name) {
   return !LeavesDirectory(file_name) && EntryExists(files, MenuFilePath(menu_prefix, file_name));
 }
 
-void CheckBoard(FileSession& files, const FindingSink& sink) {
-  StartCompilerRun();
-  SourceErrorCatcher catcher;
-  CheckRun run{files, sink, {}, {}, {}, false, false, {}, {}};
-  run.menu_path = ReadBbsConfig(files).MenuPath.str();
-  CheckDefaults(run);
-  CheckMacros(run);
-  CheckMenus(run);
-  for (const CheckFinding& error : run.build_errors) sink(error);
-  for (const CheckFinding& warning : TreeWarnings(run)) sink(warning);
+// The warnings about the tree as a whole.
+std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<MenuSeen>& menus,
+                                       const std::optional<std::string>& menu_prefix) {
+  std::vector<CheckFinding> warnings;
+  const std::string_view file = SourceFileName(SourceFile::kMenus);
+  // The latest definition of each name is the one whose file stays. A menu
+  // that the compile would not write has its error already: it gets no
+  // warnings and replaces nothing, but an item leading to it is not missing.
+  std::map<std::string, std::size_t, std::less<>> latest;
+  std::set<std::string> defined;
+  for (std::size_t i = 0; i < menus.size(); ++i) {
+    defined.insert(menus[i].file_name);
+    if (!menus[i].bad) latest[menus[i].file_name] = i;
+  }
+
+  std::map<std::string, std::int32_t> first_line;
+  for (const MenuSeen& menu : menus) {
+    if (menu.bad) continue;
+    const std::string name = MenuNameOf(menu.file_name);
+    const auto [earlier, first] = first_line.try_emplace(menu.file_name, menu.line);
+    if (!first) {
+      warnings.push_back(Warning(file, menu.line, ProblemKind::kDuplicateMenu,
+                                 "menu " + name +
+                                     " is defined again and replaces the one of line " +
+                                     std::to_string(earlier->second)));
+      earlier->second = menu.line;
+    }
+    if (menu.items == 0) {
+      warnings.push_back(
+          Warning(file, menu.line, ProblemKind::kEmptyMenu, "menu " + name + " has no items"));
+    }
+    for (const MenuLink& link : menu.links) {
+      if (defined.count(link.target) != 0) continue;
+      if (menu_prefix && MenuFileExists(files, *menu_prefix, link.target)) continue;
+      const std::string target = MenuNameOf(link.target);
+      warnings.push_back(
+          Warning(file, link.line, ProblemKind::kMissingMenu,
+                  Trimmed(target).empty()
+                      ? "item of type " + std::to_string(link.type) + " has no menu name in DATA="
+                      : "item leads to menu " + target +
+                            ", which neither MENUS.ZNT nor the menu directory holds"));
+    }
+  }
+
+  if (latest.count(std::string(kTopFile)) == 0) {
+    warnings.push_back(
+        Warning(file, 1, ProblemKind::kNoTop, "no menu TOP is defined, and callers start at TOP"));
+  } else {
+    std::set<std::string, std::less<>> reached;
+    WalkMenus(kTopFile, {.enter =
+                             [&](std::string_view name) {
+                               if (latest.find(name) == latest.end()) return false;
+                               reached.emplace(name);
+                               return true;
+                             },
+                         .links_of =
+                             [&](std::string_view name, const MenuLinkSink& link) {
+                               for (const MenuLink& each : menus[latest.find(name)->second].links) {
+                                 link(each.target);
+                               }
+                             },
+                         .refused_again = {}});
+    for (const auto& [name, index] : latest) {
+      if (reached.count(name) == 0) {
+        warnings.push_back(Warning(file, menus[index].line, ProblemKind::kUnreachableMenu,
+                                   "menu " + MenuNameOf(name) + " is not reached from TOP"));
+      }
+    }
+  }
+  return warnings;
+}
+
+// A MenuPath that names a directory ends in a separator; without one, the
+// menu files' names begin with the directory's.
+std::optional<CheckFinding> MenuPathWarning(std::string_view menu_path) {
+  if (menu_path.empty() || menu_path.back() == '\\' || menu_path.back() == '/' ||
+      menu_path.back() == ':') {
+    return std::nullopt;
+  }
+  return Warning("CONFIG.BBS", 0, ProblemKind::kMenuPathSeparator,
+                 "MenuPath " + std::string(menu_path) +
+                     " does not end in '\\' or '/': the menu files are named " +
+                     std::string(menu_path) + "TOP.MNU and so on, beside the directory");
+}
+
+int FileRank(std::string_view file) {
+  if (file == "CONFIG.BBS") return 0;
+  if (file == SourceFileName(SourceFile::kDefaults)) return 1;
+  if (file == SourceFileName(SourceFile::kMacros)) return 2;
+  return 3;
+}
+
+}  // namespace
+
+CheckFinding FindingOf(const SourceError& error, bool is_error) {
+  CheckFinding finding;
+  finding.is_error = is_error;
+  finding.file = std::string(SourceFileName(error.file));
+  finding.line = error.written_line();
+  finding.column = error.problem.column;
+  finding.kind = error.problem.kind;
+  finding.message = error.problem.plain;
+  finding.shown = error.shown;
+  return finding;
+}
+
+BoardCheck CheckBoard(FileSession& files, bool utf8) {
+  CheckSink sink;
+  CompileRun run(files, sink, utf8);
+  BoardCheck check;
+  if (Readable(files, "CONFIG.BBS", sink)) {
+    check.menu_path = ReadBbsConfig(files).MenuPath.str();
+    if (auto warning = MenuPathWarning(check.menu_path)) sink.warnings.push_back(*warning);
+  }
+  if (Readable(files, "DEFAULTS.ZNT", sink)) ReadDefaults(run);
+  if (Readable(files, "MACROS.ZNT", sink)) ReadMacroLibrary(run);
+  MenuChecker menus(sink, check.menu_path, check.menus);
+  if (Readable(files, "MENUS.ZNT", sink)) {
+    SourceReader source(run, SourceFile::kMenus);
+    TryMenusDat(files, sink);
+    BuildWhileExpanding build(sink, menus);
+    ExpandSource(run, source, build);
+    source.Close();
+    sink.building = true;
+    EndMenuLines(run, menus);
+  }
+  check.findings = std::move(sink.errors);
+  check.findings.insert(check.findings.end(), sink.held.begin(), sink.held.end());
+  std::vector<CheckFinding> warnings = std::move(sink.warnings);
+  const std::vector<CheckFinding> tree = TreeWarnings(files, check.menus, menus.prefix());
+  warnings.insert(warnings.end(), tree.begin(), tree.end());
+  std::stable_sort(warnings.begin(), warnings.end(),
+                   [](const CheckFinding& a, const CheckFinding& b) {
+                     const int rank_a = FileRank(a.file);
+                     const int rank_b = FileRank(b.file);
+                     return rank_a != rank_b ? rank_a < rank_b : a.line < b.line;
+                   });
+  check.errors = static_cast<int>(check.findings.size());
+  check.warnings = static_cast<int>(warnings.size());
+  check.findings.insert(check.findings.end(), warnings.begin(), warnings.end());
+  check.macros = std::move(run.Macros);
+  return check;
 }
 
 void ShowFinding(const CheckFinding& finding) {
   Console& console = TheConsole();
-  console.SetColor(kLightGrey);
-  console.Write(finding.file + ":" + std::to_string(finding.line) + ": ");
+  console.SetColor(kTerminalColor);
+  std::string place = finding.file + ":";
+  if (finding.line > 0) {
+    place += std::to_string(finding.line) + ":" + std::to_string(finding.column) + ":";
+  }
+  console.Write(place + " ");
   console.SetColor(finding.is_error ? kLightRed : kYellow);
-  console.Write(finding.is_error ? "error" : "warning");
-  console.SetColor(kLightGrey);
-  console.WriteLine(": " + finding.message);
+  console.Write(finding.is_error ? "error:" : "warning:");
+  console.SetColor(kTerminalColor);
+  console.WriteLine(" " + finding.message + " [" + std::string(KindName(finding.kind)) + "]");
   if (finding.shown) console.WriteLine("    " + *finding.shown);
 }
 
@@ -363,16 +386,12 @@ std::string FindingSummary(int errors, int warnings) {
 }
 
 void RunCheck(FileSession& files) {
-  int errors = 0;
-  int warnings = 0;
-  CheckBoard(files, [&](const CheckFinding& finding) {
-    ++(finding.is_error ? errors : warnings);
-    ShowFinding(finding);
-  });
+  const BoardCheck check = CheckBoard(files, TheCommandLine().utf8);
+  for (const CheckFinding& finding : check.findings) ShowFinding(finding);
   Console& console = TheConsole();
-  console.SetColor(kLightGrey);
-  console.WriteLine(FindingSummary(errors, warnings));
-  if (errors > 0) EndProgram(kExitSourceError);
+  console.SetColor(kTerminalColor);
+  console.WriteLine(FindingSummary(check.errors, check.warnings));
+  if (check.errors > 0) EndProgram(kExitSourceError);
 }
 
 }  // namespace zent

@@ -1,40 +1,38 @@
 // zent --check: every problem of the sources at once, in the form that
 // editors and build tools read, and nothing written at all.
 //
-// The check reads CONFIG.BBS, DEFAULTS.ZNT, MACROS.ZNT and MENUS.ZNT through
-// the compiler's own phases, in the compiler's order, and notes each error a
-// compile would report where the compile would stop. It then goes on:
-//  - DEFAULTS.ZNT and MENUS.ZNT: with the next line; the bad line counts as
-//    not written (a MENU: line inside a menu is taken as ending the menu
-//    before it and starting its own);
-//  - MACROS.ZNT: a header inside a body ends that macro there and starts the
-//    next one; a file ending inside a body keeps the body read so far;
-//  - a chunk of MENUS.ZNT whose expansion fails is expanded again one line
-//    at a time, so that its good lines go on and each bad one is found;
-//  - a menu whose name would leave the menu directory, or that has more than
-//    99 items, is passed over up to its end; an invalid flag set inside a
-//    menu leaves the flags of its record as they were.
-// The expansion is consumed as it is made: no MENUS.DAT, no menu file, no
-// temporary file. The errors met while the menus are built come after those
-// of the expansion, as a compile meets them after MENUS.DAT is complete, so
-// that the first error is the one a compile reports, under the same file
-// and line.
+// The check runs the compile's own phases on a CompileRun whose sink keeps
+// each error and lets the phase go on (each phase's rule for what follows a
+// bad line: report_error.h and the phases' headers). It reads the sources as
+// the compile does (source_reader.h). The expansion goes straight into the
+// menu builder instead of MENUS.DAT, and the menus built are noted instead of
+// written: no MENUS.DAT, no menu file, no temporary file. The errors met
+// while the menus are built come after those of the expansion, as a compile
+// meets them after MENUS.DAT is complete, so that the first error is the one
+// a compile stops at.
 //
-// Then the warnings about the tree as a whole, which a compile never gives,
-// in line order: no menu TOP; an item of Type 1 or 2 leading to a menu that
-// MENUS.ZNT does not define and the menu directory does not hold; a menu not
-// reached from TOP; a menu defined twice; a menu without items. Menus are
-// told apart by the file name the compile gives them.
+// What the compile's file work would meet is tried without changing anything
+// (check_files.h), each where the compile meets it: a source or CONFIG.BBS
+// that cannot be read, a MENUS.DAT that could not be made, the menu
+// directory, a menu file that could not be replaced.
+//
+// Then the warnings, which a compile never gives: lines with a lone line
+// feed, a MenuPath without a separator at its end, and about the tree as a
+// whole: no menu TOP; an item of Type 1 or 2 leading to a menu that MENUS.ZNT
+// does not define and the menu directory does not hold; a menu not reached
+// from TOP; a menu defined twice; a menu without items. Menus are told apart
+// by the file name the compile gives them.
 #ifndef ZENT_COMPILER_CHECK_H_
 #define ZENT_COMPILER_CHECK_H_
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_session.h"
+#include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 
 namespace zent {
@@ -42,24 +40,58 @@ namespace zent {
 struct CheckFinding {
   bool is_error = true;  // otherwise a warning
   std::string file;
+  // Where the problem is written, both from 1; line 0 for a finding about a
+  // file as a whole.
   std::int32_t line = 0;
-  std::string message;
-  std::optional<std::string> shown;  // the offending line, shown under the finding
+  std::int32_t column = 1;
+  ProblemKind kind = ProblemKind::kNoKeyword;
+  std::string message;               // plain words
+  std::optional<std::string> shown;  // the offending line
 };
 
-using FindingSink = std::function<void(const CheckFinding&)>;
+// An item of Type 1 or 2: the file name of the menu it leads to, and the
+// MENUS.ZNT line whose expansion set its Data (or started the item, when its
+// Data is the default one).
+struct MenuLink {
+  std::string target;
+  std::int32_t line = 0;
+  std::uint8_t type = 1;
+};
 
-// The finding of a report: its message lines, blanks around each removed,
-// joined by one blank.
-CheckFinding FindingOf(const SourceError& error);
+// A menu as the check built it.
+struct MenuSeen {
+  std::string file_name;
+  std::int32_t line = 0;  // its MENU: line
+  std::size_t items = 0;
+  bool bad = false;  // reported: not built
+  std::string text;  // the header's Text
+  std::vector<MenuLink> links;
+};
 
-// Checks the board in the current directory and hands every finding to
-// `sink` in the order they are written. A run-time failure (a source that
-// cannot be read) ends the run as in a compile.
-void CheckBoard(FileSession& files, const FindingSink& sink);
+struct BoardCheck {
+  // The errors in the order a compile meets them, then the warnings by file
+  // and line.
+  std::vector<CheckFinding> findings;
+  std::vector<MenuSeen> menus;  // in MENUS.ZNT order
+  MacroLibrary macros;
+  // MenuPath of CONFIG.BBS (empty when it could not be read).
+  std::string menu_path;
+  int errors = 0;
+  int warnings = 0;
+};
 
-// "FILE:LINE: error: MESSAGE" (or warning), the word error in light red and
-// warning in yellow, then the shown line indented by four blanks.
+// The finding of a report, as a check shows it.
+CheckFinding FindingOf(const SourceError& error, bool is_error);
+
+// Checks the board in the current directory, the sources read as UTF-8 when
+// `utf8`. A run-time failure that the check cannot foresee (a read that fails
+// halfway) ends the run as in a compile.
+BoardCheck CheckBoard(FileSession& files, bool utf8);
+
+// "FILE:LINE:COLUMN: error: MESSAGE [KIND]" (or warning; "FILE: error: ..."
+// for a whole file), the word error in light red and warning in yellow, the
+// rest in the terminal's own colour, then the shown line indented by four
+// blanks.
 void ShowFinding(const CheckFinding& finding);
 
 // "N errors, M warnings" with singular forms for 1, or "no problems".
@@ -68,11 +100,6 @@ std::string FindingSummary(int errors, int warnings);
 // The whole run of zent --check: the findings, the summary, and exit code 1
 // when there is an error. No banner, no progress lines.
 void RunCheck(FileSession& files);
-
-// Whether the menu directory holds the file `file_name` of a menu: the one
-// place where the check looks into the menu directory. `menu_prefix` is
-// MenuPath as the host finds it (drive letters mapped, drive_map.h).
-bool MenuFileExists(FileSession& files, std::string_view menu_prefix, std::string_view file_name);
 
 }  // namespace zent
 

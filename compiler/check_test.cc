@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/program.h"
 #include "compiler/driver.h"
+#include "compiler/report_error.h"
 #include "tests/support/in_process.h"
 
 namespace zent {
@@ -27,9 +29,9 @@ struct Board {
   Lines menus;
 };
 
-void Install(MemoryDisk& disk, const Board& board) {
+void Install(MemoryDisk& disk, const Board& board, bool menu_directory = true) {
   disk.AddFile("CONFIG.BBS", ConfigRecord("MENUS\\"));
-  disk.AddDirectory("MENUS");
+  if (menu_directory) disk.AddDirectory("MENUS");
   disk.AddFile("DEFAULTS.ZNT", DosLines(board.defaults));
   disk.AddFile("MACROS.ZNT", DosLines(board.macros));
   disk.AddFile("MENUS.ZNT", DosLines(board.menus));
@@ -85,28 +87,34 @@ const Board kBadBoard = {
 };
 
 const Lines kBadBoardOutput = {
-    "DEFAULTS.ZNT:3: error: **The following line does not contain a Menu *Ostrin keyword:",
+    "DEFAULTS.ZNT:3:1: error: line holds no keyword of DEFAULTS.ZNT [no-keyword]",
     "    nonsense",
-    "DEFAULTS.ZNT:4: error: **Flag Set A is invalid in the following line:",
+    "DEFAULTS.ZNT:4:3: error: flag set A 'x-------' is not eight characters of '-' and 'X' "
+    "[bad-flag-set]",
     "    A=x------- B=-------- C=-------- D=--------",
-    "DEFAULTS.ZNT:5: error: Flag Set C is invalid in the following line:",
+    "DEFAULTS.ZNT:5:25: error: flag set C '----x---' is not eight characters of '-' and 'X' "
+    "[bad-flag-set]",
     "    A=-------- B=-------- C=----x--- D=--------",
-    "MACROS.ZNT:8: error: **Attempt to define a macro within a macro.",
-    "MACROS.ZNT:15: error: **Macro definition not ended with ENDMAC.",
-    "MENUS.ZNT:4: error: **The following line does not contain a Menu *Ostrin keyword:",
+    "MACROS.ZNT:8:1: error: MACRO: line inside macro 'HALF', which has no ENDMAC before it "
+    "[macro-in-macro]",
+    "MACROS.ZNT:15:1: error: macro 'OPEN' is not ended with ENDMAC [macro-not-ended]",
+    "MENUS.ZNT:4:1: error: line holds no keyword of MENUS.ZNT [no-keyword]",
     "    bad line",
-    "MENUS.ZNT:5: error: **Undefined macron in the following line:",
+    "MENUS.ZNT:5:1: error: undefined macro 'MISSING' [undefined-macro]",
     "    @MISSING:",
-    "MENUS.ZNT:10: error: **Macros call each other too deeply in the following line:",
+    // Under the line of the call, not the chunk's last line the compile names.
+    "MENUS.ZNT:9:1: error: calls of macro 'LOOP' nest more than 100 deep [macro-recursion]",
     "    @LOOP:",
-    "MENUS.ZNT:11: error: **Attempt to end a menu without starting one.",
-    "MENUS.ZNT:12: error: **Menu name would leave the menu directory in the following line:",
+    "MENUS.ZNT:11:1: error: ENDMENU without a MENU: line before it [end-without-menu]",
+    "MENUS.ZNT:12:6: error: menu name BAD/NAME would leave the menu directory [bad-menu-name]",
     "    MENU:BAD/NAME",
-    "MENUS.ZNT:16: error: **Flag Set A is invalid in the following line:",
+    // A=bad comes from the body of the call in line 16: the column is the call's.
+    "MENUS.ZNT:16:1: error: flag set A 'bad' is not eight characters of '-' and 'X' "
+    "[bad-flag-set]",
     "    A=bad",
-    "MENUS.ZNT:15: warning: menu FLAGS is not reached from TOP",
-    "MENUS.ZNT:17: warning: item leads to menu NOWHERE, which neither MENUS.ZNT nor the menu "
-    "directory holds",
+    "MENUS.ZNT:15:1: warning: menu FLAGS is not reached from TOP [unreachable-menu]",
+    "MENUS.ZNT:17:1: warning: item leads to menu NOWHERE, which neither MENUS.ZNT nor the menu "
+    "directory holds [missing-menu]",
     "11 errors, 2 warnings",
 };
 
@@ -129,8 +137,8 @@ TEST(CheckTest, MenuFileThatWouldBeABoardFileIsAnError) {
   const std::set<std::string> before = box.disk.FilePaths();
   EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
-            (Lines{"MENUS.ZNT:4: error: **Menu name would leave the menu directory in the "
-                   "following line:",
+            (Lines{"MENUS.ZNT:4:6: error: menu name DEFAULTS.ZNT would be written over the "
+                   "board's own file DEFAULTS.ZNT [bad-menu-name]",
                    "    MENU:Defaults.ZNT", "1 error, 0 warnings"}));
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
@@ -144,6 +152,122 @@ TEST(CheckTest, AGoodBoardHasNoProblemsAndStillGetsNoFiles) {
   EXPECT_EQ(RunInstalled(RunCheck), 0);
   EXPECT_EQ(RowTexts(box.console), Lines{"no problems"});
   EXPECT_EQ(box.disk.FilePaths(), before);
+}
+
+// The first finding of the check of one small board for each kind of error:
+// its line, column and kind.
+TEST(CheckTest, EachKindOfErrorWithItsLineAndColumn) {
+  Lines huge_macros = {"MACRO:HUGE"};
+  for (int i = 0; i < 3000; ++i) huge_macros.push_back("@SEVEN:");
+  huge_macros.insert(huge_macros.end(), {"ENDMAC", "MACRO:SEVEN"});
+  for (int i = 0; i < 7; ++i) huge_macros.push_back("TYPE=0");
+  huge_macros.push_back("ENDMAC");
+  Lines hundred = {"MENU:TOP"};
+  for (int i = 0; i < 100; ++i) hundred.push_back("TYPE=0");
+  const struct Case {
+    Board board;
+    const char* file;
+    int line;
+    int column;
+    ProblemKind kind;
+  } cases[] = {
+      {{{"SEC=1", "oops"}, {}, {}}, "DEFAULTS.ZNT", 2, 1, ProblemKind::kNoKeyword},
+      {{{"A=-------- B=-------- C=--------"}, {}, {}},
+       "DEFAULTS.ZNT",
+       1,
+       1,
+       ProblemKind::kBadFlagSet},
+      {{{}, {"MACRO:A", "MACRO:B", "ENDMAC"}, {}}, "MACROS.ZNT", 2, 1, ProblemKind::kMacroInMacro},
+      {{{}, {"MACRO:A", "TYPE=0"}, {}}, "MACROS.ZNT", 2, 1, ProblemKind::kMacroNotEnded},
+      {{{}, {}, {"MENU:A", "MENU:B"}}, "MENUS.ZNT", 2, 1, ProblemKind::kMenuInMenu},
+      {{{}, {}, {"ENDMENU"}}, "MENUS.ZNT", 1, 1, ProblemKind::kEndWithoutMenu},
+      {{{}, {}, {"MENU:TOP", "TEXT=x", "  @HDRX:"}},
+       "MENUS.ZNT",
+       3,
+       3,
+       ProblemKind::kUndefinedMacro},
+      {{{}, {"MACRO:GO", "TYPE=1", "ENDMAC"}, {"MENU:TOP", "TEXT=x", " @GO:(a,b"}},
+       "MENUS.ZNT",
+       3,
+       2,
+       ProblemKind::kBadMacroCall},
+      {{{}, {"MACRO:LOOP", "@LOOP:", "ENDMAC"}, {"MENU:TOP", "TEXT=x", "  @LOOP:", "TYPE=0"}},
+       "MENUS.ZNT",
+       3,
+       3,
+       ProblemKind::kMacroRecursion},
+      {{{}, huge_macros, {"MENU:TOP", "@HUGE:"}},
+       "MENUS.ZNT",
+       2,
+       1,
+       ProblemKind::kExpansionTooLarge},
+      {{{}, {}, {"MENU:A\\B"}}, "MENUS.ZNT", 1, 6, ProblemKind::kBadMenuName},
+      {{{}, {}, hundred}, "MENUS.ZNT", 101, 1, ProblemKind::kTooManyItems},
+      {{{}, {}, {"MENU:TOP", "TYPE=0", "A=-------- B=--x----- C=-------- D=--------"}},
+       "MENUS.ZNT",
+       3,
+       14,
+       ProblemKind::kBadFlagSet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(KindName(c.kind)) + " in " + c.file);
+    Sandbox box;
+    Install(box.disk, c.board);
+    BoardCheck check;
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+    ASSERT_GE(check.errors, 1);
+    const CheckFinding& first = check.findings.front();
+    EXPECT_EQ(first.file, c.file);
+    EXPECT_EQ(first.line, c.line);
+    EXPECT_EQ(first.column, c.column);
+    EXPECT_EQ(first.kind, c.kind);
+  }
+}
+
+TEST(CheckTest, TheTwoReportsOfUtf8Sources) {
+  const struct {
+    std::string menus;
+    int line;
+    int column;
+    ProblemKind kind;
+    const char* message;
+  } cases[] = {
+      {"MENU:TOP\r\nTEXT=\xE2\x82\xAC 5\r\n", 2, 6, ProblemKind::kNotCp437,
+       "character U+20AC is not in code page 437"},
+      {"MENU:TOP\r\nTYPE=0\r\nTEXT=ab\xC3\r\n", 3, 8, ProblemKind::kNotUtf8,
+       "byte C3 is not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    Sandbox box;
+    Install(box.disk, {});
+    box.disk.AddFile("MENUS.ZNT", c.menus);
+    BoardCheck check;
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, true); }), 0);
+    ASSERT_EQ(check.errors, 1);
+    EXPECT_EQ(check.findings[0].line, c.line);
+    EXPECT_EQ(check.findings[0].column, c.column);
+    EXPECT_EQ(check.findings[0].kind, c.kind);
+    EXPECT_EQ(check.findings[0].message, c.message);
+  }
+}
+
+TEST(CheckTest, Utf8SourcesWithAByteOrderMarkAreReadAsTheCompileReadsThem) {
+  Sandbox box;
+  Install(box.disk, {});
+  box.disk.AddFile("DEFAULTS.ZNT", "\xEF\xBB\xBFSEC=5\r\n");
+  box.disk.AddFile("MENUS.ZNT", "\xEF\xBB\xBFMENU:TOP\r\nTYPE=0\r\nENDMENU\r\n");
+  BoardCheck check;
+  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, true); }), 0);
+  EXPECT_EQ(check.errors, 0);
+  // Without --utf8 the mark is three bytes of the first line: MENU: is not
+  // at its start, and the ENDMENU then ends no menu. (SEC= counts anywhere.)
+  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+  ASSERT_EQ(check.errors, 2);
+  EXPECT_EQ(check.findings[0].file, "MENUS.ZNT");
+  EXPECT_EQ(check.findings[0].line, 1);
+  EXPECT_EQ(check.findings[0].kind, ProblemKind::kNoKeyword);
+  EXPECT_EQ(check.findings[1].line, 3);
+  EXPECT_EQ(check.findings[1].kind, ProblemKind::kEndWithoutMenu);
 }
 
 TEST(CheckTest, WarnsAboutTheTree) {
@@ -170,15 +294,20 @@ TEST(CheckTest, WarnsAboutTheTree) {
            "MENU: later",  // 14
            "TYPE=1",       // 15
            "DATA=EMPTY",   // 16
-           "ENDMENU",      // 17
+           "TYPE=1",       // 17: no DATA= at all
+           "ENDMENU",      // 18
        },
        {
-           "MENUS.ZNT:1: warning: no menu TOP is defined, and callers start at TOP",
-           "MENUS.ZNT:4: warning: item leads to menu GONE, which neither MENUS.ZNT nor the menu "
-           "directory holds",
-           "MENUS.ZNT:9: warning: menu EMPTY has no items",
-           "MENUS.ZNT:14: warning: menu LATER is defined again and replaces the one of line 11",
-           "0 errors, 4 warnings",
+           "MENUS.ZNT:1:1: warning: no menu TOP is defined, and callers start at TOP [no-top]",
+           // The line that set the Data.
+           "MENUS.ZNT:5:1: warning: item leads to menu GONE, which neither MENUS.ZNT nor the "
+           "menu directory holds [missing-menu]",
+           "MENUS.ZNT:9:1: warning: menu EMPTY has no items [empty-menu]",
+           "MENUS.ZNT:14:1: warning: menu LATER is defined again and replaces the one of line 11 "
+           "[duplicate-menu]",
+           // The line that started the item, which has the default Data.
+           "MENUS.ZNT:17:1: warning: item of type 1 has no menu name in DATA= [missing-menu]",
+           "0 errors, 5 warnings",
        }},
       {"menus that TOP does not reach, through a cycle and the replacing definition",
        {
@@ -199,9 +328,10 @@ TEST(CheckTest, WarnsAboutTheTree) {
            "ENDMENU",      // 15
        },
        {
-           "MENUS.ZNT:5: warning: menu LOOP is not reached from TOP",
-           "MENUS.ZNT:9: warning: menu ISLAND is not reached from TOP",
-           "MENUS.ZNT:13: warning: menu TOP is defined again and replaces the one of line 1",
+           "MENUS.ZNT:5:1: warning: menu LOOP is not reached from TOP [unreachable-menu]",
+           "MENUS.ZNT:9:1: warning: menu ISLAND is not reached from TOP [unreachable-menu]",
+           "MENUS.ZNT:13:1: warning: menu TOP is defined again and replaces the one of line 1 "
+           "[duplicate-menu]",
            "0 errors, 3 warnings",
        }},
   };
@@ -215,6 +345,24 @@ TEST(CheckTest, WarnsAboutTheTree) {
   }
 }
 
+TEST(CheckTest, WarnsAboutAMenuPathWithoutSeparatorAndALoneLineFeed) {
+  Sandbox box;
+  Install(box.disk, {});
+  box.disk.AddFile("CONFIG.BBS", ConfigRecord("MENUS"));
+  // Line 2 holds a line feed without its carriage return: TEXT= and all
+  // after it are one line with the TYPE=.
+  box.disk.AddFile("MENUS.ZNT", "MENU:TOP\r\nTYPE=0\nTEXT=lost\r\nENDMENU\r\n");
+  EXPECT_EQ(RunInstalled(RunCheck), 0);
+  EXPECT_EQ(RowTexts(box.console),
+            (Lines{
+                "CONFIG.BBS: warning: MenuPath MENUS does not end in '\\' or '/': the menu files "
+                "are named MENUSTOP.MNU and so on, beside the directory [menu-path-separator]",
+                "MENUS.ZNT:2:7: warning: line feed without carriage return: the text after it is "
+                "read as part of this line [lone-line-feed]",
+                "0 errors, 2 warnings",
+            }));
+}
+
 TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
   // The MENU: line without the ENDMENU before it still starts SUB, which TOP
   // leads to; the menu of 100 items is passed over to its ENDMENU.
@@ -226,11 +374,12 @@ TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
   EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{
-                "MENUS.ZNT:4: error: **Attempt to define a menu within a menu.",
-                "MENUS.ZNT:107: error: **More than 99 items in one menu at the following line:",
+                "MENUS.ZNT:4:1: error: MENU: line inside a menu: the ENDMENU before it is missing "
+                "[menu-in-menu]",
+                "MENUS.ZNT:107:1: error: menu BIG has more than 99 items [too-many-items]",
                 "    TYPE=1",
-                "MENUS.ZNT:110: warning: menu AFTER has no items",
-                "MENUS.ZNT:110: warning: menu AFTER is not reached from TOP",
+                "MENUS.ZNT:110:1: warning: menu AFTER has no items [empty-menu]",
+                "MENUS.ZNT:110:1: warning: menu AFTER is not reached from TOP [unreachable-menu]",
                 "2 errors, 2 warnings",
             }));
 }
@@ -241,111 +390,78 @@ TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {
                      {"MACRO:A", "TYPE=1", "ENDMAC", "MACRO:B", "@NOPE:", "ENDMAC"},
                      {"MENU:TOP", "@A:(x", "TYPE=0", "@B:", "ENDMENU"}});
   EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
-  // Both under the number of the chunk's last line, as a compile names them;
-  // TOP keeps its one good item, so it is not reported empty.
-  EXPECT_EQ(RowTexts(box.console), (Lines{
-                                       "MENUS.ZNT:5: error: **Error in call to macro in following "
-                                       "line:",
-                                       "    @A:(x",
-                                       "MENUS.ZNT:5: error: **Undefined macron in the following "
-                                       "line:",
-                                       "    @NOPE:",
-                                       "2 errors, 0 warnings",
-                                   }));
+  // Each under the line of its call; TOP keeps its one good item, so it is
+  // not reported empty.
+  EXPECT_EQ(RowTexts(box.console),
+            (Lines{
+                "MENUS.ZNT:2:1: error: call of macro 'A' has a '(' without a ')' [bad-macro-call]",
+                "    @A:(x",
+                "MENUS.ZNT:4:1: error: undefined macro 'NOPE' [undefined-macro]",
+                "    @NOPE:",
+                "2 errors, 0 warnings",
+            }));
 }
 
-// The first report of a compile, read off its screen.
-CheckFinding FirstReportOfCompile(const Board& board) {
-  Sandbox box;
-  Install(box.disk, board);
-  EXPECT_EQ(RunInstalled(RunCompiler), kExitSourceError);
-  const Lines rows = RowTexts(box.console);
-  CheckFinding report;
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    for (std::string_view file : {"DEFAULTS.ZNT", "MACROS.ZNT", "MENUS.ZNT"}) {
-      for (int line = 1; line < 200 && report.file.empty(); ++line) {
-        // A report of the build follows the progress text on its row.
-        if (rows[row].ends_with(ReportHeading(line, file))) {
-          report.file = file;
-          report.line = line;
-        }
-      }
-    }
-    if (report.file.empty()) continue;
-    int r = static_cast<int>(row) + 2;
-    for (; box.console.CellAt(1, r).color == kLightRed; ++r) {
-      const std::string text = box.console.RowText(r);
-      const std::size_t first = text.find_first_not_of(' ');
-      report.message += (report.message.empty() ? "" : " ") + text.substr(first);
-    }
-    if (box.console.CellAt(1, r).color == kRed) report.shown = box.console.RowText(r);
-    break;
-  }
-  return report;
-}
-
-TEST(CheckTest, NamesTheFirstErrorThatACompileReports) {
-  Lines filler(7, "; filler");
-  Lines too_many = {"MENU:TOP"};
-  for (int i = 0; i < 100; ++i) too_many.push_back("TYPE=0");
-  too_many.push_back("ENDMENU");
-  Lines deep_then_bad = {"MENU:TOP", "TYPE=0", "@LOOP:"};
-  deep_then_bad.insert(deep_then_bad.end(), filler.begin(), filler.end());
-  deep_then_bad.insert(deep_then_bad.end(), {"ENDMENU", "bad line"});
-  // A bad flag set that a macro makes in line 2 is found by the build, after
-  // the expansion has met the undefined macro of line 11.
-  Lines build_after_expansion = {"MENU:TOP", "@FLAGGED:", "ENDMENU"};
-  build_after_expansion.insert(build_after_expansion.end(), filler.begin(), filler.end());
-  build_after_expansion.push_back("@MISSING:");
-  const Lines macros = {"MACRO:LOOP", "@LOOP:", "ENDMAC", "MACRO:FLAGGED", "A=bad", "ENDMAC"};
-  const Board boards[] = {
-      kBadBoard,
-      {{}, {"MACRO:A", "MACRO:B", "ENDMAC"}, {"bad line"}},
-      {{}, macros, deep_then_bad},
-      {{}, macros, build_after_expansion},
-      {{}, {}, too_many},
-      {{}, {}, {"MENU:TOP", "MENU:SUB", "ENDMENU", "ENDMENU"}},
+// What the compile's file work would meet is an error of the check, under
+// the file, and the check still changes nothing.
+TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
+  const Board good = {{}, {}, {"MENU:TOP", "TYPE=0", "ENDMENU"}};
+  const struct Case {
+    const char* what;
+    std::function<void(MemoryDisk&)> change;
+    Lines output;
+    bool menu_directory = true;
+  } cases[] = {
+      {"a source that cannot be read",
+       [](MemoryDisk& disk) { disk.Remove("MACROS.ZNT"); },
+       {"MACROS.ZNT: error: cannot open for reading: No such file or directory [file]",
+        "1 error, 0 warnings"}},
+      {"no menu directory",
+       [](MemoryDisk&) {},
+       {"CONFIG.BBS: error: menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist [file]",
+        "1 error, 0 warnings"},
+       false},
+      {"a read-only menu file",
+       [](MemoryDisk& disk) { disk.AddFile("MENUS/TOP.MNU", "", false); },
+       {"MENUS/TOP.MNU: error: cannot replace: the file is read-only [file]",
+        "1 error, 0 warnings"}},
+      {"a read-only stale MENUS.DAT",
+       [](MemoryDisk& disk) { disk.AddFile("MENUS.DAT", "old", false); },
+       {"MENUS.DAT: error: cannot replace: the file is read-only [file]", "1 error, 0 warnings"}},
+      {"a menu directory that refuses new files",
+       [](MemoryDisk& disk) { disk.SetDirectoryWritable("MENUS", false); },
+       {"MENUS/TOP.MNU: error: cannot create: Permission denied [file]", "1 error, 0 warnings"}},
+      {"a board directory that refuses new files",
+       [](MemoryDisk& disk) { disk.SetDirectoryWritable("", false); },
+       {"MENUS.DAT: error: cannot create: Permission denied [file]", "1 error, 0 warnings"}},
   };
-  const std::pair<std::string, int> first_errors[] = {
-      {"DEFAULTS.ZNT", 3}, {"MACROS.ZNT", 2},  {"MENUS.ZNT", 10},
-      {"MENUS.ZNT", 11},   {"MENUS.ZNT", 101}, {"MENUS.ZNT", 2},
-  };
-  for (std::size_t i = 0; i < std::size(boards); ++i) {
-    SCOPED_TRACE("board " + std::to_string(i));
-    const CheckFinding compiled = FirstReportOfCompile(boards[i]);
-    std::vector<CheckFinding> found;
-    {
-      Sandbox box;
-      Install(box.disk, boards[i]);
-      RunInstalled([&](FileSession& files) {
-        CheckBoard(files, [&](const CheckFinding& f) { found.push_back(f); });
-      });
-    }
-    ASSERT_FALSE(found.empty());
-    EXPECT_TRUE(found[0].is_error);
-    EXPECT_EQ(std::make_pair(found[0].file, static_cast<int>(found[0].line)), first_errors[i]);
-    EXPECT_EQ(found[0].file, compiled.file);
-    EXPECT_EQ(found[0].line, compiled.line);
-    EXPECT_EQ(found[0].message, compiled.message);
-    EXPECT_EQ(found[0].shown, compiled.shown);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    Install(box.disk, good, c.menu_directory);
+    c.change(box.disk);
+    const std::set<std::string> before = box.disk.FilePaths();
+    EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+    EXPECT_EQ(RowTexts(box.console), c.output);
+    EXPECT_EQ(box.disk.FilePaths(), before);
   }
 }
 
 TEST(CheckTest, ColoursOnlyTheWordsErrorAndWarning) {
   Sandbox box;
-  ShowFinding({true, "MENUS.ZNT", 4, "message", "shown"});
-  ShowFinding({false, "MENUS.ZNT", 12, "note", std::nullopt});
+  ShowFinding({true, "MENUS.ZNT", 4, 2, ProblemKind::kNoKeyword, "message", "shown"});
+  ShowFinding({false, "MENUS.ZNT", 12, 1, ProblemKind::kEmptyMenu, "note", std::nullopt});
   const struct {
     int column;
     int row;
     int color;
   } cells[] = {
-      {1, 1, kLightGrey},  {13, 1, kLightGrey}, {14, 1, kLightRed},  {18, 1, kLightRed},
-      {19, 1, kLightGrey}, {5, 2, kLightGrey},  {14, 3, kLightGrey}, {15, 3, kYellow},
-      {21, 3, kYellow},    {22, 3, kLightGrey},
+      {1, 1, kTerminalColor},  {15, 1, kTerminalColor}, {16, 1, kLightRed},      {21, 1, kLightRed},
+      {22, 1, kTerminalColor}, {5, 2, kTerminalColor},  {16, 3, kTerminalColor}, {17, 3, kYellow},
+      {24, 3, kYellow},        {25, 3, kTerminalColor},
   };
-  ASSERT_EQ(RowTexts(box.console),
-            (Lines{"MENUS.ZNT:4: error: message", "    shown", "MENUS.ZNT:12: warning: note"}));
+  ASSERT_EQ(RowTexts(box.console), (Lines{"MENUS.ZNT:4:2: error: message [no-keyword]", "    shown",
+                                          "MENUS.ZNT:12:1: warning: note [empty-menu]"}));
   for (const auto& cell : cells) {
     EXPECT_EQ(box.console.CellAt(cell.column, cell.row).color, cell.color)
         << "column " << cell.column << " row " << cell.row;
@@ -364,17 +480,15 @@ TEST(CheckTest, SummaryCountsWithSingularForms) {
   for (const auto& c : cases) EXPECT_EQ(FindingSummary(c.errors, c.warnings), c.text);
 }
 
-TEST(CheckTest, ASourceThatCannotBeReadIsARunTimeFailure) {
-  Sandbox box;
-  Install(box.disk, {{"nonsense"}, {}, {}});
-  box.disk.Remove("MACROS.ZNT");
-  EXPECT_EQ(RunInstalled(RunCheck), 2);
-  const Lines rows = RowTexts(box.console);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0],
-            "DEFAULTS.ZNT:1: error: **The following line does not contain a Menu "
-            "*Ostrin keyword:");
-  EXPECT_TRUE(rows[2].starts_with("Runtime error 002 at ")) << rows[2];
+TEST(CheckTest, EveryKindHasItsOwnName) {
+  std::set<std::string_view> names;
+  for (int k = 0; k <= static_cast<int>(ProblemKind::kLoneLineFeed); ++k) {
+    names.insert(KindName(static_cast<ProblemKind>(k)));
+  }
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(ProblemKind::kLoneLineFeed) + 1);
+  EXPECT_EQ(names.count("no-keyword") + names.count("menu-path-separator") +
+                names.count("lone-line-feed") + names.count("file"),
+            4u);
 }
 
 }  // namespace

@@ -6,12 +6,11 @@
 #include "common/flag_set.h"
 #include "common/host.h"
 #include "common/text_utils.h"
-#include "compiler/source_encoding.h"
+#include "compiler/compile_run.h"
+#include "compiler/line_keywords.h"
+#include "compiler/source_reader.h"
 
 namespace zent {
-
-DefaultValues Defaults;
-std::array<std::uint8_t, 4> ParsedFlags = {0, 0, 0, 0};
 
 namespace {
 
@@ -32,67 +31,72 @@ int DigitValue(char c, bool hex) {
 
 // A line carries one setting, whose value is always taken after the line's
 // first "=", wherever the keyword stands.
-void ApplyDefaultsLine(std::string_view line) {
+void ApplyDefaultsLine(CompileRun& run, std::string_view line) {
+  DefaultValues& defaults = run.Defaults;
   if (FirstNonBlankIs(line, ';')) return;
   if (StartsWithKeyword(line, "TEXT=")) {
-    Defaults.Text = ValueAfterEquals(line);
+    defaults.Text = ValueAfterEquals(line);
     return;
   }
   if (StartsWithKeyword(line, "DATA=")) {
-    Defaults.Data = ValueAfterEquals(line);
+    defaults.Data = ValueAfterEquals(line);
     return;
   }
-  const std::string upper = CleanText(line, kToUpper);
-  if (Contains(upper, "SEC=")) {
-    Defaults.Sec = static_cast<std::int16_t>(TextToNumber(ValueAfterEquals(line)));
-  } else if (Contains(upper, "FG=")) {
-    Defaults.Fg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
-  } else if (Contains(upper, "BG=")) {
-    Defaults.Bg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
-  } else if (Contains(upper, "A=")) {
-    ParseFlagSets(line, SourceFile::kDefaults);
-    Defaults.Flags = ParsedFlags;
-  } else if (Contains(upper, "KEY=")) {
+  const unsigned keywords = KeywordsIn(line);
+  if (keywords & kKeywordSec) {
+    defaults.Sec = static_cast<std::int16_t>(TextToNumber(ValueAfterEquals(line)));
+  } else if (keywords & kKeywordFg) {
+    defaults.Fg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
+  } else if (keywords & kKeywordBg) {
+    defaults.Bg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
+  } else if (keywords & kKeywordA) {
+    if (const auto flags = ParseFlagSets(run, line, SourceFile::kDefaults)) defaults.Flags = *flags;
+  } else if (keywords & kKeywordKey) {
     // Nothing after the "=" leaves no character to take: the key is a blank.
     const std::string value = ValueAfterEquals(line);
-    Defaults.Key = value.empty() ? ' ' : value[0];
+    defaults.Key = value.empty() ? ' ' : value[0];
   } else if (!IsBlankText(line)) {
-    ReportError(SourceFile::kDefaults, {messages::kNoKeyword1, messages::kNoKeyword2}, line);
+    ReportError(run, SourceFile::kDefaults, {messages::kNoKeyword1, messages::kNoKeyword2}, line,
+                NoKeywordProblem(SourceFile::kDefaults));
   }
 }
 
-void ReadDefaults(FileSession& files) {
-  Defaults = DefaultValues{};
-  Console& console = TheConsole();
-  console.SetColor(kGreen);
-  console.WriteLine("Reading  DEFAULTS.ZNT");
-  TextReader reader(files, "DEFAULTS.ZNT");
-  ReadInSourceEncoding(reader, SourceFile::kDefaults);
-  LineNumber = 0;
-  while (!reader.AtEnd()) {
-    const std::string line = reader.ReadLine(kDefaultsLineLength);
-    ++LineNumber;
-    ApplyDefaultsLine(line);
-  }
+void ReadDefaults(CompileRun& run) {
+  run.Defaults = DefaultValues{};
+  SourceReader reader(run, SourceFile::kDefaults);
+  std::string line;
+  while (reader.Next(line, kDefaultsLineLength)) ApplyDefaultsLine(run, line);
   reader.Close();
 }
 
-void ParseFlagSets(std::string_view line, SourceFile file) {
+std::optional<FlagSets> ParseFlagSets(CompileRun& run, std::string_view line, SourceFile file) {
   static constexpr std::array<std::string_view, 4> kKeywords = {"A=", "B=", "C=", "D="};
   static constexpr std::array<std::string_view, 4> kMessages = {
       messages::kFlagSetA, messages::kFlagSetB, messages::kFlagSetC, messages::kFlagSetD};
+  FlagSets flags{};
   for (std::size_t set = 0; set < kKeywords.size(); ++set) {
     // A set that is not written is looked for at position 2, where it never
     // stands in a line that sets the others: so every set must be given.
-    const std::size_t position = PositionOf(kKeywords[set], line) + 2;
-    // MidText(line, position, kFlagSetLength) as a view: position is at
-    // least 2 and the count 8, so it is the characters from `position` on,
-    // at most 8 of them, and none when `position` is past the end.
+    const std::size_t found = PositionOf(kKeywords[set], line);
+    const std::size_t position = found + 2;
+    // The characters from `position` on, at most 8 of them, and none when
+    // `position` is past the end.
     const std::string_view text =
         position > line.size() ? std::string_view() : line.substr(position - 1, kFlagSetLength);
-    if (!FlagSetValid(text)) ReportError(file, {kMessages[set]}, line);
-    ParsedFlags[set] = FlagSetToByte(text);
+    if (!FlagSetValid(text)) {
+      const char letter = static_cast<char>('A' + set);
+      std::string plain = found == 0
+                              ? std::string("flag set ") + letter + " is missing"
+                              : std::string("flag set ") + letter + " '" + std::string(text) +
+                                    "' is not eight characters of '-' and 'X'";
+      ReportError(run, file, {kMessages[set]}, line,
+                  {ProblemKind::kBadFlagSet, found == 0 ? 1 : static_cast<std::int32_t>(position),
+                   std::move(plain), 0});
+      return std::nullopt;
+    }
+    flags[set] = FlagSetToByte(text);
   }
+  return flags;
 }
 
 std::int32_t TextToNumber(std::string_view text) {

@@ -7,17 +7,17 @@
 // order of precedence, letter case ignored. A= reads all four flag sets
 // (ParseFlagSets); every other value is the text after the line's first "=",
 // wherever the keyword stands. KEY= with nothing after it sets a blank. A
-// line that is neither blank, a comment, nor one of these ends the run with a
-// report naming DEFAULTS.ZNT.
+// line that is neither blank, a comment, nor one of these is reported naming
+// DEFAULTS.ZNT; when the run goes on, it counts as not written.
 #ifndef ZENT_COMPILER_DEFAULTS_H_
 #define ZENT_COMPILER_DEFAULTS_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
-#include "common/file_session.h"
 #include "common/short_string.h"
 #include "compiler/report_error.h"
 
@@ -33,26 +33,23 @@ struct DefaultValues {
   std::uint8_t Bg = 0;
 };
 
-extern DefaultValues Defaults;
+using FlagSets = std::array<std::uint8_t, 4>;
 
-// Flag sets A, B, C, D as the last ParseFlagSets found them.
-extern std::array<std::uint8_t, 4> ParsedFlags;
-
-// Reads DEFAULTS.ZNT from the current directory into Defaults: lines of
-// kDefaultsLineLength characters at most, counted in LineNumber, each through
-// ApplyDefaultsLine.
-void ReadDefaults(FileSession& files);
+// Reads DEFAULTS.ZNT from the current directory into run.Defaults: lines of
+// kDefaultsLineLength characters at most, read as every source is
+// (source_reader.h), each through ApplyDefaultsLine.
+void ReadDefaults(CompileRun& run);
 
 inline constexpr std::size_t kDefaultsLineLength = 90;
 
-// One line of DEFAULTS.ZNT into Defaults.
-void ApplyDefaultsLine(std::string_view line);
+// One line of DEFAULTS.ZNT into run.Defaults.
+void ApplyDefaultsLine(CompileRun& run, std::string_view line);
 
-// Reads the four flag sets after the first "A=", "B=", "C=", "D=" of `line`
-// (letter case significant) into ParsedFlags. A set that is missing, invalid
-// or cut short by the end of the line ends the run with a report naming
-// `file` and showing `line`.
-void ParseFlagSets(std::string_view line, SourceFile file);
+// The four flag sets after the first "A=", "B=", "C=", "D=" of `line`
+// (letter case significant). A set that is missing, invalid or cut short by
+// the end of the line is reported naming `file` and showing `line`; then
+// there is no result (the first bad set is the one reported).
+std::optional<FlagSets> ParseFlagSets(CompileRun& run, std::string_view line, SourceFile file);
 
 // A number written in decimal (magnitude at most 2147483647) or as "$" and
 // hexadecimal digits (at most 32 bits), after optional leading spaces (not

@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "tests/support/in_process.h"
+#include "tests/support/recording_sink.h"
 
 namespace zent {
 namespace {
 
 using testing::DosLines;
 using testing::ExpectReport;
+using testing::RecordingSink;
 using testing::Report;
 using testing::Sandbox;
 
@@ -34,19 +38,26 @@ void ExpectDefaults(const DefaultValues& actual, const DefaultValues& expected) 
   EXPECT_EQ(actual.Bg, expected.Bg);
 }
 
+// ReadDefaults on `run` as a compile runs it; the exit code.
+int Read(CompileRun& run) {
+  return RunInstalled([&] { ReadDefaults(run); });
+}
+
+// The line "Reading  DEFAULTS.ZNT" is the driver's (driver_test.cc): the
+// phase itself writes nothing but its reports.
 TEST(ReadDefaultsTest, EmptyFileGivesTheStartingValuesWhateverWasThereBefore) {
   Sandbox box;
   box.disk.AddFile("DEFAULTS.ZNT", "");
-  Defaults = {
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  run.Defaults = {
       .Sec = 99, .Flags = {1, 2, 3, 4}, .Text = "t", .Key = 'k', .Data = "d", .Fg = 1, .Bg = 2};
-  EXPECT_EQ(RunInstalled(ReadDefaults), 0);
+  EXPECT_EQ(Read(run), 0);
   ExpectDefaults(
-      Defaults,
+      run.Defaults,
       {.Sec = 10, .Flags = {0, 0, 0, 0}, .Text = "", .Key = '?', .Data = "", .Fg = 7, .Bg = 0});
-  ASSERT_EQ(box.console.RowCount(), 1);
-  EXPECT_EQ(box.console.RowText(1), "Reading  DEFAULTS.ZNT");
-  EXPECT_EQ(box.console.CellAt(1, 1).color, kGreen);
-  EXPECT_EQ(box.console.color(), kGreen);
+  EXPECT_EQ(box.console.RowCount(), 0) << box.console.ScreenText();
 }
 
 TEST(ReadDefaultsTest, SettingsFromTheLines) {
@@ -85,8 +96,11 @@ TEST(ReadDefaultsTest, SettingsFromTheLines) {
     SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
     box.disk.AddFile("DEFAULTS.ZNT", DosLines(c.lines));
-    EXPECT_EQ(RunInstalled(ReadDefaults), 0) << box.console.ScreenText();
-    ExpectDefaults(Defaults, c.expected);
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    EXPECT_EQ(Read(run), 0) << box.console.ScreenText();
+    ExpectDefaults(run.Defaults, c.expected);
   }
 }
 
@@ -114,17 +128,57 @@ TEST(ReadDefaultsTest, BadLinesAreReportedNamingDefaultsZnt) {
     SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
     box.disk.AddFile("DEFAULTS.ZNT", DosLines(c.lines));
-    EXPECT_EQ(RunInstalled(ReadDefaults), 1);
-    EXPECT_EQ(box.console.RowText(1), "Reading  DEFAULTS.ZNT");
-    ExpectReport(box.console, 2, "DEFAULTS.ZNT", c.report);
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    EXPECT_EQ(Read(run), 1);
+    ExpectReport(box.console, 1, "DEFAULTS.ZNT", c.report);
   }
 }
 
-TEST(ReadDefaultsTest, MissingFileIsRuntimeError2AfterTheReadingLine) {
+// When the run goes on after a report, a bad line counts as not written:
+// the flags stay as the lines before set them, and the lines after it apply.
+TEST(ReadDefaultsTest, AfterAReportTheBadLineCountsAsNotWritten) {
   Sandbox box;
-  EXPECT_EQ(RunInstalled(ReadDefaults), 2);
-  EXPECT_EQ(box.console.RowText(1), "Reading  DEFAULTS.ZNT");
-  EXPECT_EQ(box.console.RowText(2).substr(0, 21), "Runtime error 002 at ");
+  box.disk.AddFile("DEFAULTS.ZNT", DosLines({"A=X------- B=-X------ C=-------- D=--------", "SEC=5",
+                                             "A=XXXXXXXX B=XXXXXXXX C=XXXXXXXX D=XXXXXXX", "hello",
+                                             "A=XXXXXXXX B=XX", "KEY=k"}));
+  RecordingSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  EXPECT_EQ(Read(run), 0);
+  ExpectDefaults(run.Defaults, {.Sec = 5, .Flags = {1, 2, 0, 0}, .Key = 'k'});
+  struct Expected {
+    std::int32_t line;
+    ProblemKind kind;
+    std::int32_t column;
+    std::vector<std::string> message;
+  } const expected[] = {
+      {3, ProblemKind::kBadFlagSet, 36, {kFlagSetD}},
+      {4, ProblemKind::kNoKeyword, 1, kNoKeyword},
+      {5, ProblemKind::kBadFlagSet, 14, {kFlagSetB}},
+  };
+  ASSERT_EQ(sink.errors.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE("error " + std::to_string(i + 1));
+    const SourceError& error = sink.errors[i];
+    EXPECT_EQ(error.file, SourceFile::kDefaults);
+    EXPECT_EQ(error.line, expected[i].line);
+    EXPECT_EQ(error.problem.kind, expected[i].kind);
+    EXPECT_EQ(error.problem.column, expected[i].column);
+    EXPECT_EQ(error.message, expected[i].message);
+  }
+  EXPECT_EQ(box.console.RowCount(), 0);
+}
+
+// "Reading  DEFAULTS.ZNT" before it is the driver's (driver_test.cc).
+TEST(ReadDefaultsTest, MissingFileIsRuntimeError2) {
+  Sandbox box;
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  EXPECT_EQ(Read(run), 2);
+  EXPECT_EQ(box.console.RowText(1).substr(0, 21), "Runtime error 002 at ");
 }
 
 TEST(ParseFlagSetsTest, ReadsEachSetAfterItsFirstKeyword) {
@@ -142,8 +196,12 @@ TEST(ParseFlagSetsTest, ReadsEachSetAfterItsFirstKeyword) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Sandbox box;
-    EXPECT_EQ(RunInstalled([&] { ParseFlagSets(c.line, SourceFile::kMenus); }), 0);
-    EXPECT_EQ(ParsedFlags, c.flags);
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    std::optional<FlagSets> flags;
+    EXPECT_EQ(RunInstalled([&] { flags = ParseFlagSets(run, c.line, SourceFile::kMenus); }), 0);
+    EXPECT_EQ(flags, std::optional<FlagSets>(c.flags));
   }
 }
 
@@ -151,8 +209,11 @@ TEST(ParseFlagSetsTest, ReportNamesTheFileTheCallerChose) {
   for (SourceFile file : {SourceFile::kDefaults, SourceFile::kMenus}) {
     SCOPED_TRACE(std::string(SourceFileName(file)));
     Sandbox box;
-    LineNumber = 7;
-    EXPECT_EQ(RunInstalled([&] { ParseFlagSets("A=x------- B=", file); }), 1);
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    run.LineNumber = 7;
+    EXPECT_EQ(RunInstalled([&] { ParseFlagSets(run, "A=x------- B=", file); }), 1);
     ExpectReport(box.console, 1, SourceFileName(file), {7, {kFlagSetA}, "A=x------- B="});
   }
 }

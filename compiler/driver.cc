@@ -1,14 +1,15 @@
 #include "compiler/driver.h"
 
+#include "common/command_line.h"
 #include "common/host.h"
 #include "common/menu_record.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "compiler/defaults.h"
 #include "compiler/macro_expander.h"
 #include "compiler/macro_library.h"
 #include "compiler/menu_builder.h"
 #include "compiler/report_error.h"
-#include "compiler/source_checker.h"
 
 namespace zent {
 
@@ -27,23 +28,24 @@ void ShowCompilerBanner() {
   console.WriteLine();
 }
 
-void StartCompilerRun() {
-  Defaults = DefaultValues{};
-  ClearMacroLibrary();
-  ResetExpander();
-  InMenu = false;
-  LineNumber = 0;
+void Compile(CompileRun& run) {
+  ShowCompilerBanner();
+  const BbsConfig config = ReadBbsConfig(run.files);
+  Console& console = TheConsole();
+  console.SetColor(kGreen);
+  console.WriteLine("Reading  DEFAULTS.ZNT");
+  ReadDefaults(run);
+  console.WriteLine("Reading  MACROS.ZNT");
+  ReadMacroLibrary(run);
+  WriteMenusDat(run);
+  BuildMenuFiles(run, config);
+  console.SetColor(kLightGrey);
 }
 
 void RunCompiler(FileSession& files) {
-  StartCompilerRun();
-  ShowCompilerBanner();
-  const BbsConfig config = ReadBbsConfig(files);
-  ReadDefaults(files);
-  ReadMacroLibrary(files);
-  ExpandSource(files);
-  BuildMenuFiles(files, config);
-  TheConsole().SetColor(kLightGrey);
+  ShowAndEndSink sink;
+  CompileRun run(files, sink, TheCommandLine().utf8);
+  Compile(run);
 }
 
 }  // namespace zent

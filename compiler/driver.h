@@ -1,5 +1,6 @@
 // The compiler `zent`: banner, CONFIG.BBS, then its four phases in order,
-// each to completion. Every early end leaves the run through ProgramEnd.
+// each to completion, on one CompileRun. Every early end leaves the run
+// through ProgramEnd.
 #ifndef ZENT_COMPILER_DRIVER_H_
 #define ZENT_COMPILER_DRIVER_H_
 
@@ -7,12 +8,14 @@
 
 namespace zent {
 
-// The whole run of the compiler in the current directory.
+struct CompileRun;
+
+// The whole run of the compiler in the current directory, the sources read
+// as the command line says.
 void RunCompiler(FileSession& files);
 
-// Empties the tables of every phase (the state before a run; one process
-// may run several).
-void StartCompilerRun();
+// The same on `run`, whose sink is the compile's (ShowAndEndSink).
+void Compile(CompileRun& run);
 
 // The banner, in its colours.
 void ShowCompilerBanner();

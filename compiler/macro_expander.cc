@@ -6,39 +6,33 @@
 
 #include "common/host.h"
 #include "common/text_utils.h"
+#include "compiler/compile_run.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 #include "compiler/source_checker.h"
-#include "compiler/source_encoding.h"
+#include "compiler/source_reader.h"
 
 namespace zent {
-
-LineBuffer ExpandBufferA;
-LineBuffer ExpandBufferB;
-std::size_t ChunkCount = 0;
-std::uint8_t PassDirection = 2;
-std::array<ShortString<kArgumentLength>, kArgumentCount> ArgList;
-ScratchLog<OriginRun, OriginRunCodec> MenusDatOrigins;
 
 namespace {
 
 constexpr std::size_t kNameLength = 10;
 
-void RecordOrigin(std::uint32_t lines_given) {
-  if (!MenusDatOrigins.empty() && MenusDatOrigins.back().lines_each == lines_given) {
-    ++MenusDatOrigins.back().source_lines;
+void RecordOrigin(OriginLog& origins, std::uint32_t lines_given) {
+  if (!origins.empty() && origins.back().lines_each == lines_given) {
+    ++origins.back().source_lines;
     return;
   }
-  MenusDatOrigins.push_back({1, lines_given});
+  origins.push_back({1, lines_given});
 }
 
 // Records how many lines of the expanded chunk each of its `source_lines`
 // lines gave. The result holds the lines of each source line together and in
 // order, so counting them is enough.
-void RecordChunkOrigins(const LineBuffer& result, std::size_t source_lines) {
+void RecordChunkOrigins(CompileRun& run, const LineBuffer& result, std::size_t source_lines) {
   std::array<std::uint32_t, kChunkLines> given{};
-  for (std::size_t k = 1; k <= ChunkCount; ++k) ++given[TagAt(result, k) & kTagChunkLineMask];
-  for (std::size_t i = 0; i < source_lines; ++i) RecordOrigin(given[i]);
+  for (std::size_t k = 1; k <= run.ChunkCount; ++k) ++given[TagAt(result, k) & kTagChunkLineMask];
+  for (std::size_t i = 0; i < source_lines; ++i) RecordOrigin(run.MenusDatOrigins, given[i]);
 }
 
 // Appends `line` with its first "@@", which starts at `at` (npos: there is
@@ -90,20 +84,43 @@ std::size_t CopyLinesWithoutAt(const LineBuffer& from, LineBuffer& to, std::size
   return next;
 }
 
-// The text of a body line after substitution, used again for every line.
-std::string substituted;
+// The problem of an expansion at line `k` of `from`: named at the call of
+// the MENUS.ZNT line that the line came from.
+Problem ExpansionProblem(const CompileRun& run, std::uint8_t tag, ProblemKind kind,
+                         std::string plain) {
+  return {kind, std::max<std::int32_t>(1, ChunkCallColumn(run, tag)), std::move(plain),
+          ChunkLineNumber(run, tag)};
+}
+
+// Reports a failure in the expansion of chunk line `tag` of the chunk; when
+// the run goes on, that line gives nothing.
+void ReportExpansion(CompileRun& run, std::string_view message, std::string_view line,
+                     std::uint8_t tag, ProblemKind kind, std::string plain) {
+  ReportError(run, SourceFile::kMenus, {message}, line,
+              ExpansionProblem(run, tag, kind, std::move(plain)));
+  run.FailedChunkLines |= 1u << (tag & kTagChunkLineMask);
+}
+
+bool Failed(const CompileRun& run, std::uint8_t tag) {
+  return (run.FailedChunkLines >> (tag & kTagChunkLineMask) & 1u) != 0;
+}
 
 // One pass over the first ChunkCount lines of `from` into `to`, the
 // `pass`-th of the chunk. Returns true when a macro body produced a call.
-bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
+bool ExpandPass(CompileRun& run, const LineBuffer& from, LineBuffer& to, std::size_t pass) {
   ClearLines(to);
   bool produced_call = false;
-  const std::size_t count = std::min(ChunkCount, LineCountOf(from));
+  const std::size_t count = std::min(run.ChunkCount, LineCountOf(from));
   for (std::size_t k = 1; k <= count; ++k) {
-    k = CopyLinesWithoutAt(from, to, k, count);
-    if (k > count) break;
+    if (run.FailedChunkLines == 0) {
+      k = CopyLinesWithoutAt(from, to, k, count);
+      if (k > count) break;
+    } else if (Failed(run, TagAt(from, k))) {
+      continue;
+    }
     const std::string_view line = LineAt(from, k);
-    const std::uint8_t chunk_line = TagAt(from, k) & kTagChunkLineMask;
+    const std::uint8_t tag = TagAt(from, k);
+    const std::uint8_t chunk_line = tag & kTagChunkLineMask;
     // IsMacroCall and the search for the "@@" to undouble in one scan: the
     // first "@@" of a line starts at or after its first "@", and a line
     // without "@" has none.
@@ -119,32 +136,51 @@ bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass) {
     }
     // The arguments of a call are taken before its name is looked up, so a
     // call of a name that is not found still sets them (or is a bad call).
-    if (line.find('(') != std::string_view::npos) ParseMacroArgs(line);
-    const std::size_t macro = FindCalledMacro(line, kNameLength);
+    if (line.find('(') != std::string_view::npos && !ParseMacroArgs(run, line, tag)) continue;
+    const std::size_t macro = FindCalledMacro(run, line, kNameLength);
     if (macro == 0) {
       // Only lines from MENUS.ZNT reach the checker; a call that a body made
       // up is the one place where a misspelt name could vanish unnoticed.
-      if ((TagAt(from, k) & kTagFromBody) != 0) {
-        ReportError(SourceFile::kMenus, {messages::kUndefinedMacro}, line);
+      if ((tag & kTagFromBody) != 0) {
+        ReportExpansion(run, messages::kUndefinedMacro, line, tag, ProblemKind::kUndefinedMacro,
+                        UndefinedMacroProblem(line).plain);
+        continue;
       }
       AppendLine(to, line, chunk_line);
       continue;
     }
-    const MacroBody body = BodyOf(macro);
+    const MacroBody body = BodyOf(run.Macros, macro);
     if (pass > kMaxExpansionPasses) {
-      ReportError(SourceFile::kMenus, {messages::kExpansionTooDeep}, line);
+      ReportExpansion(run, messages::kExpansionTooDeep, line, tag, ProblemKind::kMacroRecursion,
+                      "calls of macro '" + std::string(CalledName(line)) + "' nest more than " +
+                          std::to_string(kMaxExpansionPasses) + " deep");
+      continue;
     }
     if (LineCountOf(to) + body.count > kMaxChunkLines) {
-      ReportError(SourceFile::kMenus, {messages::kExpansionTooLarge}, line);
+      ReportExpansion(run, messages::kExpansionTooLarge, line, tag, ProblemKind::kExpansionTooLarge,
+                      "expansion of macro '" + std::string(CalledName(line)) + "' grows past " +
+                          std::to_string(kMaxChunkLines) + " lines");
+      continue;
     }
     for (std::size_t i = 0; i < body.count; ++i) {
-      SubstituteArgsInto(substituted, body.first[i].view());
-      AppendLine(to, substituted, chunk_line | kTagFromBody);
+      SubstituteArgsInto(run, run.Substituted, body.first[i].view());
+      AppendLine(to, run.Substituted, chunk_line | kTagFromBody);
       // Once one call is produced the answer is known; the rest need no look.
       if (!produced_call && IsMacroCall(LineAt(to, LineCountOf(to)))) produced_call = true;
     }
   }
   return produced_call;
+}
+
+// Removes from `buffer` the lines of the chunk lines whose expansion failed
+// (some may have been given before the failure).
+void DropFailedLines(CompileRun& run, LineBuffer& buffer) {
+  LineBuffer kept;
+  for (std::size_t k = 1; k <= LineCountOf(buffer); ++k) {
+    if (!Failed(run, TagAt(buffer, k))) AppendLine(kept, LineAt(buffer, k), TagAt(buffer, k));
+  }
+  buffer = std::move(kept);
+  run.ChunkCount = LineCountOf(buffer);
 }
 
 }  // namespace
@@ -155,9 +191,9 @@ void ClearLines(LineBuffer& buffer) {
   buffer.tags.clear();
 }
 
-std::int32_t NextLineOrigin(OriginCursor& cursor) {
-  while (cursor.run < MenusDatOrigins.size()) {
-    const OriginRun& run = MenusDatOrigins[cursor.run];
+std::int32_t NextLineOrigin(const OriginLog& origins, OriginCursor& cursor) {
+  while (cursor.run < origins.size()) {
+    const OriginRun& run = origins[cursor.run];
     if (cursor.line_in_run < run.source_lines && cursor.given < run.lines_each) {
       const std::int32_t origin = cursor.first_line + static_cast<std::int32_t>(cursor.line_in_run);
       if (++cursor.given == run.lines_each) {
@@ -174,68 +210,111 @@ std::int32_t NextLineOrigin(OriginCursor& cursor) {
   return 0;
 }
 
-void ResetExpander() {
-  ClearLines(ExpandBufferA);
-  ClearLines(ExpandBufferB);
-  ChunkCount = 0;
-  PassDirection = 2;
-  for (auto& argument : ArgList) argument.clear();
-  MenusDatOrigins.clear();
+void ExpandSource(CompileRun& run, SourceReader& menus, ExpansionOutput& output) {
+  run.InMenu = false;
+  while (true) {
+    ReadChunk(run, menus);
+    if (run.ChunkCount == 0) break;
+    const std::size_t source_lines = run.ChunkCount;
+    ExpandChunk(run);
+    output.ChunkExpanded(run, source_lines);
+  }
 }
 
-void ExpandSource(FileSession& files) {
-  TheConsole().WriteLine("Creating MENUS.DAT");
-  TextReader menus(files, "MENUS.ZNT");
-  ReadInSourceEncoding(menus, SourceFile::kMenus);
-  OutputFile dat(files, "MENUS.DAT", OutputFile::Mode::kTruncate);
-  LineNumber = 0;
-  InMenu = false;
-  MenusDatOrigins.clear();
-  while (!menus.AtEnd()) {
-    ReadChunk(menus);
-    const std::size_t source_lines = ChunkCount;
-    ExpandChunk();
-    const LineBuffer& result = ExpansionResult();
-    for (std::size_t k = 1; k <= ChunkCount; ++k) dat.WriteLine(LineAt(result, k));
-    RecordChunkOrigins(result, source_lines);
+namespace {
+
+// MENUS.DAT, with the origin of every line.
+class MenusDatWriter final : public ExpansionOutput {
+ public:
+  explicit MenusDatWriter(OutputFile& dat) : dat_(dat) {}
+  void ChunkExpanded(CompileRun& run, std::size_t source_lines) override {
+    const LineBuffer& result = ExpansionResult(run);
+    for (std::size_t k = 1; k <= run.ChunkCount; ++k) dat_.WriteLine(LineAt(result, k));
+    RecordChunkOrigins(run, result, source_lines);
   }
+
+ private:
+  OutputFile& dat_;
+};
+
+}  // namespace
+
+void WriteMenusDat(CompileRun& run) {
+  TheConsole().WriteLine("Creating MENUS.DAT");
+  // MENUS.ZNT is opened first: a missing one fails before MENUS.DAT is made.
+  SourceReader menus(run, SourceFile::kMenus);
+  OutputFile dat(run.files, "MENUS.DAT", OutputFile::Mode::kTruncate);
+  MenusDatWriter writer(dat);
+  run.MenusDatOrigins.clear();
+  ExpandSource(run, menus, writer);
   menus.Close();
   dat.Close();
 }
 
-void ReadChunk(TextReader& menus) {
-  ClearLines(ExpandBufferA);
-  std::size_t k = 1;
+void ReadChunk(CompileRun& run, SourceReader& menus) {
+  ClearLines(run.ExpandBufferA);
+  run.FailedChunkLines = 0;
+  std::size_t k = 0;
   std::string line;
-  while (k <= kChunkLines && !menus.AtEnd()) {
-    menus.ReadLine(line, kExpandLineLength);
-    ++LineNumber;
-    CheckSourceLine(line);
-    AppendLine(ExpandBufferA, line, static_cast<std::uint8_t>(k - 1));
+  while (k < kChunkLines && menus.Next(line, kExpandLineLength)) {
+    const auto tag = static_cast<std::uint8_t>(k);
+    run.ChunkLineNumbers[k] = run.LineNumber;
+    const std::size_t at = line.find('@');
+    run.ChunkCallColumns[k] = at == std::string::npos ? 0 : static_cast<std::uint8_t>(at + 1);
+    switch (CheckSourceLine(run, line)) {
+      case LineVerdict::kKeep:
+        AppendLine(run.ExpandBufferA, line, tag);
+        break;
+      case LineVerdict::kDrop:
+        break;
+      case LineVerdict::kEndMenuFirst:
+        AppendLine(run.ExpandBufferA, "ENDMENU", tag);
+        AppendLine(run.ExpandBufferA, line, tag);
+        break;
+    }
     ++k;
   }
-  ChunkCount = k - 1;
+  run.ChunkCount = LineCountOf(run.ExpandBufferA);
 }
 
-void ExpandChunk() {
-  PassDirection = 2;
+void ExpandChunk(CompileRun& run) {
+  run.PassDirection = 2;
   for (std::size_t pass = 1;; ++pass) {
-    const bool forward = PassDirection == 2;
-    const bool more = ExpandPass(forward ? ExpandBufferA : ExpandBufferB,
-                                 forward ? ExpandBufferB : ExpandBufferA, pass);
-    ChunkCount = LineCountOf(forward ? ExpandBufferB : ExpandBufferA);
-    if (!more) return;
-    PassDirection = forward ? 1 : 2;
+    const bool forward = run.PassDirection == 2;
+    LineBuffer& to = forward ? run.ExpandBufferB : run.ExpandBufferA;
+    const bool more = ExpandPass(run, forward ? run.ExpandBufferA : run.ExpandBufferB, to, pass);
+    run.ChunkCount = LineCountOf(to);
+    if (!more) {
+      if (run.FailedChunkLines != 0) DropFailedLines(run, to);
+      return;
+    }
+    run.PassDirection = forward ? 1 : 2;
   }
 }
 
-const LineBuffer& ExpansionResult() { return PassDirection == 1 ? ExpandBufferA : ExpandBufferB; }
+const LineBuffer& ExpansionResult(const CompileRun& run) {
+  return run.PassDirection == 1 ? run.ExpandBufferA : run.ExpandBufferB;
+}
 
-void ParseMacroArgs(std::string_view call_line) {
+std::int32_t ChunkLineNumber(const CompileRun& run, std::uint8_t tag) {
+  return run.ChunkLineNumbers[tag & kTagChunkLineMask];
+}
+
+std::int32_t ChunkCallColumn(const CompileRun& run, std::uint8_t tag) {
+  return run.ChunkCallColumns[tag & kTagChunkLineMask];
+}
+
+bool ParseMacroArgs(CompileRun& run, std::string_view call_line, std::uint8_t tag) {
   const std::string_view line = call_line.substr(0, kMaxText);
   const std::size_t open = PositionOf("(", line);
   const std::size_t close = PositionOf(")", line);
-  if (close == 0) ReportError(SourceFile::kMenus, {messages::kBadCall}, line);
+  if (close == 0) {
+    ReportExpansion(
+        run, messages::kBadCall, line, tag, ProblemKind::kBadMacroCall,
+        "call of macro '" + std::string(CalledName(line)) + "' has a '(' without a ')'");
+    return false;
+  }
+  auto& arguments = run.ArgList;
 
   // Argument k lies between boundary k and boundary k + 1: the "(", then
   // every comma of the line, then the ")". Arguments past $9 are dropped.
@@ -244,7 +323,7 @@ void ParseMacroArgs(std::string_view call_line) {
   auto take_up_to = [&](std::size_t next) {
     if (k < kArgumentCount) {
       const long count = static_cast<long>(next) - static_cast<long>(boundary) - 1;
-      ArgList[k] =
+      arguments[k] =
           MidView(line, static_cast<std::uint16_t>(boundary + 1), static_cast<std::int16_t>(count));
     }
     ++k;
@@ -256,13 +335,8 @@ void ParseMacroArgs(std::string_view call_line) {
   }
   take_up_to(close);
   // Every argument is set: the ones past the last boundary are empty.
-  for (; k < kArgumentCount; ++k) ArgList[k].clear();
-}
-
-std::string SubstituteArgs(std::string_view body_line) {
-  std::string text;
-  SubstituteArgsInto(text, body_line);
-  return text;
+  for (; k < kArgumentCount; ++k) arguments[k].clear();
+  return true;
 }
 
 namespace {
@@ -278,7 +352,8 @@ namespace {
 //  - the line and those arguments together are at most 255 characters:
 //    then no step makes the text longer than that, and nothing is cut.
 // Each first "$k" of the line is then replaced by argument k, the rest kept.
-bool SubstituteInOneWalk(std::string& text, std::string_view line, std::size_t first_dollar) {
+bool SubstituteInOneWalk(const CompileRun& run, std::string& text, std::string_view line,
+                         std::size_t first_dollar) {
   // Room for the longest text the walk can build before it knows whether
   // the result is taken: the line and every argument once.
   char out[kMaxText + kArgumentCount * kArgumentLength];
@@ -298,7 +373,7 @@ bool SubstituteInOneWalk(std::string& text, std::string_view line, std::size_t f
     const unsigned bit = 1u << (next - '0');
     if ((done & bit) != 0) continue;
     done |= bit;
-    const std::string_view argument = ArgList[static_cast<std::size_t>(next - '0')].view();
+    const std::string_view argument = run.ArgList[static_cast<std::size_t>(next - '0')].view();
     if (argument.find('$') != std::string_view::npos) return false;
     put(line.substr(kept, at - kept));
     put(argument);
@@ -316,7 +391,7 @@ bool SubstituteInOneWalk(std::string& text, std::string_view line, std::size_t f
 
 }  // namespace
 
-void SubstituteArgsInto(std::string& text, std::string_view body_line) {
+void SubstituteArgsInto(const CompileRun& run, std::string& text, std::string_view body_line) {
   const std::string_view line = body_line.substr(0, kMaxText);
   // Most body lines hold no parameter at all.
   const std::size_t first_dollar = line.find('$');
@@ -324,7 +399,7 @@ void SubstituteArgsInto(std::string& text, std::string_view body_line) {
     text.assign(line);
     return;
   }
-  if (SubstituteInOneWalk(text, line, first_dollar)) return;
+  if (SubstituteInOneWalk(run, text, line, first_dollar)) return;
   // The rule itself: each "$k" is looked for in the text as the
   // replacements before it left it, so a replacement may make a later
   // parameter.
@@ -333,7 +408,7 @@ void SubstituteArgsInto(std::string& text, std::string_view body_line) {
     const char parameter[2] = {'$', static_cast<char>('0' + k)};
     const std::size_t at = text.find(parameter, 0, 2);
     if (at == std::string::npos) continue;
-    text.replace(at, 2, ArgList[k].view());
+    text.replace(at, 2, run.ArgList[k].view());
     if (text.size() > kMaxText) text.resize(kMaxText);
   }
 }

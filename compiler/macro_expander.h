@@ -3,7 +3,8 @@
 //
 // MENUS.ZNT is read in chunks of at most ten lines; each line is checked
 // (source_checker.h) as soon as it is read and counted in LineNumber. A chunk
-// is then expanded in passes between ExpandBufferA and ExpandBufferB: a line
+// is then expanded in passes between ExpandBufferA and ExpandBufferB (the
+// tables of the run, compile_run.h): a line
 // that holds "@" and no "@@" is a call and is replaced by the body of the
 // macro named between its first "@" and first ":", with "$0" to "$9" filled in
 // from the call's argument list; every other line is copied, losing its first
@@ -22,9 +23,14 @@
 //    (for a line a macro produced: the line of the call) is kept in
 //    MenusDatOrigins, so that the menu builder can name the source line in
 //    its reports. It takes a few bytes per run of lines alike, not per line.
+//  - When the run goes on after a report (the check), a line of the chunk
+//    whose expansion failed gives no lines at all; the other lines of the
+//    chunk go on.
 //
 // Reports made here name the line numbers the original program named:
-// LineNumber is the last line read, which is the last line of the chunk during expansion.
+// LineNumber is the last line read, which is the last line of the chunk
+// during expansion; the line where the problem is written (the call's) goes
+// with them for tools.
 #ifndef ZENT_COMPILER_MACRO_EXPANDER_H_
 #define ZENT_COMPILER_MACRO_EXPANDER_H_
 
@@ -79,17 +85,6 @@ inline std::string_view LineAt(const LineBuffer& buffer, std::size_t k) {
 }
 inline std::uint8_t TagAt(const LineBuffer& buffer, std::size_t k) { return buffer.tags[k - 1]; }
 
-extern LineBuffer ExpandBufferA;
-extern LineBuffer ExpandBufferB;
-// Lines of the chunk: the number read, then the number each pass produced.
-extern std::size_t ChunkCount;
-// 2 after a pass from A into B, 1 after one from B into A: the buffer that
-// holds the result when the passes are over.
-extern std::uint8_t PassDirection;
-// The values of "$0" to "$9", as the latest call with a "(" set them; kept
-// across calls, passes and chunks.
-extern std::array<ShortString<kArgumentLength>, kArgumentCount> ArgList;
-
 // MENUS.DAT lines in order: `source_lines` consecutive MENUS.ZNT lines that
 // each gave `lines_each` MENUS.DAT lines (0 for a call of an empty macro).
 struct OriginRun {
@@ -119,7 +114,7 @@ struct OriginRunCodec {
 // Their number grows with the source (a run for every change in how many
 // lines a source line gives), so they are mostly set aside in a scratch file
 // between the phase that writes MENUS.DAT and the one that reads it.
-extern ScratchLog<OriginRun, OriginRunCodec> MenusDatOrigins;
+using OriginLog = ScratchLog<OriginRun, OriginRunCodec>;
 
 // Where a reader of MENUS.DAT stands in MenusDatOrigins.
 struct OriginCursor {
@@ -129,37 +124,56 @@ struct OriginCursor {
   std::int32_t first_line = 1;  // MENUS.ZNT number of the run's first line
 };
 
+struct CompileRun;
+class SourceReader;
+
 // The MENUS.ZNT line number of the next MENUS.DAT line; 0 once past the
-// lines recorded.
-std::int32_t NextLineOrigin(OriginCursor& cursor);
+// lines recorded in `origins`.
+std::int32_t NextLineOrigin(const OriginLog& origins, OriginCursor& cursor);
 
-// The state before the phase runs: empty buffers, arguments and origins.
-void ResetExpander();
+// Where the expansion of MENUS.ZNT goes: a chunk at a time.
+class ExpansionOutput {
+ public:
+  virtual ~ExpansionOutput() = default;
+  // The result of a chunk of `source_lines` MENUS.ZNT lines:
+  // ExpansionResult(run), ChunkCount lines, each tagged with its chunk line.
+  virtual void ChunkExpanded(CompileRun& run, std::size_t source_lines) = 0;
+};
 
-// The whole phase: "Creating MENUS.DAT", then MENUS.ZNT chunk by chunk into a
-// new MENUS.DAT, which is left closed and complete.
-void ExpandSource(FileSession& files);
+// MENUS.ZNT, opened as `menus`, chunk by chunk into `output`.
+void ExpandSource(CompileRun& run, SourceReader& menus, ExpansionOutput& output);
+
+// The compile's phase: "Creating MENUS.DAT", then ExpandSource into a new
+// MENUS.DAT, which is left closed and complete, and run.MenusDatOrigins.
+void WriteMenusDat(CompileRun& run);
 
 // Reads the next chunk of MENUS.ZNT into ExpandBufferA, checking and counting
-// each line, and sets ChunkCount.
-void ReadChunk(TextReader& menus);
+// each line, and sets ChunkCount and the chunk's lines and call columns.
+void ReadChunk(CompileRun& run, SourceReader& menus);
 
-// Expands the chunk in ExpandBufferA; leaves the result in the buffer that
-// PassDirection names (ExpansionResult) and its length in ChunkCount.
-void ExpandChunk();
-const LineBuffer& ExpansionResult();
+// Expands the chunk in ExpandBufferA (ChunkCount lines); leaves the result in
+// the buffer that PassDirection names (ExpansionResult) and its length in
+// ChunkCount.
+void ExpandChunk(CompileRun& run);
+const LineBuffer& ExpansionResult(const CompileRun& run);
+
+// The MENUS.ZNT line of chunk line `tag` (its low bits) of the chunk being
+// expanded.
+std::int32_t ChunkLineNumber(const CompileRun& run, std::uint8_t tag);
+// The column of that line's first "@" (0 for none).
+std::int32_t ChunkCallColumn(const CompileRun& run, std::uint8_t tag);
 
 // Sets all of ArgList from a call line: the texts between its first "(", its
 // commas (over the whole line) and its first ")". A line without ")" is
-// reported as a bad call, showing the line.
-void ParseMacroArgs(std::string_view call_line);
+// reported as a bad call, showing the line, at chunk line `tag` (the one the
+// call came from), and leaves ArgList as it was: false then.
+bool ParseMacroArgs(CompileRun& run, std::string_view call_line, std::uint8_t tag = 0);
 
 // `body_line` with the first "$0" replaced by ArgList[0], then the first "$1"
-// of the result by ArgList[1], and so on to "$9"; cut to 255 characters.
-std::string SubstituteArgs(std::string_view body_line);
-// The same into `text`, whose storage is used again (`body_line` must not
-// be a view of `text`).
-void SubstituteArgsInto(std::string& text, std::string_view body_line);
+// of the result by ArgList[1], and so on to "$9"; cut to 255 characters; into
+// `text`, whose storage is used again (`body_line` must not be a view of
+// `text`).
+void SubstituteArgsInto(const CompileRun& run, std::string& text, std::string_view body_line);
 
 }  // namespace zent
 

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 #include "compiler/source_checker.h"
 #include "tests/support/in_process.h"
+#include "tests/support/recording_sink.h"
 
 namespace zent {
 namespace {
@@ -17,72 +20,79 @@ namespace {
 using Lines = std::vector<std::string>;
 
 using testing::DosLines;
+using testing::RecordingSink;
 using testing::RowTexts;
 using testing::Sandbox;
 
+// Adds a macro named `name` (as written) with `body` to the run's library.
+void Define(CompileRun& run, std::string_view name, const Lines& body) {
+  MacroEntry entry;
+  entry.Name = name;
+  entry.FirstLine = static_cast<std::uint32_t>(run.Macros.MacroLines.size() + 1);
+  entry.LineCount = static_cast<std::uint32_t>(body.size());
+  for (const std::string& line : body) run.Macros.MacroLines.emplace_back(line);
+  AddMacro(run.Macros, entry);
+}
+
+// Expands `lines` as one chunk of `run` and returns the result.
+Lines Expand(CompileRun& run, const Lines& lines) {
+  ClearLines(run.ExpandBufferA);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    AppendLine(run.ExpandBufferA, lines[i], static_cast<std::uint8_t>(i));
+  }
+  run.ChunkCount = lines.size();
+  ExpandChunk(run);
+  Lines result;
+  for (std::size_t k = 1; k <= run.ChunkCount; ++k) {
+    result.emplace_back(LineAt(ExpansionResult(run), k));
+  }
+  return result;
+}
+
+// `body_line` with the run's arguments filled in, as the expansion does it.
+std::string SubstituteArgs(const CompileRun& run, std::string_view body_line) {
+  std::string text;
+  SubstituteArgsInto(run, text, body_line);
+  return text;
+}
+
+void DefineItemAndBack(CompileRun& run) {
+  Define(run, "ITEM", {"TYPE=$0", "TEXT=$1", "DATA=$2"});
+  Define(run, "BACK", {"@ITEM:(1,Back,$0)"});
+}
+
+// Each test starts from a fresh run whose reports end it as a compile's do.
 class ExpanderTest : public ::testing::Test, protected Sandbox {
  protected:
-  void SetUp() override {
-    ClearMacroLibrary();
-    ResetExpander();
-    LineNumber = 0;
-    InMenu = false;
-  }
-
-  void Define(std::string_view name, const Lines& body) {
-    MacroEntry entry;
-    entry.Name = name;
-    entry.FirstLine = static_cast<std::uint32_t>(MacroLines.size() + 1);
-    entry.LineCount = static_cast<std::uint32_t>(body.size());
-    for (const std::string& line : body) MacroLines.emplace_back(line);
-    MacroTable.push_back(entry);
-  }
-
-  // Expands `lines` as one chunk and returns the result.
-  Lines Expand(const Lines& lines) {
-    ClearLines(ExpandBufferA);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      AppendLine(ExpandBufferA, lines[i], static_cast<std::uint8_t>(i));
-    }
-    ChunkCount = lines.size();
-    ExpandChunk();
-    Lines result;
-    for (std::size_t k = 1; k <= ChunkCount; ++k) {
-      result.emplace_back(LineAt(ExpansionResult(), k));
-    }
-    return result;
-  }
-
   // Runs `body` expecting a report; returns the rows the report wrote.
   Lines ReportOf(const std::function<void()>& body) {
     EXPECT_EQ(RunInstalled(body), kExitSourceError);
     return RowTexts(console);
   }
 
-  void DefineItemAndBack() {
-    Define("ITEM", {"TYPE=$0", "TEXT=$1", "DATA=$2"});
-    Define("BACK", {"@ITEM:(1,Back,$0)"});
-  }
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run{files, sink};
 };
 
 TEST_F(ExpanderTest, OneCallIsReplacedInOnePassIntoBufferB) {
-  DefineItemAndBack();
-  EXPECT_EQ(Expand({"MENU:MAIN", "@ITEM:(1,Go on,NEXT)", "ENDMENU"}),
+  DefineItemAndBack(run);
+  EXPECT_EQ(Expand(run, {"MENU:MAIN", "@ITEM:(1,Go on,NEXT)", "ENDMENU"}),
             (Lines{"MENU:MAIN", "TYPE=1", "TEXT=Go on", "DATA=NEXT", "ENDMENU"}));
-  EXPECT_EQ(PassDirection, 2);
-  EXPECT_EQ(&ExpansionResult(), &ExpandBufferB);
+  EXPECT_EQ(run.PassDirection, 2);
+  EXPECT_EQ(&ExpansionResult(run), &run.ExpandBufferB);
 }
 
 TEST_F(ExpanderTest, NestedCallTakesASecondPassIntoBufferA) {
-  DefineItemAndBack();
-  EXPECT_EQ(Expand({"@BACK:(TOP)"}), (Lines{"TYPE=1", "TEXT=Back", "DATA=TOP"}));
-  EXPECT_EQ(PassDirection, 1);
-  EXPECT_EQ(&ExpansionResult(), &ExpandBufferA);
+  DefineItemAndBack(run);
+  EXPECT_EQ(Expand(run, {"@BACK:(TOP)"}), (Lines{"TYPE=1", "TEXT=Back", "DATA=TOP"}));
+  EXPECT_EQ(run.PassDirection, 1);
+  EXPECT_EQ(&ExpansionResult(run), &run.ExpandBufferA);
 }
 
 TEST_F(ExpanderTest, CallLines) {
-  Define("HDR", {"; header", "TEXT=$0"});
-  Define("NONE", {});
+  Define(run, "HDR", {"; header", "TEXT=$0"});
+  Define(run, "NONE", {});
   struct Case {
     Lines chunk;
     Lines expected;
@@ -99,18 +109,18 @@ TEST_F(ExpanderTest, CallLines) {
       // $0 is still the one of the unknown call above.
       {{"@HDR:", "@ABCDEFGHIJKL:(q)"}, {"; header", "TEXT=1", "LONG q"}},
   };
-  Define("ABCDEFGHIJ", {"LONG $0"});
+  Define(run, "ABCDEFGHIJ", {"LONG $0"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunk.front());
-    EXPECT_EQ(Expand(c.chunk), c.expected);
+    EXPECT_EQ(Expand(run, c.chunk), c.expected);
   }
 }
 
 TEST_F(ExpanderTest, TenLineChunkWithEmptyMacroCallWritesNineLines) {
-  Define("NONE", {});
+  Define(run, "NONE", {});
   Lines chunk(10, "TEXT=x");
   chunk[4] = "@NONE:";
-  EXPECT_EQ(Expand(chunk).size(), 9u);
+  EXPECT_EQ(Expand(run, chunk).size(), 9u);
 }
 
 // Lines without "@" are copied in runs: each keeps its text, its place and
@@ -118,8 +128,8 @@ TEST_F(ExpanderTest, TenLineChunkWithEmptyMacroCallWritesNineLines) {
 // pass whose body made it), around calls, "@@" lines, unknown calls, empty
 // lines and a second pass.
 TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
-  DefineItemAndBack();
-  Define("", {"NAMELESS"});  // called by a line whose "@" has no ":" after it
+  DefineItemAndBack(run);
+  Define(run, "", {"NAMELESS"});  // called by a line whose "@" has no ":" after it
   constexpr int kBody = kTagFromBody;
   struct Case {
     Lines lines;
@@ -143,9 +153,10 @@ TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front() + " ... " + c.lines.back());
-    EXPECT_EQ(Expand(c.lines), c.expected);
+    EXPECT_EQ(Expand(run, c.lines), c.expected);
     std::vector<int> tags;
-    for (std::size_t k = 1; k <= ChunkCount; ++k) tags.push_back(TagAt(ExpansionResult(), k));
+    for (std::size_t k = 1; k <= run.ChunkCount; ++k)
+      tags.push_back(TagAt(ExpansionResult(run), k));
     EXPECT_EQ(tags, c.tags);
   }
 }
@@ -153,25 +164,25 @@ TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
 // A buffer line longer than AppendLine leaves one is cut when copied, as
 // AppendLine cuts it, and its neighbours stay whole.
 TEST_F(ExpanderTest, OverlongBufferLineIsCutWhenCopied) {
-  ClearLines(ExpandBufferA);
+  ClearLines(run.ExpandBufferA);
   const std::string long_line(kExpandLineLength + 10, 'w');
   for (const std::string& line : {std::string("a"), long_line, std::string("b")}) {
-    ExpandBufferA.text += line;
-    ExpandBufferA.ends.push_back(static_cast<std::uint32_t>(ExpandBufferA.text.size()));
-    ExpandBufferA.tags.push_back(static_cast<std::uint8_t>(ExpandBufferA.tags.size()));
+    run.ExpandBufferA.text += line;
+    run.ExpandBufferA.ends.push_back(static_cast<std::uint32_t>(run.ExpandBufferA.text.size()));
+    run.ExpandBufferA.tags.push_back(static_cast<std::uint8_t>(run.ExpandBufferA.tags.size()));
   }
-  ChunkCount = 3;
-  ExpandChunk();
-  ASSERT_EQ(ChunkCount, 3u);
-  EXPECT_EQ(LineAt(ExpansionResult(), 1), "a");
-  EXPECT_EQ(LineAt(ExpansionResult(), 2), long_line.substr(0, kExpandLineLength));
-  EXPECT_EQ(LineAt(ExpansionResult(), 3), "b");
+  run.ChunkCount = 3;
+  ExpandChunk(run);
+  ASSERT_EQ(run.ChunkCount, 3u);
+  EXPECT_EQ(LineAt(ExpansionResult(run), 1), "a");
+  EXPECT_EQ(LineAt(ExpansionResult(run), 2), long_line.substr(0, kExpandLineLength));
+  EXPECT_EQ(LineAt(ExpansionResult(run), 3), "b");
 }
 
 TEST_F(ExpanderTest, DoubledAtSignLosesOneDoublingPerPass) {
-  Define("AT", {"KEY=@@", "TEXT=$0"});
-  Define("NEST", {"@AT:(n)"});
-  Define("MIX", {"KEY=@@", "@AT:(m)"});
+  Define(run, "AT", {"KEY=@@", "TEXT=$0"});
+  Define(run, "NEST", {"@AT:(n)"});
+  Define(run, "MIX", {"KEY=@@", "@AT:(m)"});
   struct Case {
     Lines chunk;
     Lines expected;
@@ -189,27 +200,28 @@ TEST_F(ExpanderTest, DoubledAtSignLosesOneDoublingPerPass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunk.front());
-    EXPECT_EQ(Expand(c.chunk), c.expected);
+    EXPECT_EQ(Expand(run, c.chunk), c.expected);
   }
 }
 
 TEST_F(ExpanderTest, LineWhoseDoublingWasUndoneBecomesACallOfAKnownMacro) {
-  Define("HDR", {"TEXT=hdr"});
-  Define("NEST", {"@HDR:"});
+  Define(run, "HDR", {"TEXT=hdr"});
+  Define(run, "NEST", {"@HDR:"});
   // Pass 1 makes "@HDR:" of "@@HDR:" and expands NEST; pass 2 calls HDR.
-  EXPECT_EQ(Expand({"@@HDR:", "@NEST:"}), (Lines{"TEXT=hdr", "TEXT=hdr"}));
+  EXPECT_EQ(Expand(run, {"@@HDR:", "@NEST:"}), (Lines{"TEXT=hdr", "TEXT=hdr"}));
 }
 
 TEST_F(ExpanderTest, ArgumentsWithoutParenthesesAreThoseOfTheLatestCall) {
-  Define("ITEM", {"TEXT=$0 $1"});
-  EXPECT_EQ(Expand({"@ITEM:", "@ITEM:(a,b)", "@ITEM:"}), (Lines{"TEXT= ", "TEXT=a b", "TEXT=a b"}));
+  Define(run, "ITEM", {"TEXT=$0 $1"});
+  EXPECT_EQ(Expand(run, {"@ITEM:", "@ITEM:(a,b)", "@ITEM:"}),
+            (Lines{"TEXT= ", "TEXT=a b", "TEXT=a b"}));
   // Kept from one chunk to the next.
-  EXPECT_EQ(Expand({"@ITEM:"}), (Lines{"TEXT=a b"}));
+  EXPECT_EQ(Expand(run, {"@ITEM:"}), (Lines{"TEXT=a b"}));
 }
 
 TEST_F(ExpanderTest, BodyLinesAreCutTo90Characters) {
-  Define("LONG", {"TEXT=" + std::string(50, 'x') + "$0"});
-  const Lines result = Expand({"@LONG:(" + std::string(40, 'a') + ")"});
+  Define(run, "LONG", {"TEXT=" + std::string(50, 'x') + "$0"});
+  const Lines result = Expand(run, {"@LONG:(" + std::string(40, 'a') + ")"});
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0], "TEXT=" + std::string(50, 'x') + std::string(35, 'a'));
 }
@@ -217,12 +229,12 @@ TEST_F(ExpanderTest, BodyLinesAreCutTo90Characters) {
 TEST_F(ExpanderTest, ChunkGrowsToThousandsOfLines) {
   Lines body;
   for (int i = 1; i <= 400; ++i) body.push_back("; $0 line " + std::to_string(i));
-  Define("BIG", body);
-  Define("HUGE", {"@BIG:(a)", "@BIG:(b)", "@BIG:(c)", "@BIG:(d)", "@BIG:(e)"});
+  Define(run, "BIG", body);
+  Define(run, "HUGE", {"@BIG:(a)", "@BIG:(b)", "@BIG:(c)", "@BIG:(d)", "@BIG:(e)"});
   Lines chunk;
   for (int i = 0; i < 10; ++i)
     chunk.push_back(i % 2 == 0 ? "@BIG:(x" + std::to_string(i) + ")" : "@HUGE:");
-  const Lines result = Expand(chunk);
+  const Lines result = Expand(run, chunk);
   ASSERT_EQ(result.size(), 5u * 400 + 5u * 5 * 400);
   EXPECT_EQ(result[0], "; x0 line 1");
   EXPECT_EQ(result[399], "; x0 line 400");
@@ -232,18 +244,18 @@ TEST_F(ExpanderTest, ChunkGrowsToThousandsOfLines) {
 }
 
 TEST_F(ExpanderTest, CallOfUnknownMacroMadeByABodyIsReported) {
-  Define("OUTER", {"TEXT=ok", "@INNR:(1)"});
-  LineNumber = 7;
-  const Lines rows = ReportOf([&] { Expand({"MENU:A", "@OUTER:"}); });
+  Define(run, "OUTER", {"TEXT=ok", "@INNR:(1)"});
+  run.LineNumber = 7;
+  const Lines rows = ReportOf([&] { Expand(run, {"MENU:A", "@OUTER:"}); });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 7 of MENUS.ZNT-\xAF",
                          std::string(messages::kUndefinedMacro), "@INNR:(1)", ""}));
 }
 
 TEST_F(ExpanderTest, CallWithoutClosingParenthesisShowsTheLineAsItStands) {
-  Define("ITEM", {"TEXT=$0"});
-  Define("BAD", {"@ITEM:($0"});
-  LineNumber = 10;
-  const Lines rows = ReportOf([&] { Expand({"@BAD:(x)"}); });
+  Define(run, "ITEM", {"TEXT=$0"});
+  Define(run, "BAD", {"@ITEM:($0"});
+  run.LineNumber = 10;
+  const Lines rows = ReportOf([&] { Expand(run, {"@BAD:(x)"}); });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 10 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
                          "@ITEM:(x", ""}));
 }
@@ -253,13 +265,93 @@ TEST_F(ExpanderTest, CallWithoutClosingParenthesisShowsTheLineAsItStands) {
 // arguments set for a later call without parentheses, or reported when the
 // ")" is missing.
 TEST_F(ExpanderTest, CallOfAnUnknownNameStillHasItsArgumentsParsed) {
-  Define("ITEM", {"TEXT=$0 $2"});
-  EXPECT_EQ(Expand({"TEXT=me@home (2,z,w)", "@ITEM:"}),
+  Define(run, "ITEM", {"TEXT=$0 $2"});
+  EXPECT_EQ(Expand(run, {"TEXT=me@home (2,z,w)", "@ITEM:"}),
             (Lines{"TEXT=me@home (2,z,w)", "TEXT=2 w"}));
-  LineNumber = 5;
-  const Lines rows = ReportOf([&] { Expand({"MENU:A", "TEXT=me@home (oops", "ENDMENU"}); });
+  run.LineNumber = 5;
+  const Lines rows = ReportOf([&] { Expand(run, {"MENU:A", "TEXT=me@home (oops", "ENDMENU"}); });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 5 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
                          "TEXT=me@home (oops", ""}));
+}
+
+// When the run goes on after a report, a line the checker rejected counts
+// as not written, and a MENU: line inside a menu ends that menu first.
+TEST_F(ExpanderTest, AfterAReportCheckedLinesAreDroppedOrEndTheMenuFirst) {
+  disk.AddFile("MENUS.ZNT",
+               DosLines({"MENU:A", "TYPE=1", "MENU:B", "hello", "TYPE=2", "ENDMENU", "ENDMENU"}));
+  RecordingSink recorder;
+  FileSession going_on_files;
+  CompileRun going_on(going_on_files, recorder);
+  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(going_on); }), 0) << console.ScreenText();
+  EXPECT_EQ(disk.Bytes("MENUS.DAT"),
+            DosLines({"MENU:A", "TYPE=1", "ENDMENU", "MENU:B", "TYPE=2", "ENDMENU"}));
+  OriginCursor cursor;
+  for (const std::int32_t origin : {1, 2, 3, 3, 5, 6, 0}) {
+    EXPECT_EQ(NextLineOrigin(going_on.MenusDatOrigins, cursor), origin);
+  }
+  const std::pair<std::int32_t, ProblemKind> expected[] = {{3, ProblemKind::kMenuInMenu},
+                                                           {4, ProblemKind::kNoKeyword},
+                                                           {7, ProblemKind::kEndWithoutMenu}};
+  ASSERT_EQ(recorder.errors.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(recorder.errors[i].line, expected[i].first) << i;
+    EXPECT_EQ(recorder.errors[i].problem.kind, expected[i].second) << i;
+  }
+}
+
+// When the run goes on after a report, the source line whose expansion
+// failed gives no lines at all, neither the ones its macro gave before the
+// failure; the other lines of its chunk and the next chunk go on, and the
+// MENUS.DAT lines keep their origins.
+TEST_F(ExpanderTest, AfterAReportTheFailedLineGivesNoLinesAndTheRestGoesOn) {
+  struct Case {
+    const char* what;
+    std::string call;  // line 3 of MENUS.ZNT
+    ProblemKind kind;
+    std::int32_t column;
+    std::string shown;
+  } const cases[] = {
+      {"undefined macro made by a body", "@OUTER:", ProblemKind::kUndefinedMacro, 1, "@INNR:(1)"},
+      {"call without ')' made by a body", "  @BAD:(x)", ProblemKind::kBadMacroCall, 3, "@ITEM:(x"},
+      {"call without ')' in MENUS.ZNT", "KEY=@ITEM:(1", ProblemKind::kBadMacroCall, 5,
+       "KEY=@ITEM:(1"},
+      {"macro calling itself", "@LOOP:", ProblemKind::kMacroRecursion, 1, "@LOOP:"},
+  };
+  Lines source = {"MENU:A", "TYPE=1", "call", "TEXT=after"};
+  for (int i = 5; i <= 10; ++i) source.push_back("; " + std::to_string(i));
+  source.push_back("@ITEM:(2)");  // line 11, in the second chunk
+  source.push_back("ENDMENU");
+  Lines dat = source;
+  dat.erase(dat.begin() + 2);
+  dat[9] = "TYPE=2";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSink recorder;
+    FileSession going_on_files;
+    CompileRun going_on(going_on_files, recorder);
+    Define(going_on, "ITEM", {"TYPE=$0"});
+    Define(going_on, "OUTER", {"TEXT=ok", "@INNR:(1)"});
+    Define(going_on, "BAD", {"TEXT=b", "@ITEM:($0"});
+    Define(going_on, "LOOP", {"TEXT=x", "@LOOP:"});
+    source[2] = c.call;
+    disk.AddFile("MENUS.ZNT", DosLines(source));
+    ASSERT_EQ(RunInstalled([&] { WriteMenusDat(going_on); }), 0) << console.ScreenText();
+    EXPECT_EQ(disk.Bytes("MENUS.DAT"), DosLines(dat));
+    OriginCursor cursor;
+    for (const std::int32_t origin : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+      EXPECT_EQ(NextLineOrigin(going_on.MenusDatOrigins, cursor), origin);
+    }
+    EXPECT_EQ(NextLineOrigin(going_on.MenusDatOrigins, cursor), 0);
+
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    const SourceError& error = recorder.errors[0];
+    EXPECT_EQ(error.file, SourceFile::kMenus);
+    EXPECT_EQ(error.line, 10);  // the last line of the chunk, as reports name it
+    EXPECT_EQ(error.written_line(), 3);
+    EXPECT_EQ(error.problem.kind, c.kind);
+    EXPECT_EQ(error.problem.column, c.column);
+    EXPECT_EQ(error.shown, c.shown);
+  }
 }
 
 TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
@@ -284,13 +376,17 @@ TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    FileSession fresh_files;
+    CompileRun fresh_run(fresh_files, sink);
     Console fresh;
     HostScope scope(fresh, disk);
-    for (const auto& [name, body] : c.macros) Define(name, body);
-    LineNumber = 3;
+    for (const auto& [name, body] : c.macros) Define(fresh_run, name, body);
+    fresh_run.LineNumber = 3;
     const std::string call = "@" + c.macros.front().first + ":";
-    EXPECT_EQ(RunInstalled([&] { Expand({"MENU:A", call, "ENDMENU"}); }), kExitSourceError);
+    EXPECT_EQ(RunInstalled([&] {
+                Expand(fresh_run, {"MENU:A", call, "ENDMENU"});
+              }),
+              kExitSourceError);
     EXPECT_EQ(fresh.RowText(1), "\xAE-ERROR in line 3 of MENUS.ZNT-\xAF");
     EXPECT_EQ(fresh.RowText(2), c.message);
     EXPECT_EQ(fresh.RowText(3), c.shown);
@@ -301,11 +397,11 @@ TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
 // take more than a few MB.
 TEST_F(ExpanderTest, SelfCallingMacroOfLongLinesStopsWithinAFewMegabytes) {
   const std::string call = "@TWICE:" + std::string(kExpandLineLength - 7, 'x');
-  Define("TWICE", {call, call});
-  EXPECT_EQ(RunInstalled([&] { Expand({"@TWICE:"}); }), kExitSourceError);
+  Define(run, "TWICE", {call, call});
+  EXPECT_EQ(RunInstalled([&] { Expand(run, {"@TWICE:"}); }), kExitSourceError);
   EXPECT_EQ(console.RowText(2), messages::kExpansionTooLarge);
   std::size_t held = 0;
-  for (const LineBuffer* buffer : {&ExpandBufferA, &ExpandBufferB}) {
+  for (const LineBuffer* buffer : {&run.ExpandBufferA, &run.ExpandBufferB}) {
     held += buffer->text.capacity() + buffer->ends.capacity() * sizeof(std::uint32_t) +
             buffer->tags.capacity();
   }
@@ -330,21 +426,31 @@ TEST_F(ExpanderTest, ParseMacroArgs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    for (auto& argument : ArgList) argument = "old";
-    ParseMacroArgs(c.line);
+    for (auto& argument : run.ArgList) argument = "old";
+    EXPECT_TRUE(ParseMacroArgs(run, c.line));
     for (std::size_t k = 0; k < kArgumentCount; ++k) {
-      EXPECT_EQ(ArgList[k].str(), k < c.expected.size() ? c.expected[k] : "") << "$" << k;
+      EXPECT_EQ(run.ArgList[k].str(), k < c.expected.size() ? c.expected[k] : "") << "$" << k;
     }
   }
 }
 
 TEST_F(ExpanderTest, ParseMacroArgsWithoutClosingParenthesisIsReported) {
-  LineNumber = 4;
-  ArgList[0] = "kept";
-  const Lines rows = ReportOf([] { ParseMacroArgs("@ITEM:(1,Go on"); });
+  run.LineNumber = 4;
+  run.ArgList[0] = "kept";
+  const Lines rows = ReportOf([&] { ParseMacroArgs(run, "@ITEM:(1,Go on"); });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 4 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
                          "@ITEM:(1,Go on", ""}));
-  EXPECT_EQ(ArgList[0].str(), "kept");
+  EXPECT_EQ(run.ArgList[0].str(), "kept");
+
+  // When the run goes on, the call is refused and the arguments stay.
+  RecordingSink recorder;
+  FileSession going_on_files;
+  CompileRun going_on(going_on_files, recorder);
+  going_on.ArgList[0] = "kept";
+  EXPECT_FALSE(ParseMacroArgs(going_on, "@ITEM:(1,Go on"));
+  EXPECT_EQ(going_on.ArgList[0].str(), "kept");
+  ASSERT_EQ(recorder.errors.size(), 1u);
+  EXPECT_EQ(recorder.errors[0].problem.kind, ProblemKind::kBadMacroCall);
 }
 
 TEST_F(ExpanderTest, SubstituteArgs) {
@@ -369,22 +475,22 @@ TEST_F(ExpanderTest, SubstituteArgs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     for (std::size_t k = 0; k < kArgumentCount; ++k) {
-      ArgList[k] = k < c.arguments.size() ? c.arguments[k] : "";
+      run.ArgList[k] = k < c.arguments.size() ? c.arguments[k] : "";
     }
-    EXPECT_EQ(SubstituteArgs(c.body), c.expected);
+    EXPECT_EQ(SubstituteArgs(run, c.body), c.expected);
   }
 }
 
 // The substitution as the language defines it, step by step: the first
 // "$0" of the line replaced, then the first "$1" of the result, and so on,
 // the text cut to 255 characters after each step.
-std::string SubstituteStepByStep(std::string_view body_line) {
+std::string SubstituteStepByStep(const CompileRun& run, std::string_view body_line) {
   std::string text(body_line.substr(0, 255));
   for (std::size_t k = 0; k < kArgumentCount; ++k) {
     const std::string parameter = "$" + std::to_string(k);
     const std::size_t at = text.find(parameter);
     if (at == std::string::npos) continue;
-    text.replace(at, 2, ArgList[k].str());
+    text.replace(at, 2, run.ArgList[k].str());
     if (text.size() > 255) text.resize(255);
   }
   return text;
@@ -431,24 +537,24 @@ TEST_F(ExpanderTest, SubstituteArgsAgreesWithTheStepByStepDefinition) {
       "",
   };
   for (const Lines& arguments : argument_sets) {
-    for (std::size_t k = 0; k < kArgumentCount; ++k) ArgList[k] = arguments[k];
+    for (std::size_t k = 0; k < kArgumentCount; ++k) run.ArgList[k] = arguments[k];
     for (const std::string& line : lines) {
       SCOPED_TRACE("line \"" + line + "\" with $0 = \"" + arguments[0] + "\"");
-      EXPECT_EQ(SubstituteArgs(line), SubstituteStepByStep(line));
+      EXPECT_EQ(SubstituteArgs(run, line), SubstituteStepByStep(run, line));
     }
   }
 }
 
 TEST_F(ExpanderTest, SubstituteArgsCutsAt255Characters) {
-  for (auto& argument : ArgList) argument = std::string(80, 'w');
-  const std::string result = SubstituteArgs("$0$1$2$3$4$5$6$7$8$9");
+  for (auto& argument : run.ArgList) argument = std::string(80, 'w');
+  const std::string result = SubstituteArgs(run, "$0$1$2$3$4$5$6$7$8$9");
   EXPECT_EQ(result, std::string(255, 'w'));
 }
 
 TEST_F(ExpanderTest, ExpandSourceWritesEachChunkAndKeepsLineOrigins) {
-  Define("ITEM", {"TYPE=$0", "TEXT=$1"});
-  Define("NONE", {});
-  Define("BACK", {"@ITEM:(1,Back)", "@NONE:", "DATA=TOP"});
+  Define(run, "ITEM", {"TYPE=$0", "TEXT=$1"});
+  Define(run, "NONE", {});
+  Define(run, "BACK", {"@ITEM:(1,Back)", "@NONE:", "DATA=TOP"});
   Lines source = {"MENU:A", "@ITEM:(1,x)", "@NONE:", "TEXT=t"};  // lines 1-4
   for (int i = 5; i <= 9; ++i) source.push_back("; " + std::to_string(i));
   source.push_back("@BACK:");  // line 10: last of the first chunk
@@ -457,7 +563,7 @@ TEST_F(ExpanderTest, ExpandSourceWritesEachChunkAndKeepsLineOrigins) {
   source.push_back("ENDMENU");  // 13
   disk.AddFile("MENUS.ZNT", DosLines(source));
   console.SetColor(kGreen);
-  ASSERT_EQ(RunInstalled(ExpandSource), 0) << console.ScreenText();
+  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 0) << console.ScreenText();
   EXPECT_EQ(console.RowText(1), "Creating MENUS.DAT");
   EXPECT_EQ(console.CellAt(1, 1).color, kGreen);
 
@@ -468,49 +574,50 @@ TEST_F(ExpanderTest, ExpandSourceWritesEachChunkAndKeepsLineOrigins) {
   const std::vector<std::int32_t> origins = {1, 2, 2, 4, 5, 6, 7, 8, 9, 10, 10, 10, 12, 12, 13};
   OriginCursor cursor;
   for (std::size_t i = 0; i < origins.size(); ++i) {
-    EXPECT_EQ(NextLineOrigin(cursor), origins[i]) << "MENUS.DAT line " << i + 1;
+    EXPECT_EQ(NextLineOrigin(run.MenusDatOrigins, cursor), origins[i])
+        << "MENUS.DAT line " << i + 1;
   }
-  EXPECT_EQ(NextLineOrigin(cursor), 0);
-  EXPECT_EQ(LineNumber, 13);
+  EXPECT_EQ(NextLineOrigin(run.MenusDatOrigins, cursor), 0);
+  EXPECT_EQ(run.LineNumber, 13);
 }
 
 TEST_F(ExpanderTest, OriginsTakeOneRunPerStretchOfLinesAlike) {
-  Define("ITEM", {"TYPE=1", "TEXT=$0"});
+  Define(run, "ITEM", {"TYPE=1", "TEXT=$0"});
   Lines source;
   for (int i = 0; i < 300; ++i) source.push_back("; plain");
   for (int i = 0; i < 300; ++i) source.push_back("@ITEM:(x)");
   disk.AddFile("MENUS.ZNT", DosLines(source));
-  ASSERT_EQ(RunInstalled(ExpandSource), 0) << console.ScreenText();
-  ASSERT_EQ(MenusDatOrigins.size(), 2u);
-  EXPECT_EQ(MenusDatOrigins[0].source_lines, 300u);
-  EXPECT_EQ(MenusDatOrigins[0].lines_each, 1u);
-  EXPECT_EQ(MenusDatOrigins[1].source_lines, 300u);
-  EXPECT_EQ(MenusDatOrigins[1].lines_each, 2u);
+  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 0) << console.ScreenText();
+  ASSERT_EQ(run.MenusDatOrigins.size(), 2u);
+  EXPECT_EQ(run.MenusDatOrigins[0].source_lines, 300u);
+  EXPECT_EQ(run.MenusDatOrigins[0].lines_each, 1u);
+  EXPECT_EQ(run.MenusDatOrigins[1].source_lines, 300u);
+  EXPECT_EQ(run.MenusDatOrigins[1].lines_each, 2u);
 }
 
 TEST_F(ExpanderTest, EmptyMenusZntGivesEmptyMenusDat) {
   disk.AddFile("MENUS.ZNT", "");
   disk.AddFile("MENUS.DAT", "old contents\r\n");
-  ASSERT_EQ(RunInstalled(ExpandSource), 0);
+  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 0);
   EXPECT_TRUE(disk.HasFile("MENUS.DAT"));
   EXPECT_EQ(disk.Bytes("MENUS.DAT"), "");
 }
 
 TEST_F(ExpanderTest, MissingMenusZntCreatesNoMenusDat) {
-  EXPECT_EQ(RunInstalled(ExpandSource), 2);
+  EXPECT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 2);
   EXPECT_FALSE(disk.HasFile("MENUS.DAT"));
   EXPECT_EQ(console.RowText(1), "Creating MENUS.DAT");
   EXPECT_EQ(console.RowText(2).substr(0, 21), "Runtime error 002 at ");
 }
 
 TEST_F(ExpanderTest, CheckedLineStopsItsChunkBeforeExpansion) {
-  Define("ITEM", {"TYPE=1"});
+  Define(run, "ITEM", {"TYPE=1"});
   Lines source;
   for (int i = 1; i <= 10; ++i) source.push_back("@ITEM:");
   source.push_back("@ITEM:");
   source.push_back("NO KEYWORD");  // line 12
   disk.AddFile("MENUS.ZNT", DosLines(source));
-  EXPECT_EQ(RunInstalled(ExpandSource), kExitSourceError);
+  EXPECT_EQ(RunInstalled([&] { WriteMenusDat(run); }), kExitSourceError);
   EXPECT_EQ(console.RowText(2), "\xAE-ERROR in line 12 of MENUS.ZNT-\xAF");
   // MENUS.DAT stays, holding at most the first chunk, nothing of the second.
   ASSERT_TRUE(disk.HasFile("MENUS.DAT"));

@@ -2,46 +2,15 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 
-#include "common/files.h"
-#include "common/host.h"
 #include "common/text_utils.h"
+#include "compiler/compile_run.h"
 #include "compiler/report_error.h"
-#include "compiler/source_encoding.h"
+#include "compiler/source_reader.h"
 
 namespace zent {
 
-std::vector<MacroEntry> MacroTable;
-std::vector<ShortString<90>> MacroLines;
-
 namespace {
-
-// Name -> number of its latest entry, for the first `indexed_count` entries
-// of MacroTable; brought up to date before each lookup, as entries are only
-// appended.
-struct NameHash {
-  using is_transparent = void;
-  // FNV-1a: names are at most 10 bytes, for which the general string hash
-  // costs several times as much.
-  std::size_t operator()(std::string_view name) const {
-    std::uint64_t hash = 14695981039346656037u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    return static_cast<std::size_t>(hash);
-  }
-};
-std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> name_index;
-std::size_t indexed_count = 0;
-
-void IndexNewEntries() {
-  if (indexed_count > MacroTable.size()) {
-    name_index.clear();
-    indexed_count = 0;
-  }
-  for (; indexed_count < MacroTable.size(); ++indexed_count) {
-    name_index[MacroTable[indexed_count].Name.str()] = indexed_count + 1;
-  }
-}
 
 // The name of the macro a header line defines: the text after its first ":"
 // (the whole line when it has none), cut to 10 characters, upper-cased. The
@@ -51,85 +20,82 @@ std::string HeaderName(std::string_view header) {
   return CleanText(CutText(TextFrom(header, static_cast<std::int16_t>(colon + 1)), 10), kToUpper);
 }
 
-// The macro whose body is being read, if any.
-std::optional<MacroEntry> open_macro;
-
-void StartMacro(std::string_view header) {
+void StartMacro(CompileRun& run, std::string_view header) {
   MacroEntry entry;
   entry.Name = HeaderName(header);
-  entry.FirstLine = static_cast<std::uint32_t>(MacroLines.size() + 1);
-  open_macro = entry;
+  entry.FirstLine = static_cast<std::uint32_t>(run.Macros.MacroLines.size() + 1);
+  entry.HeaderLine = run.LineNumber;
+  run.Macros.OpenMacro = entry;
 }
 
-void CloseMacro() {
-  MacroTable.push_back(*open_macro);
-  open_macro.reset();
+void CloseMacro(MacroLibrary& library) {
+  AddMacro(library, *library.OpenMacro);
+  library.OpenMacro.reset();
 }
 
 }  // namespace
 
-void ClearMacroLibrary() {
-  MacroTable.clear();
-  MacroLines.clear();
-  name_index.clear();
-  indexed_count = 0;
-  open_macro.reset();
+void AddMacro(MacroLibrary& library, const MacroEntry& entry) {
+  library.MacroTable.push_back(entry);
+  library.NameIndex.insert_or_assign(entry.Name.str(), library.MacroTable.size());
 }
 
-void ReadMacroLine(std::string_view line) {
-  if (!open_macro) {
+void ReadMacroLine(CompileRun& run, std::string_view line) {
+  MacroLibrary& library = run.Macros;
+  if (!library.OpenMacro) {
     // Between macros only a ";" in the first column makes a comment: an
     // indented one is a header like any other non-blank line.
     if (line.starts_with(';')) return;
     if (IsBlankText(line)) return;
-    StartMacro(line);
+    StartMacro(run, line);
     return;
   }
   if (StartsWithKeyword(line, "MACRO:")) {
     // The macro so far is kept and the header starts the next one, so that
-    // a reader that goes on after the report has both.
-    CloseMacro();
-    StartMacro(line);
-    ReportError(SourceFile::kMacros, {messages::kNestedMacro}, std::nullopt);
-  }
-  if (IsWordIgnoringBlanksAndCase(line, "ENDMAC")) {
-    CloseMacro();
+    // a run that goes on after the report has both.
+    const std::string unended = library.OpenMacro->Name.str();
+    CloseMacro(library);
+    StartMacro(run, line);
+    ReportError(run, SourceFile::kMacros, {messages::kNestedMacro}, std::nullopt,
+                {ProblemKind::kMacroInMacro, 1,
+                 "MACRO: line inside macro '" + unended + "', which has no ENDMAC before it", 0});
     return;
   }
-  MacroLines.emplace_back(line);
-  ++open_macro->LineCount;
-}
-
-void EndMacroLibrary() {
-  if (!open_macro) return;
-  CloseMacro();
-  ReportError(SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt);
-}
-
-void ReadMacroLibrary(FileSession& files) {
-  TheConsole().WriteLine("Reading  MACROS.ZNT");
-  TextReader reader(files, "MACROS.ZNT");
-  ReadInSourceEncoding(reader, SourceFile::kMacros);
-  LineNumber = 0;
-  open_macro.reset();
-  while (!reader.AtEnd()) {
-    const std::string line = reader.ReadLine(kMacroLineLength);
-    ++LineNumber;
-    ReadMacroLine(line);
+  if (IsWordIgnoringBlanksAndCase(line, "ENDMAC")) {
+    CloseMacro(library);
+    return;
   }
-  EndMacroLibrary();
+  library.MacroLines.emplace_back(line);
+  ++library.OpenMacro->LineCount;
+}
+
+void EndMacroLibrary(CompileRun& run) {
+  MacroLibrary& library = run.Macros;
+  if (!library.OpenMacro) return;
+  const std::string unended = library.OpenMacro->Name.str();
+  CloseMacro(library);
+  ReportError(
+      run, SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt,
+      {ProblemKind::kMacroNotEnded, 1, "macro '" + unended + "' is not ended with ENDMAC", 0});
+}
+
+void ReadMacroLibrary(CompileRun& run) {
+  SourceReader reader(run, SourceFile::kMacros);
+  run.Macros.OpenMacro.reset();
+  std::string line;
+  while (reader.Next(line, kMacroLineLength)) ReadMacroLine(run, line);
+  EndMacroLibrary(run);
   reader.Close();
 }
 
-std::size_t FindMacro(std::string_view name) {
-  IndexNewEntries();
-  const auto found = name_index.find(name);
-  return found == name_index.end() ? 0 : found->second;
+std::size_t FindMacro(const MacroLibrary& library, std::string_view name) {
+  const auto found = library.NameIndex.find(name);
+  return found == library.NameIndex.end() ? 0 : found->second;
 }
 
-MacroBody BodyOf(std::size_t k) {
-  const MacroEntry& entry = MacroTable[k - 1];
-  return {MacroLines.data() + (entry.FirstLine - 1), entry.LineCount};
+MacroBody BodyOf(const MacroLibrary& library, std::size_t k) {
+  const MacroEntry& entry = library.MacroTable[k - 1];
+  return {library.MacroLines.data() + (entry.FirstLine - 1), entry.LineCount};
 }
 
 }  // namespace zent

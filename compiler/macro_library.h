@@ -1,41 +1,64 @@
 // Phase 2 of the compiler: the macros of MACROS.ZNT, stored once and found by
 // name. A macro is a header line naming it (conventionally "MACRO:NAME"),
 // its body lines, and a closing ENDMAC line. The tables grow as the file
-// needs; nothing wraps around at a count. Entries are only ever appended (or
-// all cleared): a second definition of a name adds an entry that shadows the
+// needs; nothing wraps around at a count. Entries are only ever appended: a
+// second definition of a name adds an entry that shadows the
 // earlier one, and FindMacro answers with the latest.
 #ifndef ZENT_COMPILER_MACRO_LIBRARY_H_
 #define ZENT_COMPILER_MACRO_LIBRARY_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "common/file_session.h"
 #include "common/short_string.h"
 
 namespace zent {
+
+struct CompileRun;
 
 struct MacroEntry {
   ShortString<10> Name;         // upper-cased; blanks are part of it
   std::uint32_t FirstLine = 0;  // 1-based index into MacroLines
   std::uint32_t LineCount = 0;
+  std::int32_t HeaderLine = 0;  // the MACROS.ZNT line of its header
 };
 
-// Entry k (1-based) is MacroTable[k - 1]; MacroCount is MacroTable.size().
-// Change it only by appending or through ClearMacroLibrary.
-extern std::vector<MacroEntry> MacroTable;
-// Line k (1-based) is MacroLines[k - 1]; stored exactly as read.
-extern std::vector<ShortString<90>> MacroLines;
+// FNV-1a: names are at most 10 bytes, for which the general string hash
+// costs several times as much.
+struct MacroNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<std::size_t>(hash);
+  }
+};
 
-// Empties both tables (the state before MACROS.ZNT is read).
-void ClearMacroLibrary();
+struct MacroLibrary {
+  // Entry k (1-based) is MacroTable[k - 1]. Entries are added only by
+  // AddMacro, which keeps NameIndex.
+  std::vector<MacroEntry> MacroTable;
+  // Line k (1-based) is MacroLines[k - 1]; stored exactly as read.
+  std::vector<ShortString<90>> MacroLines;
+  // Name -> number of its latest entry.
+  std::unordered_map<std::string, std::size_t, MacroNameHash, std::equal_to<>> NameIndex;
+  // The macro whose body is being read, if any.
+  std::optional<MacroEntry> OpenMacro;
+};
+
+// Appends `entry` (its body already in MacroLines) as the latest of its name.
+void AddMacro(MacroLibrary& library, const MacroEntry& entry);
 
 // Reads MACROS.ZNT from the current directory (lines of kMacroLineLength
-// characters at most, counted in LineNumber) through ReadMacroLine and
-// EndMacroLibrary.
-void ReadMacroLibrary(FileSession& files);
+// characters at most, read as every source is: source_reader.h) into
+// run.Macros through ReadMacroLine and EndMacroLibrary.
+void ReadMacroLibrary(CompileRun& run);
 
 inline constexpr std::size_t kMacroLineLength = 90;
 
@@ -43,23 +66,23 @@ inline constexpr std::size_t kMacroLineLength = 90;
 // a body line or the closing ENDMAC. A header line inside a body is reported
 // (naming MACROS.ZNT); the macro read so far is stored and that header
 // starts the next one.
-void ReadMacroLine(std::string_view line);
+void ReadMacroLine(CompileRun& run, std::string_view line);
 
 // The end of MACROS.ZNT: a file that ends inside a body is reported, the
 // macro read so far being stored.
-void EndMacroLibrary();
+void EndMacroLibrary(CompileRun& run);
 
 // The number (1-based) of the latest macro named exactly `name` (whole text,
 // letter case and blanks significant); 0 when none. Callers upper-case the
 // name; a name of more than 10 characters never matches.
-std::size_t FindMacro(std::string_view name);
+std::size_t FindMacro(const MacroLibrary& library, std::string_view name);
 
 // The body lines of entry `k` (1-based, not 0).
 struct MacroBody {
   const ShortString<90>* first;
   std::size_t count;
 };
-MacroBody BodyOf(std::size_t k);
+MacroBody BodyOf(const MacroLibrary& library, std::size_t k);
 
 }  // namespace zent
 

@@ -6,22 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "compiler/report_error.h"
 #include "tests/support/in_process.h"
+#include "tests/support/recording_sink.h"
 
 namespace zent {
 namespace {
 
 using testing::DosLines;
 using testing::ExpectReport;
+using testing::RecordingSink;
 using testing::Sandbox;
 
-// Reads `file` as MACROS.ZNT into empty tables; returns the exit code.
-int ReadLibrary(Sandbox& box, const std::string& file) {
-  ClearMacroLibrary();
+// Reads `file` as MACROS.ZNT into the tables of `run`; returns the exit code.
+int ReadLibrary(CompileRun& run, Sandbox& box, const std::string& file) {
   box.disk.AddFile("MACROS.ZNT", file);
-  return RunInstalled(ReadMacroLibrary);
+  return RunInstalled([&] { ReadMacroLibrary(run); });
 }
 
 struct Entry {
@@ -30,19 +33,19 @@ struct Entry {
   std::uint32_t line_count;
 };
 
-std::vector<std::string> AllLines() {
+std::vector<std::string> AllLines(const MacroLibrary& library) {
   std::vector<std::string> lines;
-  for (const auto& line : MacroLines) lines.push_back(line.str());
+  for (const auto& line : library.MacroLines) lines.push_back(line.str());
   return lines;
 }
 
-void ExpectEntries(const std::vector<Entry>& expected) {
-  ASSERT_EQ(MacroTable.size(), expected.size());
+void ExpectEntries(const MacroLibrary& library, const std::vector<Entry>& expected) {
+  ASSERT_EQ(library.MacroTable.size(), expected.size());
   for (std::size_t k = 0; k < expected.size(); ++k) {
     SCOPED_TRACE("entry " + std::to_string(k + 1));
-    EXPECT_EQ(MacroTable[k].Name.str(), expected[k].name);
-    EXPECT_EQ(MacroTable[k].FirstLine, expected[k].first_line);
-    EXPECT_EQ(MacroTable[k].LineCount, expected[k].line_count);
+    EXPECT_EQ(library.MacroTable[k].Name.str(), expected[k].name);
+    EXPECT_EQ(library.MacroTable[k].FirstLine, expected[k].first_line);
+    EXPECT_EQ(library.MacroTable[k].LineCount, expected[k].line_count);
   }
 }
 
@@ -84,19 +87,26 @@ TEST(ReadMacroLibraryTest, EntriesAndBodies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
-    ASSERT_EQ(ReadLibrary(box, DosLines(c.lines)), 0) << box.console.ScreenText();
-    ExpectEntries(c.entries);
-    EXPECT_EQ(AllLines(), c.body_lines);
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    ASSERT_EQ(ReadLibrary(run, box, DosLines(c.lines)), 0) << box.console.ScreenText();
+    ExpectEntries(run.Macros, c.entries);
+    EXPECT_EQ(AllLines(run.Macros), c.body_lines);
+    EXPECT_FALSE(run.Macros.OpenMacro.has_value());
   }
 }
 
-TEST(ReadMacroLibraryTest, ShowsItsLineInTheColourLeftBefore) {
+// "Reading  MACROS.ZNT" is the driver's (driver_test.cc): the phase writes
+// nothing but its reports and leaves the colour as it found it.
+TEST(ReadMacroLibraryTest, WritesNothingAndLeavesTheColour) {
   Sandbox box;
   box.console.SetColor(kCyan);
-  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:A", "ENDMAC"})), 0);
-  ASSERT_EQ(box.console.RowCount(), 1);
-  EXPECT_EQ(box.console.RowText(1), "Reading  MACROS.ZNT");
-  EXPECT_EQ(box.console.CellAt(1, 1).color, kCyan);
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  ASSERT_EQ(ReadLibrary(run, box, DosLines({"MACRO:A", "ENDMAC"})), 0);
+  EXPECT_EQ(box.console.RowCount(), 0);
   EXPECT_EQ(box.console.color(), kCyan);
 }
 
@@ -118,24 +128,71 @@ TEST(ReadMacroLibraryTest, ReportsNamingMacrosZntWithoutTheLine) {
     SCOPED_TRACE(c.file);
     Sandbox box;
     box.console.SetColor(kGreen);
-    EXPECT_EQ(ReadLibrary(box, c.file), 1);
-    EXPECT_EQ(box.console.RowText(1), "Reading  MACROS.ZNT");
-    ExpectReport(box.console, 2, "MACROS.ZNT", {c.line, {c.message}, std::nullopt});
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    EXPECT_EQ(ReadLibrary(run, box, c.file), 1);
+    ExpectReport(box.console, 1, "MACROS.ZNT", {c.line, {c.message}, std::nullopt});
   }
 }
 
+// When the run goes on after a report: a MACRO: line inside a macro stores
+// the macro read so far and starts the next one; a file that ends inside a
+// body stores what it has.
+TEST(ReadMacroLibraryTest, AfterAReportTheMacrosSoFarAreStored) {
+  Sandbox box;
+  RecordingSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  ASSERT_EQ(ReadLibrary(run, box,
+                        DosLines({"MACRO:A", "x", "MACRO:B", "y1", "y2", "ENDMAC", "", "MACRO:C",
+                                  "MACRO:D", "z"})),
+            0);
+  ExpectEntries(run.Macros, {{"A", 1, 1}, {"B", 2, 2}, {"C", 4, 0}, {"D", 4, 1}});
+  EXPECT_EQ(AllLines(run.Macros), (std::vector<std::string>{"x", "y1", "y2", "z"}));
+  std::vector<std::int32_t> header_lines;
+  for (const MacroEntry& entry : run.Macros.MacroTable) header_lines.push_back(entry.HeaderLine);
+  EXPECT_EQ(header_lines, (std::vector<std::int32_t>{1, 3, 8, 9}));
+  EXPECT_FALSE(run.Macros.OpenMacro.has_value());
+  for (const char* name : {"A", "B", "C", "D"}) {
+    EXPECT_NE(FindMacro(run.Macros, name), 0u) << name;
+  }
+
+  struct Expected {
+    std::int32_t line;
+    ProblemKind kind;
+  } const expected[] = {{3, ProblemKind::kMacroInMacro},
+                        {9, ProblemKind::kMacroInMacro},
+                        {10, ProblemKind::kMacroNotEnded}};
+  ASSERT_EQ(sink.errors.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(sink.errors[i].file, SourceFile::kMacros) << i;
+    EXPECT_EQ(sink.errors[i].line, expected[i].line) << i;
+    EXPECT_EQ(sink.errors[i].problem.kind, expected[i].kind) << i;
+    EXPECT_FALSE(sink.errors[i].shown.has_value()) << i;
+  }
+  EXPECT_EQ(box.console.RowCount(), 0);
+}
+
+// "Reading  MACROS.ZNT" before it is the driver's (driver_test.cc).
 TEST(ReadMacroLibraryTest, MissingFileIsRuntimeError2) {
   Sandbox box;
-  EXPECT_EQ(RunInstalled(ReadMacroLibrary), 2);
-  EXPECT_EQ(box.console.RowText(1), "Reading  MACROS.ZNT");
-  EXPECT_EQ(box.console.RowText(2).substr(0, 21), "Runtime error 002 at ");
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  EXPECT_EQ(RunInstalled([&] { ReadMacroLibrary(run); }), 2);
+  EXPECT_EQ(box.console.RowText(1).substr(0, 21), "Runtime error 002 at ");
 }
 
 TEST(FindMacroTest, LatestExactMatchWins) {
   Sandbox box;
-  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:A", "1", "ENDMAC", "MACRO:B", "2", "ENDMAC",
-                                       "MACRO:a", "3", "ENDMAC", "MACRO:B", "ENDMAC", "MACRO: C",
-                                       "ENDMAC", "MACRO:VeryLongName", "ENDMAC"})),
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  ASSERT_EQ(ReadLibrary(run, box,
+                        DosLines({"MACRO:A", "1", "ENDMAC", "MACRO:B", "2", "ENDMAC", "MACRO:a",
+                                  "3", "ENDMAC", "MACRO:B", "ENDMAC", "MACRO: C", "ENDMAC",
+                                  "MACRO:VeryLongName", "ENDMAC"})),
             0);
   struct Case {
     std::string name;
@@ -144,25 +201,40 @@ TEST(FindMacroTest, LatestExactMatchWins) {
       {"A", 3},  {"B", 4},  {" C", 5}, {"VERYLONGNA", 6},   {"a", 0}, {"C", 0},
       {"A ", 0}, {" A", 0}, {"", 0},   {"VERYLONGNAME", 0}, {"Z", 0}, {"VeryLongNa", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(FindMacro(c.name), c.entry) << "name \"" << c.name << "\"";
-  EXPECT_EQ(BodyOf(3).count, 1u);
-  EXPECT_EQ(BodyOf(3).first->str(), "3");
-  EXPECT_EQ(BodyOf(4).count, 0u);
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindMacro(run.Macros, c.name), c.entry) << "name \"" << c.name << "\"";
+  }
+  EXPECT_EQ(BodyOf(run.Macros, 3).count, 1u);
+  EXPECT_EQ(BodyOf(run.Macros, 3).first->str(), "3");
+  EXPECT_EQ(BodyOf(run.Macros, 4).count, 0u);
 }
 
 TEST(FindMacroTest, EmptyNameIsAName) {
   Sandbox box;
-  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:X", "ENDMAC", "MACRO:", "ENDMAC"})), 0);
-  EXPECT_EQ(FindMacro(""), 2u);
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  ASSERT_EQ(ReadLibrary(run, box, DosLines({"MACRO:X", "ENDMAC", "MACRO:", "ENDMAC"})), 0);
+  EXPECT_EQ(FindMacro(run.Macros, ""), 2u);
 }
 
-TEST(FindMacroTest, ForgetsTheNamesOfAClearedLibrary) {
+// Nothing of one run's library is known to the next run in the process.
+TEST(FindMacroTest, ARunKnowsOnlyTheNamesOfItsOwnLibrary) {
+  ShowAndEndSink sink;
+  {
+    Sandbox box;
+    FileSession first_files;
+    CompileRun first(first_files, sink);
+    ASSERT_EQ(ReadLibrary(first, box, DosLines({"MACRO:OLD", "ENDMAC", "MACRO:BOTH", "ENDMAC"})),
+              0);
+    ASSERT_EQ(FindMacro(first.Macros, "BOTH"), 2u);
+  }
   Sandbox box;
-  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:OLD", "ENDMAC", "MACRO:BOTH", "ENDMAC"})), 0);
-  ASSERT_EQ(FindMacro("BOTH"), 2u);
-  ASSERT_EQ(ReadLibrary(box, DosLines({"MACRO:BOTH", "ENDMAC"})), 0);
-  EXPECT_EQ(FindMacro("OLD"), 0u);
-  EXPECT_EQ(FindMacro("BOTH"), 1u);
+  FileSession second_files;
+  CompileRun second(second_files, sink);
+  ASSERT_EQ(ReadLibrary(second, box, DosLines({"MACRO:BOTH", "ENDMAC"})), 0);
+  EXPECT_EQ(FindMacro(second.Macros, "OLD"), 0u);
+  EXPECT_EQ(FindMacro(second.Macros, "BOTH"), 1u);
 }
 
 // Far past the 8-bit counts and the 700 lines of the original tables.
@@ -179,22 +251,26 @@ TEST(FindMacroTest, ThousandMacrosAndLongBodies) {
   lines.push_back("MACRO:M7");  // shadows entry 8
   lines.push_back("ENDMAC");
   Sandbox box;
-  ASSERT_EQ(ReadLibrary(box, DosLines(lines)), 0);
-  ASSERT_EQ(MacroTable.size(), 1002u);
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  ASSERT_EQ(ReadLibrary(run, box, DosLines(lines)), 0);
+  const MacroLibrary& library = run.Macros;
+  ASSERT_EQ(library.MacroTable.size(), 1002u);
   for (std::size_t k = 0; k < 1000; ++k) {
-    const std::size_t entry = FindMacro("M" + std::to_string(k));
+    const std::size_t entry = FindMacro(library, "M" + std::to_string(k));
     ASSERT_EQ(entry, k == 7 ? 1002 : k + 1) << k;
     if (k == 7) continue;
-    const MacroBody body = BodyOf(entry);
+    const MacroBody body = BodyOf(library, entry);
     ASSERT_EQ(body.count, 1u);
     EXPECT_EQ(body.first->str(), "TEXT=" + std::to_string(k));
   }
-  const MacroBody body = BodyOf(FindMacro("LONG"));
+  const MacroBody body = BodyOf(library, FindMacro(library, "LONG"));
   ASSERT_EQ(body.count, 400u);
-  EXPECT_EQ(MacroTable[1000].FirstLine, 1001u);
+  EXPECT_EQ(library.MacroTable[1000].FirstLine, 1001u);
   EXPECT_EQ(body.first[0].str(), "L1");
   EXPECT_EQ(body.first[399].str(), "L400");
-  EXPECT_EQ(MacroTable[1001].FirstLine, 1401u);
+  EXPECT_EQ(library.MacroTable[1001].FirstLine, 1401u);
 }
 
 }  // namespace

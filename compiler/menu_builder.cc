@@ -5,17 +5,17 @@
 
 #include "common/dos_names.h"
 #include "common/drive_map.h"
+#include "common/files.h"
 #include "common/host.h"
 #include "common/text_utils.h"
+#include "common/write_back.h"
+#include "compiler/compile_run.h"
 #include "compiler/defaults.h"
 #include "compiler/line_keywords.h"
 #include "compiler/report_error.h"
 #include "platform/host_error.h"
 
 namespace zent {
-
-std::array<MenuRecord, kRecordSlots> RecordTable;
-std::uint16_t CurrentRecord = 1;
 
 namespace {
 
@@ -39,29 +39,63 @@ bool StartsWith(std::string_view line, std::string_view keyword) {
   return StartsWithKeyword(line, keyword);
 }
 
-void ShowProgress(const MenuBuild& build, std::string_view file_name) {
-  Console& console = TheConsole();
-  console.SetColor(kCyan);
-  console.MoveTo(build.progress_column, build.progress_row);
-  console.Write("Creating MENU: ");
-  console.SetColor(kLightCyan);
-  console.Write(file_name);
-  console.Write(kProgressPadding);
-}
+// The compile's menus: each written into its file in the menu directory,
+// the name shown as it starts.
+class MenuFileWriter final : public MenuOutput {
+ public:
+  MenuFileWriter(std::string_view menu_path, WriteBackQueue& write_back)
+      : menu_path_(menu_path),
+        write_back_(write_back),
+        progress_column_(TheConsole().column()),
+        progress_row_(TheConsole().row()) {}
+
+  void MenuStarts(CompileRun& /*run*/, std::string_view file_name) override {
+    Console& console = TheConsole();
+    console.SetColor(kCyan);
+    console.MoveTo(progress_column_, progress_row_);
+    console.Write("Creating MENU: ");
+    console.SetColor(kLightCyan);
+    console.Write(file_name);
+    console.Write(kProgressPadding);
+  }
+
+  std::optional<std::string> MenuFileOf(CompileRun& run, std::string_view file_name) override {
+    if (!run.MenuPrefix) {
+      run.MenuPrefix = MenuPathPrefix(run.files, menu_path_);
+      // Where the first menu file would be created, a missing menu directory
+      // is said as such, not only as the file that could not be created.
+      if (const std::string missing = MissingMenuDirectory(run.files, *run.MenuPrefix);
+          !missing.empty()) {
+        RuntimeFailure(kPathNotFound, FailureContext{missing, "", 0, ""});
+      }
+    }
+    return MenuFilePath(*run.MenuPrefix, file_name);
+  }
+
+  void MenuOpens(CompileRun& run, const std::string& path) override {
+    // The place is this line, not the inside of make_unique.
+    file_ = std::make_unique<OutputFile>(run.files, path, OutputFile::Mode::kReplaceWhole,
+                                         Where::current());
+  }
+
+  void MenuEnds(CompileRun& run) override {
+    for (std::size_t slot = 0; slot < run.CurrentRecord; ++slot) {
+      file_->Write(EncodeMenuRecord(run.RecordTable[slot]));
+    }
+    // The durability waits of the menu files overlap the building of the
+    // next.
+    write_back_.Add(std::move(file_));
+  }
+
+ private:
+  std::string_view menu_path_;
+  WriteBackQueue& write_back_;
+  int progress_column_;
+  int progress_row_;
+  std::unique_ptr<OutputFile> file_;
+};
 
 }  // namespace
-
-std::string ReadMenuLine(MenuBuild& build) {
-  std::string line;
-  ReadMenuLine(build, line);
-  return line;
-}
-
-void ReadMenuLine(MenuBuild& build, std::string& line) {
-  build.dat.ReadLine(line, kDatLineLength);
-  const std::int32_t origin = NextLineOrigin(build.origins);
-  if (origin > 0) LineNumber = origin;
-}
 
 std::string MenuFileNameOf(std::string_view menu_line) {
   const auto colon = static_cast<std::int16_t>(PositionOf(":", menu_line));
@@ -75,30 +109,34 @@ bool StartsMenu(std::string_view line) { return StartsWith(line, "MENU:"); }
 
 bool EndsMenu(std::string_view line) { return IsWordIgnoringBlanksAndCase(line, "ENDMENU"); }
 
-void StartMenuRecords() {
+void StartMenuRecords(CompileRun& run) {
+  const DefaultValues& defaults = run.Defaults;
   MenuRecord start;
   start.Type = 0;
-  start.Sec = Defaults.Sec;
-  start.Flags = Defaults.Flags;
-  start.Text = Defaults.Text;
-  start.Key = Defaults.Key;
-  start.Data = Defaults.Data;
-  start.Fg = Defaults.Fg;
-  start.Bg = Defaults.Bg;
-  RecordTable.fill(start);
-  CurrentRecord = 1;
+  start.Sec = defaults.Sec;
+  start.Flags = defaults.Flags;
+  start.Text = defaults.Text;
+  start.Key = defaults.Key;
+  start.Data = defaults.Data;
+  start.Fg = defaults.Fg;
+  start.Bg = defaults.Bg;
+  run.RecordTable.fill(start);
+  run.CurrentRecord = 1;
+  run.RecordLines[0] = run.LineNumber;
+  run.DataLines[0] = 0;
 }
 
-void ApplyMenuLine(std::string_view line) {
-  if (FirstNonBlankIs(line, ';')) return;
-  MenuRecord& slot = RecordTable[CurrentRecord - 1];
+bool ApplyMenuLine(CompileRun& run, std::string_view line) {
+  if (FirstNonBlankIs(line, ';')) return true;
+  MenuRecord& slot = run.RecordTable[run.CurrentRecord - 1];
   if (StartsWith(line, "TEXT=")) {
     slot.Text = ValueOf(line);
-    return;
+    return true;
   }
   if (StartsWith(line, "DATA=")) {
     slot.Data = ValueOf(line);
-    return;
+    run.DataLines[run.CurrentRecord - 1] = run.LineNumber;
+    return true;
   }
   const unsigned keywords = KeywordsIn(line);
   if (keywords & kKeywordHif) {
@@ -110,80 +148,108 @@ void ApplyMenuLine(std::string_view line) {
   } else if (keywords & kKeywordBg) {
     slot.Bg = Low8(TextToNumber(ValueOf(line)));
   } else if (keywords & kKeywordA) {
-    ParseFlagSets(line, SourceFile::kMenus);
-    slot.Flags = ParsedFlags;
+    if (const auto flags = ParseFlagSets(run, line, SourceFile::kMenus)) slot.Flags = *flags;
   } else if (keywords & kKeywordKey) {
     const std::string_view value = ValueOf(line);
     slot.Key = value.empty() ? ' ' : value[0];
   } else if (StartsWith(line, "TYPE=")) {
     // The menus the format is made for hold at most 100 records.
-    if (CurrentRecord == kRecordSlots) {
-      ReportError(SourceFile::kMenus, {messages::kTooManyItems}, line);
+    if (run.CurrentRecord == kRecordSlots) {
+      ReportError(
+          run, SourceFile::kMenus, {messages::kTooManyItems}, line,
+          {ProblemKind::kTooManyItems, static_cast<std::int32_t>(line.find_first_not_of(' ') + 1),
+           "menu " + MenuNameOf(run.MenuFileName) + " has more than " +
+               std::to_string(kRecordSlots - 1) + " items",
+           0});
+      return false;
     }
-    ++CurrentRecord;
-    RecordTable[CurrentRecord - 1].Type = Low8(TextToNumber(ValueOf(line)));
+    const std::uint16_t next = ++run.CurrentRecord;
+    run.RecordTable[next - 1].Type = Low8(TextToNumber(ValueOf(line)));
+    run.RecordLines[next - 1] = run.LineNumber;
+    run.DataLines[next - 1] = 0;
   }
+  return true;
 }
 
-void BuildMenu(MenuBuild& build, std::string_view menu_line) {
-  const std::string file_name = MenuFileNameOf(menu_line);
-  ShowProgress(build, file_name);
-  if (LeavesDirectory(file_name)) {
-    ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
+std::string MenuNameOf(std::string_view file_name) {
+  if (file_name.ends_with(".MNU")) file_name.remove_suffix(4);
+  return std::string(file_name);
+}
+
+namespace {
+
+void StartMenu(CompileRun& run, MenuOutput& output, std::string_view menu_line) {
+  run.MenuFileName = MenuFileNameOf(menu_line);
+  run.MenuLine = run.LineNumber;
+  run.Building = true;
+  run.PassingOver = false;
+  output.MenuStarts(run, run.MenuFileName);
+  const auto refuse = [&](const std::string& why) {
+    const std::size_t colon = menu_line.find(':');
+    ReportError(run, SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line,
+                {ProblemKind::kBadMenuName, static_cast<std::int32_t>(colon + 2),
+                 "menu name " + MenuNameOf(run.MenuFileName) + " " + why, 0});
+    run.PassingOver = true;
+  };
+  if (LeavesDirectory(run.MenuFileName)) {
+    refuse("would leave the menu directory");
+    return;
   }
-  if (!build.menu_prefix) {
-    build.menu_prefix = MenuPathPrefix(build.files, build.menu_path);
-    // Where the first menu file would be created, a missing menu directory
-    // is said as such, not only as the file that could not be created.
-    if (const std::string missing = MissingMenuDirectory(build.files, *build.menu_prefix);
-        !missing.empty()) {
-      RuntimeFailure(kPathNotFound, FailureContext{missing, "", 0, ""});
-    }
+  const std::optional<std::string> path = output.MenuFileOf(run, run.MenuFileName);
+  if (path && IsBoardFile(*path, BoardDirectory())) {
+    refuse("would be written over the board's own file " + run.MenuFileName);
+    return;
   }
-  const std::string path = MenuFilePath(*build.menu_prefix, file_name);
-  if (IsBoardFile(path, BoardDirectory())) {
-    ReportError(SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line);
-  }
-  // The place is this line, not the inside of make_unique.
-  auto file = std::make_unique<OutputFile>(build.files, path, OutputFile::Mode::kReplaceWhole,
-                                           Where::current());
-  StartMenuRecords();
-  std::string line;
-  while (!build.dat.AtEnd()) {
-    ReadMenuLine(build, line);
-    ApplyMenuLine(line);
-    if (EndsMenu(line)) break;
-  }
-  for (std::size_t slot = 0; slot < CurrentRecord; ++slot) {
-    file->Write(EncodeMenuRecord(RecordTable[slot]));
-  }
-  if (build.write_back) {
-    build.write_back->Add(std::move(file));
+  output.MenuOpens(run, path.value_or(run.MenuFileName));
+  StartMenuRecords(run);
+}
+
+void EndMenu(CompileRun& run, MenuOutput& output) {
+  run.Building = false;
+  if (run.PassingOver) {
+    output.MenuPassedOver(run);
   } else {
-    file->Close();
+    output.MenuEnds(run);
   }
 }
 
-void BuildMenuFiles(FileSession& files, const BbsConfig& config) {
+}  // namespace
+
+void FeedMenuLine(CompileRun& run, MenuOutput& output, std::string_view line) {
+  if (!run.Building) {
+    if (StartsMenu(line)) StartMenu(run, output, line);
+    return;
+  }
+  if (!run.PassingOver && !ApplyMenuLine(run, line)) run.PassingOver = true;
+  if (EndsMenu(line)) EndMenu(run, output);
+}
+
+void EndMenuLines(CompileRun& run, MenuOutput& output) {
+  if (run.Building) EndMenu(run, output);
+}
+
+void BuildMenuFiles(CompileRun& run, const BbsConfig& config) {
   Console& console = TheConsole();
-  TextReader dat(files, "MENUS.DAT");
+  TextReader dat(run.files, "MENUS.DAT");
   console.WriteLine("Reading  MENUS.DAT");
   OriginCursor origins;
-  // The durability waits of the menu files overlap the building of the next.
   WriteBackQueue write_back;
-  MenuBuild build{files,         dat,         origins,     config.MenuPath.view(), console.column(),
-                  console.row(), &write_back, std::nullopt};
+  MenuFileWriter writer(config.MenuPath.view(), write_back);
   console.SetColor(kCyan);
+  run.Building = false;
   std::string line;
   while (!dat.AtEnd()) {
-    ReadMenuLine(build, line);
-    if (StartsMenu(line)) BuildMenu(build, line);
+    dat.ReadLine(line, kDatLineLength);
+    const std::int32_t origin = NextLineOrigin(run.MenusDatOrigins, origins);
+    if (origin > 0) run.LineNumber = origin;
+    FeedMenuLine(run, writer, line);
   }
+  EndMenuLines(run, writer);
   write_back.Finish();
   console.EndLine();
   console.WriteLine("Deleting MENUS.DAT");
   dat.Close();
-  DeleteFile(files, "MENUS.DAT");
+  DeleteFile(run.files, "MENUS.DAT");
 }
 
 }  // namespace zent

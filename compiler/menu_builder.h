@@ -1,9 +1,12 @@
 // Phase 4 of the compiler: every MENU: ... ENDMENU block of MENUS.DAT into
 // one menu file NAME.MNU in the menu directory, then MENUS.DAT deleted.
 //
-// A menu is built in RecordTable: slot 1 the header, slots 2 onward the
-// items, each TYPE= line starting the next slot; every slot starts from
-// Defaults (defaults.h). Lines are recognised by keyword (see ApplyMenuLine);
+// A menu is built in the run's RecordTable (compile_run.h): slot 1 the
+// header, slots 2 onward the items, each TYPE= line starting the next slot;
+// every slot starts from Defaults (defaults.h). The lines come one at a time
+// (FeedMenuLine), each with the MENUS.ZNT line it came from in LineNumber;
+// what becomes of a menu is the MenuOutput's: the compile writes its file,
+// the check notes what it holds. Lines are recognised by keyword (see ApplyMenuLine);
 // lines that no test matches are skipped, and numbers that cannot be read
 // become 0. The only reports are invalid flag sets, a menu name that would
 // leave the menu directory and a menu of more than 99 items; they name
@@ -14,7 +17,9 @@
 // place and put there only when the menu is complete, so a run that ends
 // inside a menu leaves the earlier file of that name as it was. Menus
 // completed before stay. A menu cut short by the end of MENUS.DAT is written
-// with the records it has.
+// with the records it has. When the run goes on after a report (the check),
+// a menu whose name is refused or that has too many items is passed over to
+// its end, and a bad flag set leaves its record's flags as they were.
 #ifndef ZENT_COMPILER_MENU_BUILDER_H_
 #define ZENT_COMPILER_MENU_BUILDER_H_
 
@@ -25,10 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/files.h"
 #include "common/menu_record.h"
-#include "common/write_back.h"
-#include "compiler/macro_expander.h"
 
 namespace zent {
 
@@ -36,44 +38,46 @@ inline constexpr std::size_t kRecordSlots = 100;
 inline constexpr std::size_t kDatLineLength = 255;
 inline constexpr std::size_t kMenuFileNameLength = 12;
 
-extern std::array<MenuRecord, kRecordSlots> RecordTable;
-// The slot (from 1) that the menu's lines fill; at the end of a menu, the
-// number of records to write.
-extern std::uint16_t CurrentRecord;
+struct CompileRun;
 
-// What BuildMenu works with: MENUS.DAT open after the MENU: line, where its
-// lines came from, the menu directory, and the place of the progress text.
-struct MenuBuild {
-  FileSession& files;
-  TextReader& dat;
-  OriginCursor& origins;
-  std::string_view menu_path;
-  int progress_column = 1;
-  int progress_row = 1;
-  // Where complete menu files go to be closed; none: each is closed at once.
-  WriteBackQueue* write_back = nullptr;
-  // The host form of menu_path, found at the first menu (where a MenuPath
-  // that names no directory fails) and kept for the others.
-  std::optional<std::string> menu_prefix;
+// What becomes of the menus built.
+class MenuOutput {
+ public:
+  virtual ~MenuOutput() = default;
+  // A MENU: line starts the menu of `file_name`, before its name is judged.
+  virtual void MenuStarts(CompileRun& /*run*/, std::string_view /*file_name*/) {}
+  // The DOS path of the menu's file in the menu directory, which is found
+  // here the first time (a compile fails where it cannot be); nothing when
+  // it is not known.
+  virtual std::optional<std::string> MenuFileOf(CompileRun& run, std::string_view file_name) = 0;
+  // The name is good: the menu will be built, its file at `path`
+  // (MenuFileOf's, or the bare file name when that was not known).
+  virtual void MenuOpens(CompileRun& run, const std::string& path) = 0;
+  // The menu is complete in run.RecordTable, run.CurrentRecord records.
+  virtual void MenuEnds(CompileRun& run) = 0;
+  // A menu that was reported is over (the run went on).
+  virtual void MenuPassedOver(CompileRun& /*run*/) {}
 };
 
-// The whole phase, writing the menu files into `config.MenuPath`.
-void BuildMenuFiles(FileSession& files, const BbsConfig& config);
+// One line of MENUS.DAT, which came from MENUS.ZNT line run.LineNumber.
+// Outside a menu only a MENU: line counts; inside one, every line applies to
+// the menu, and the one that ends it completes it.
+void FeedMenuLine(CompileRun& run, MenuOutput& output, std::string_view line);
 
-// Reads the lines after `menu_line` up to the one that ends the menu (or the
-// end of MENUS.DAT) and writes the menu's file.
-void BuildMenu(MenuBuild& build, std::string_view menu_line);
+// The end of MENUS.DAT: a menu cut short is completed with what it has.
+void EndMenuLines(CompileRun& run, MenuOutput& output);
 
-// The next line of MENUS.DAT; LineNumber becomes the MENUS.ZNT line it came
-// from.
-std::string ReadMenuLine(MenuBuild& build);
-// The same into `line`, whose storage is used again.
-void ReadMenuLine(MenuBuild& build, std::string& line);
+// The compile's phase: MENUS.DAT line by line into the menu files of the
+// menu directory `config.MenuPath`, then MENUS.DAT deleted.
+void BuildMenuFiles(CompileRun& run, const BbsConfig& config);
 
 // The file name of a MENU: line's menu, without directory: the text after
 // the first ":", blanks removed, cut to 12, ".MNU" appended, cut to 12 again,
 // upper-cased.
 std::string MenuFileNameOf(std::string_view menu_line);
+
+// The menu's name as the operator wrote it: its file name without ".MNU".
+std::string MenuNameOf(std::string_view file_name);
 
 // True for a line of MENUS.DAT that starts a menu ("MENU:" in its first five
 // characters, any case) and for one that ends it ("ENDMENU", blanks
@@ -82,7 +86,7 @@ bool StartsMenu(std::string_view line);
 bool EndsMenu(std::string_view line);
 
 // Fills every slot from Defaults (Type 0) and goes back to slot 1.
-void StartMenuRecords();
+void StartMenuRecords(CompileRun& run);
 
 // Applies one line of a menu to slot CurrentRecord: the first of these that
 // holds decides.
@@ -92,9 +96,10 @@ void StartMenuRecords();
 //   holds A=                    the four flag sets (reported when invalid)
 //   holds KEY=                  Key: the character after the first "="
 //                               (a blank when there is none)
-//   starts with TYPE=           the next slot, with that Type
+//   starts with TYPE=           the next slot, with that Type (more than 99
+//                               items are reported; false then)
 // Values are the text after the line's first "=".
-void ApplyMenuLine(std::string_view line);
+bool ApplyMenuLine(CompileRun& run, std::string_view line);
 
 }  // namespace zent
 

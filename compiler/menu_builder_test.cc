@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "compiler/defaults.h"
 #include "compiler/report_error.h"
 #include "tests/support/in_process.h"
+#include "tests/support/recording_sink.h"
 
 namespace zent {
 namespace {
@@ -20,6 +23,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 using testing::DosLines;
+using testing::RecordingSink;
 using testing::ReportHeading;
 using testing::RowTexts;
 using testing::Sandbox;
@@ -37,24 +41,41 @@ MenuRecord Fresh() {
   return record;
 }
 
+// BuildMenuFiles as a compile runs it, with the menu directory `menu_path`:
+// on a fresh run of the file session the program's run makes (a run keeps
+// the menu directory it found at its first menu), whose MenusDatOrigins are
+// `origins`. The exit code.
+int BuildIn(std::string_view menu_path, const std::vector<OriginRun>& origins = {}) {
+  BbsConfig config;
+  config.MenuPath = menu_path;
+  return RunInstalled([&](FileSession& files) {
+    ShowAndEndSink sink;
+    CompileRun run(files, sink);
+    for (const OriginRun& origin : origins) run.MenusDatOrigins.push_back(origin);
+    BuildMenuFiles(run, config);
+  });
+}
+
+// `run` is a fresh one for each test, whose reports end it as a compile's
+// do; each build makes a run of its own.
 class BuilderTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
-    Defaults = DefaultValues{};
-    ResetExpander();
-    LineNumber = 0;
     disk.AddDirectory("MENUS");
     console.SetColor(kGreen);
   }
 
-  int Build(const Lines& dat, std::string_view menu_path = "MENUS\\") {
+  int Build(const Lines& dat, std::string_view menu_path = "MENUS\\",
+            const std::vector<OriginRun>& origins = {}) {
     disk.AddFile("MENUS.DAT", DosLines(dat));
-    BbsConfig config;
-    config.MenuPath = menu_path;
-    return RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); });
+    return BuildIn(menu_path, origins);
   }
 
   std::vector<std::string> Rows() const { return RowTexts(console); }
+
+  FileSession files;
+  ShowAndEndSink sink;
+  CompileRun run{files, sink};
 };
 
 TEST_F(BuilderTest, TopExampleGivesTwoRecordsByteForByte) {
@@ -137,28 +158,28 @@ TEST_F(BuilderTest, MenuLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
-    StartMenuRecords();
-    for (const std::string& line : c.lines) ApplyMenuLine(line);
-    ASSERT_EQ(CurrentRecord, c.current);
+    StartMenuRecords(run);
+    for (const std::string& line : c.lines) EXPECT_TRUE(ApplyMenuLine(run, line)) << line;
+    ASSERT_EQ(run.CurrentRecord, c.current);
     MenuRecord expected = Fresh();
     c.change(expected);
-    EXPECT_EQ(RecordTable[CurrentRecord - 1], expected);
+    EXPECT_EQ(run.RecordTable[run.CurrentRecord - 1], expected);
     if (c.current > 1) {
-      EXPECT_EQ(RecordTable[0].Type, 0) << "the header keeps Type 0";
+      EXPECT_EQ(run.RecordTable[0].Type, 0) << "the header keeps Type 0";
     }
   }
 }
 
 TEST_F(BuilderTest, SlotsStartFromTheDefaults) {
-  Defaults.Sec = 5;
-  Defaults.Flags = {1, 0, 0, 2};
-  Defaults.Text = "t";
-  Defaults.Key = 'k';
-  Defaults.Data = "d";
-  Defaults.Fg = 14;
-  Defaults.Bg = 1;
-  StartMenuRecords();
-  ApplyMenuLine("TYPE=3");
+  run.Defaults.Sec = 5;
+  run.Defaults.Flags = {1, 0, 0, 2};
+  run.Defaults.Text = "t";
+  run.Defaults.Key = 'k';
+  run.Defaults.Data = "d";
+  run.Defaults.Fg = 14;
+  run.Defaults.Bg = 1;
+  StartMenuRecords(run);
+  EXPECT_TRUE(ApplyMenuLine(run, "TYPE=3"));
   MenuRecord expected;
   expected.Sec = 5;
   expected.Flags = {1, 0, 0, 2};
@@ -167,10 +188,10 @@ TEST_F(BuilderTest, SlotsStartFromTheDefaults) {
   expected.Data = "d";
   expected.Fg = 14;
   expected.Bg = 1;
-  EXPECT_EQ(RecordTable[0], expected);
+  EXPECT_EQ(run.RecordTable[0], expected);
   expected.Type = 3;
-  EXPECT_EQ(RecordTable[1], expected);
-  EXPECT_EQ(RecordTable[99].Type, 0);
+  EXPECT_EQ(run.RecordTable[1], expected);
+  EXPECT_EQ(run.RecordTable[99].Type, 0);
 }
 
 TEST_F(BuilderTest, InvalidFlagSetsAreReportedShowingTheLine) {
@@ -187,9 +208,9 @@ TEST_F(BuilderTest, InvalidFlagSetsAreReportedShowingTheLine) {
     SCOPED_TRACE(c.line);
     Console fresh;
     HostScope scope(fresh, disk);
-    LineNumber = 6;
-    StartMenuRecords();
-    EXPECT_EQ(RunInstalled([&] { ApplyMenuLine(c.line); }), kExitSourceError);
+    run.LineNumber = 6;
+    StartMenuRecords(run);
+    EXPECT_EQ(RunInstalled([&] { ApplyMenuLine(run, c.line); }), kExitSourceError);
     EXPECT_EQ(fresh.RowText(1), Heading(6));
     EXPECT_EQ(fresh.RowText(2), c.message);
     EXPECT_EQ(fresh.RowText(3), c.line);
@@ -271,9 +292,7 @@ TEST_F(BuilderTest, RecordsWrittenAndWhereAMenuEnds) {
     fresh.AddDirectory("MENUS");
     HostScope scope(console, fresh);
     fresh.AddFile("MENUS.DAT", DosLines(c.dat));
-    BbsConfig config;
-    config.MenuPath = "MENUS/";
-    ASSERT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }), 0);
+    ASSERT_EQ(BuildIn("MENUS/"), 0);
     std::set<std::string> expected_files;
     for (const auto& [file, records] : c.records) {
       expected_files.insert("MENUS/" + file);
@@ -294,9 +313,7 @@ TEST_F(BuilderTest, MenuPathIsUsedWholeAsPrefix) {
     fresh.AddDirectory("MENUS");
     HostScope scope(console, fresh);
     fresh.AddFile("MENUS.DAT", DosLines({"MENU:TOP", "ENDMENU"}));
-    BbsConfig config;
-    config.MenuPath = c.menu_path;
-    ASSERT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }), 0);
+    ASSERT_EQ(BuildIn(c.menu_path), 0);
     EXPECT_EQ(fresh.FilePaths(), std::set<std::string>{c.file});
   }
 }
@@ -329,10 +346,7 @@ TEST_F(BuilderTest, FailedMenuLeavesTheEarlierFileAsItWas) {
     Console screen;
     HostScope scope(screen, fresh);
     fresh.FailWritesAfter(c.write_budget);
-    BbsConfig config;
-    config.MenuPath = "MENUS\\";
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }), c.exit_code)
-        << screen.ScreenText();
+    EXPECT_EQ(BuildIn("MENUS\\"), c.exit_code) << screen.ScreenText();
     EXPECT_EQ(fresh.Bytes("MENUS/A.MNU"), "earlier menu");
     EXPECT_EQ(fresh.Bytes("MENUS/B.MNU").size(), 167u);
     EXPECT_EQ(fresh.FilePaths(),
@@ -351,11 +365,7 @@ TEST_F(BuilderTest, MenuFileFailingAfterAReportShowsNoSecondReport) {
   Console screen;
   HostScope scope(screen, fresh);
   fresh.FailSyncsAfter(0);
-  MenusDatOrigins = {{4, 1}};
-  BbsConfig config;
-  config.MenuPath = "MENUS\\";
-  EXPECT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }),
-            kExitSourceError);
+  EXPECT_EQ(BuildIn("MENUS\\", {{4, 1}}), kExitSourceError);
   const Lines rows = RowTexts(screen);
   ASSERT_EQ(rows.size(), 5u) << screen.ScreenText();
   EXPECT_EQ(rows[1], "Creating MENU: A/C.MNU       " + Heading(3));
@@ -376,9 +386,7 @@ TEST_F(BuilderTest, MenuFileThatCannotBeCreatedIsARuntimeError) {
   MemoryDisk no_directory;
   HostScope scope(console, no_directory);
   no_directory.AddFile("MENUS.DAT", DosLines({"MENU:A", "ENDMENU"}));
-  BbsConfig config;
-  config.MenuPath = "NOSUCH\\";
-  EXPECT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }), 3);
+  EXPECT_EQ(BuildIn("NOSUCH\\"), 3);
   EXPECT_EQ(no_directory.FilePaths(), std::set<std::string>{"MENUS.DAT"});
 }
 
@@ -392,11 +400,7 @@ TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
     fresh.AddFile("MENUS.DAT", DosLines({"MENU:OK", "ENDMENU", line, "TYPE=1", "ENDMENU"}));
     Console screen;
     HostScope scope(screen, fresh);
-    MenusDatOrigins = {{5, 1}};
-    BbsConfig config;
-    config.MenuPath = "MENUS\\";
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); }),
-              kExitSourceError);
+    EXPECT_EQ(BuildIn("MENUS\\", {{5, 1}}), kExitSourceError);
     EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
     EXPECT_EQ(screen.RowText(4), line);
     EXPECT_NE(screen.RowText(2).find(Heading(3)), std::string::npos) << screen.RowText(2);
@@ -425,10 +429,7 @@ TEST_F(BuilderTest, MenuFileThatWouldBeABoardFileIsReported) {
     fresh.AddFile("MENUS.DAT", DosLines({c.line, "TYPE=1", "ENDMENU"}));
     Console screen;
     HostScope scope(screen, fresh);
-    MenusDatOrigins = {{3, 1}};
-    BbsConfig config;
-    config.MenuPath = c.menu_path;
-    const int exit_code = RunInstalled([&](FileSession& files) { BuildMenuFiles(files, config); });
+    const int exit_code = BuildIn(c.menu_path, {{3, 1}});
     if (c.refused) {
       EXPECT_EQ(exit_code, kExitSourceError);
       EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
@@ -445,8 +446,7 @@ TEST_F(BuilderTest, MenuFileThatWouldBeABoardFileIsReported) {
 TEST_F(BuilderTest, MoreThan99ItemsIsReportedAtTheTypeLineOfThe101stRecord) {
   Lines dat{"MENU:A"};
   for (int i = 0; i < 105; ++i) dat.push_back("TYPE=" + std::to_string(i + 1));
-  MenusDatOrigins = {{106, 1}};
-  EXPECT_EQ(Build(dat), kExitSourceError);
+  EXPECT_EQ(Build(dat, "MENUS\\", {{106, 1}}), kExitSourceError);
   const Lines rows = Rows();
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1], "Creating MENU: A.MNU       " + Heading(101));
@@ -458,11 +458,100 @@ TEST_F(BuilderTest, MoreThan99ItemsIsReportedAtTheTypeLineOfThe101stRecord) {
 
 TEST_F(BuilderTest, ReportsNameTheMenusZntLineTheDatLineCameFrom) {
   // MENUS.ZNT lines 1 and 2 gave one line each, line 3 none, line 4 three.
-  MenusDatOrigins = {{2, 1}, {1, 0}, {1, 3}};
-  EXPECT_EQ(Build({"MENU:A", "TYPE=1", "TEXT=x", "KEY=k", "A=bad"}), kExitSourceError);
+  EXPECT_EQ(
+      Build({"MENU:A", "TYPE=1", "TEXT=x", "KEY=k", "A=bad"}, "MENUS\\", {{2, 1}, {1, 0}, {1, 3}}),
+      kExitSourceError);
   EXPECT_EQ(Rows(), (Lines{"Reading  MENUS.DAT", "Creating MENU: A.MNU       " + Heading(4),
                            std::string(messages::kFlagSetA), "A=bad", ""}));
   EXPECT_EQ(console.color(), kGreen);
+}
+
+// What becomes of the menus fed to the builder, as plain events.
+struct RecordingOutput final : MenuOutput {
+  void MenuStarts(CompileRun& /*run*/, std::string_view file_name) override {
+    events.push_back("starts " + std::string(file_name));
+  }
+  // No menu directory: the menu opens with its bare file name.
+  std::optional<std::string> MenuFileOf(CompileRun& /*run*/,
+                                        std::string_view /*file_name*/) override {
+    return std::nullopt;
+  }
+  void MenuOpens(CompileRun& /*run*/, const std::string& path) override {
+    events.push_back("opens " + path);
+  }
+  void MenuEnds(CompileRun& run) override {
+    events.push_back("ends " + run.MenuFileName + " " + std::to_string(run.CurrentRecord));
+    last_records.assign(run.RecordTable.begin(), run.RecordTable.begin() + run.CurrentRecord);
+  }
+  void MenuPassedOver(CompileRun& run) override {
+    events.push_back("passed over " + run.MenuFileName);
+  }
+
+  Lines events;
+  std::vector<MenuRecord> last_records;  // of the latest menu that ended
+};
+
+// When the run goes on after a report: a menu with too many items or a name
+// that is refused is passed over to its ENDMENU and the next menu is built;
+// a bad flag set leaves its record's flags as they were.
+TEST(FeedMenuLineTest, AfterAReportTheBuildGoesOn) {
+  const std::string flags_a = "A=X------- B=-------- C=-------- D=--------";
+  struct Case {
+    const char* what;
+    Lines dat;  // MENUS.DAT, line k from MENUS.ZNT line k
+    Lines events;
+    std::int32_t error_line;
+    ProblemKind kind;
+    std::array<std::uint8_t, 4> last_flags;  // of the last record of the last menu built
+  } const cases[] = {
+      {"too many items",
+       [&] {
+         Lines dat{"MENU:A"};
+         for (int i = 0; i < 100; ++i) dat.push_back("TYPE=1");
+         for (const char* line :
+              {"TEXT=late", "A=bad", "MENU:C", "ENDMENU", "MENU:B", "TYPE=2", "ENDMENU"}) {
+           dat.push_back(line);
+         }
+         return dat;
+       }(),
+       {"starts A.MNU", "opens A.MNU", "passed over A.MNU", "starts B.MNU", "opens B.MNU",
+        "ends B.MNU 2"},
+       101,
+       ProblemKind::kTooManyItems,
+       {0, 0, 0, 0}},
+      {"name leaving the menu directory",
+       {"MENU:../X", "TYPE=1", flags_a, "ENDMENU", "MENU:B", "ENDMENU"},
+       {"starts ../X.MNU", "passed over ../X.MNU", "starts B.MNU", "opens B.MNU", "ends B.MNU 1"},
+       1,
+       ProblemKind::kBadMenuName,
+       {0, 0, 0, 0}},
+      {"bad flag set",
+       {"MENU:A", "TYPE=1", flags_a, "A=X------- B=bad", "KEY=k", "ENDMENU"},
+       {"starts A.MNU", "opens A.MNU", "ends A.MNU 2"},
+       4,
+       ProblemKind::kBadFlagSet,
+       {1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    RecordingSink recorder;
+    FileSession files;
+    CompileRun run(files, recorder);
+    RecordingOutput output;
+    for (std::size_t i = 0; i < c.dat.size(); ++i) {
+      run.LineNumber = static_cast<std::int32_t>(i + 1);
+      FeedMenuLine(run, output, c.dat[i]);
+    }
+    EndMenuLines(run, output);
+    EXPECT_EQ(output.events, c.events);
+    ASSERT_FALSE(output.last_records.empty());
+    EXPECT_EQ(output.last_records.back().Flags, c.last_flags);
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors[0].line, c.error_line);
+    EXPECT_EQ(recorder.errors[0].problem.kind, c.kind);
+    EXPECT_EQ(box.console.RowCount(), 0);
+  }
 }
 
 }  // namespace

@@ -4,10 +4,9 @@
 
 #include "common/failure.h"
 #include "common/host.h"
+#include "compiler/compile_run.h"
 
 namespace zent {
-
-std::int32_t LineNumber = 0;
 
 std::string_view SourceFileName(SourceFile file) {
   switch (file) {
@@ -21,12 +20,55 @@ std::string_view SourceFileName(SourceFile file) {
   return "MENUS.ZNT";
 }
 
-namespace {
-
-// The number of SourceErrorCatchers alive.
-int catchers = 0;
-
-}  // namespace
+std::string_view KindName(ProblemKind kind) {
+  switch (kind) {
+    case ProblemKind::kNoKeyword:
+      return "no-keyword";
+    case ProblemKind::kBadFlagSet:
+      return "bad-flag-set";
+    case ProblemKind::kMacroInMacro:
+      return "macro-in-macro";
+    case ProblemKind::kMacroNotEnded:
+      return "macro-not-ended";
+    case ProblemKind::kMenuInMenu:
+      return "menu-in-menu";
+    case ProblemKind::kEndWithoutMenu:
+      return "end-without-menu";
+    case ProblemKind::kUndefinedMacro:
+      return "undefined-macro";
+    case ProblemKind::kBadMacroCall:
+      return "bad-macro-call";
+    case ProblemKind::kMacroRecursion:
+      return "macro-recursion";
+    case ProblemKind::kExpansionTooLarge:
+      return "expansion-too-large";
+    case ProblemKind::kBadMenuName:
+      return "bad-menu-name";
+    case ProblemKind::kTooManyItems:
+      return "too-many-items";
+    case ProblemKind::kNotCp437:
+      return "not-cp437";
+    case ProblemKind::kNotUtf8:
+      return "not-utf8";
+    case ProblemKind::kFile:
+      return "file";
+    case ProblemKind::kNoTop:
+      return "no-top";
+    case ProblemKind::kMissingMenu:
+      return "missing-menu";
+    case ProblemKind::kUnreachableMenu:
+      return "unreachable-menu";
+    case ProblemKind::kDuplicateMenu:
+      return "duplicate-menu";
+    case ProblemKind::kEmptyMenu:
+      return "empty-menu";
+    case ProblemKind::kMenuPathSeparator:
+      return "menu-path-separator";
+    case ProblemKind::kLoneLineFeed:
+      break;
+  }
+  return "lone-line-feed";
+}
 
 void ShowSourceError(const SourceError& error) {
   Console& console = TheConsole();
@@ -42,17 +84,22 @@ void ShowSourceError(const SourceError& error) {
   console.WriteLine();
 }
 
-void ReportError(SourceFile file, std::initializer_list<std::string_view> message,
-                 std::optional<std::string_view> offending_line) {
-  SourceError error{file, LineNumber, {message.begin(), message.end()}, std::nullopt};
-  if (offending_line) error.shown = std::string(*offending_line);
-  if (catchers > 0) throw error;
+void ShowAndEndSink::Take(const SourceError& error) {
   ShowSourceError(error);
   EndProgram(kExitSourceError);
 }
 
-SourceErrorCatcher::SourceErrorCatcher() { ++catchers; }
+Problem NoKeywordProblem(SourceFile file) {
+  return {ProblemKind::kNoKeyword, 1,
+          "line holds no keyword of " + std::string(SourceFileName(file)), 0};
+}
 
-SourceErrorCatcher::~SourceErrorCatcher() { --catchers; }
+void ReportError(CompileRun& run, SourceFile file, std::initializer_list<std::string_view> message,
+                 std::optional<std::string_view> offending_line, Problem problem) {
+  SourceError error{
+      file, run.LineNumber, {message.begin(), message.end()}, std::nullopt, std::move(problem)};
+  if (offending_line) error.shown = std::string(*offending_line);
+  run.sink.Take(error);
+}
 
 }  // namespace zent

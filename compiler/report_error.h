@@ -4,9 +4,10 @@
 //   red        the offending line as it was read (for most messages),
 //   green      one empty line; the colour is left green.
 //
-// An error is also a value (SourceError). While a SourceErrorCatcher lives,
-// ReportError throws that value instead of showing it and ending the run, so
-// that a reader can note the error and go on with the next line.
+// An error is also a value (SourceError), handed to the run's sink
+// (CompileRun::sink). The compile's sink shows the report and ends the run;
+// another sink (the check's) keeps the error and returns, and the phase that
+// met it goes on by its own rule for what follows a bad line.
 #ifndef ZENT_COMPILER_REPORT_ERROR_H_
 #define ZENT_COMPILER_REPORT_ERROR_H_
 
@@ -19,15 +20,54 @@
 
 namespace zent {
 
+struct CompileRun;
+
 enum class SourceFile { kDefaults, kMacros, kMenus };
 
 // "DEFAULTS.ZNT", "MACROS.ZNT" or "MENUS.ZNT".
 std::string_view SourceFileName(SourceFile file);
 
-// The number of lines read so far from the source file being read, shown in
-// every report. Each reader sets it to 0 when it opens its file and raises it
-// before it examines a line.
-extern std::int32_t LineNumber;
+// What a finding is about, for tools: the names KindName gives are stable.
+enum class ProblemKind {
+  kNoKeyword,
+  kBadFlagSet,
+  kMacroInMacro,
+  kMacroNotEnded,
+  kMenuInMenu,
+  kEndWithoutMenu,
+  kUndefinedMacro,
+  kBadMacroCall,
+  kMacroRecursion,
+  kExpansionTooLarge,
+  kBadMenuName,
+  kTooManyItems,
+  kNotCp437,
+  kNotUtf8,
+  kFile,
+  // Warnings, which a compile never gives.
+  kNoTop,
+  kMissingMenu,
+  kUnreachableMenu,
+  kDuplicateMenu,
+  kEmptyMenu,
+  kMenuPathSeparator,
+  kLoneLineFeed,
+};
+
+// "no-keyword", "bad-flag-set", ...
+std::string_view KindName(ProblemKind kind);
+
+// What a report says for tools besides its plain layout.
+struct Problem {
+  ProblemKind kind = ProblemKind::kNoKeyword;
+  // The first character of the thing at fault, from 1; 1 for the whole line.
+  std::int32_t column = 1;
+  // The problem in plain words, naming the thing.
+  std::string plain;
+  // The line where the problem is written when it is not the one the report
+  // names (an expansion: the line of the call); 0 for the same.
+  std::int32_t written_line = 0;
+};
 
 // One error in a source file, as its report names it.
 struct SourceError {
@@ -35,25 +75,41 @@ struct SourceError {
   std::int32_t line = 0;
   std::vector<std::string> message;
   std::optional<std::string> shown;  // the offending line, when the report shows it
+  Problem problem;
+  // The line where the problem is written: problem.written_line, or `line`.
+  std::int32_t written_line() const {
+    return problem.written_line > 0 ? problem.written_line : line;
+  }
 };
+
+// Where a run's source errors go.
+class SourceErrorSink {
+ public:
+  virtual ~SourceErrorSink() = default;
+  // Either never returns (the run ends) or returns to let the phase go on.
+  virtual void Take(const SourceError& error) = 0;
+  // Something a compile goes on with but a reader of the sources should
+  // know; the compile shows none, and looks for none when this is false.
+  virtual void Warn(const SourceError& /*warning*/) {}
+  virtual bool wants_warnings() const { return false; }
+};
+
+// The compile's sink: ShowSourceError, then the run ends with exit code 1.
+class ShowAndEndSink final : public SourceErrorSink {
+ public:
+  [[noreturn]] void Take(const SourceError& error) override;
+};
+
+// The problem of a line without a keyword of `file`.
+Problem NoKeywordProblem(SourceFile file);
 
 // Writes the report of `error` in the layout above.
 void ShowSourceError(const SourceError& error);
 
-// Makes the SourceError of the line LineNumber names and raises it: writes
-// the report and ends the run, or throws it while a SourceErrorCatcher lives.
-// Never returns.
-[[noreturn]] void ReportError(SourceFile file, std::initializer_list<std::string_view> message,
-                              std::optional<std::string_view> offending_line);
-
-// For as long as it lives, ReportError throws its SourceError.
-class SourceErrorCatcher {
- public:
-  SourceErrorCatcher();
-  ~SourceErrorCatcher();
-  SourceErrorCatcher(const SourceErrorCatcher&) = delete;
-  SourceErrorCatcher& operator=(const SourceErrorCatcher&) = delete;
-};
+// Hands the SourceError of the line run.LineNumber names to the run's sink.
+// Returns only when the sink does.
+void ReportError(CompileRun& run, SourceFile file, std::initializer_list<std::string_view> message,
+                 std::optional<std::string_view> offending_line, Problem problem);
 
 // The message lines of the reports, exactly as shown.
 namespace messages {

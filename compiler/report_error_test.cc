@@ -2,21 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include "common/file_session.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "tests/support/in_process.h"
+#include "tests/support/recording_sink.h"
 
 namespace zent {
 namespace {
 
 using testing::ExpectRows;
+using testing::RecordingSink;
 using testing::Sandbox;
 
 TEST(ReportErrorTest, ShowsHeadingMessagesAndOffendingLine) {
   Sandbox box;
-  LineNumber = 12;
-  int rc = RunInstalled([] {
-    ReportError(SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2},
-                "  TEXT=Welcome");
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  run.LineNumber = 12;
+  int rc = RunInstalled([&] {
+    ReportError(run, SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2},
+                "  TEXT=Welcome", NoKeywordProblem(SourceFile::kMenus));
   });
   EXPECT_EQ(rc, 1);
   ExpectRows(box.console, 1,
@@ -43,41 +50,59 @@ TEST(ReportErrorTest, ReportsWithoutOffendingLineGoStraightToTheEmptyLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.message));
     Sandbox box;
-    LineNumber = 3;
-    EXPECT_EQ(RunInstalled([&] { ReportError(c.file, {c.message}, std::nullopt); }), 1);
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    run.LineNumber = 3;
+    EXPECT_EQ(RunInstalled([&] { ReportError(run, c.file, {c.message}, std::nullopt, {}); }), 1);
     ExpectRows(box.console, 1,
                {{c.heading, kLightRed}, {std::string(c.message), kLightRed}, {"", kLightGrey}});
     EXPECT_EQ(box.console.color(), kGreen);
   }
 }
 
-TEST(ReportErrorTest, WhileCaughtTheErrorIsAValueAndNothingIsShown) {
+// A sink that lets the run go on gets the error as a value, with what it
+// says for tools, and nothing is shown.
+TEST(ReportErrorTest, ASinkThatGoesOnGetsTheErrorAsAValueAndNothingIsShown) {
   Sandbox box;
-  LineNumber = 7;
-  const struct { std::optional<std::string_view> shown; } cases[] = {{"  A=bad"}, {std::nullopt}};
+  const struct {
+    std::optional<std::string_view> shown;
+    std::int32_t written_line;  // of the problem
+    std::int32_t expected_written_line;
+  } cases[] = {{"  A=bad", 0, 7}, {std::nullopt, 3, 3}};
   for (const auto& c : cases) {
-    std::optional<SourceError> caught;
+    RecordingSink recorder;
+    FileSession files;
+    CompileRun run(files, recorder);
+    run.LineNumber = 7;
     EXPECT_EQ(RunInstalled([&] {
-                SourceErrorCatcher catcher;
-                try {
-                  ReportError(SourceFile::kDefaults, {messages::kNoKeyword1, messages::kNoKeyword2},
-                              c.shown);
-                } catch (const SourceError& error) {
-                  caught = error;
-                }
+                ReportError(run, SourceFile::kDefaults,
+                            {messages::kNoKeyword1, messages::kNoKeyword2}, c.shown,
+                            {ProblemKind::kBadFlagSet, 4, "plain words", c.written_line});
               }),
               0);
-    ASSERT_TRUE(caught.has_value());
-    EXPECT_EQ(caught->file, SourceFile::kDefaults);
-    EXPECT_EQ(caught->line, 7);
-    EXPECT_EQ(caught->message,
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    const SourceError& error = recorder.errors[0];
+    EXPECT_EQ(error.file, SourceFile::kDefaults);
+    EXPECT_EQ(error.line, 7);
+    EXPECT_EQ(error.message,
               (std::vector<std::string>{"**The following line does not contain a Menu",
                                         " *Ostrin keyword:"}));
-    EXPECT_EQ(caught->shown, c.shown ? std::optional<std::string>("  A=bad") : std::nullopt);
+    EXPECT_EQ(error.shown, c.shown ? std::optional<std::string>("  A=bad") : std::nullopt);
+    EXPECT_EQ(error.problem.kind, ProblemKind::kBadFlagSet);
+    EXPECT_EQ(error.problem.column, 4);
+    EXPECT_EQ(error.problem.plain, "plain words");
+    EXPECT_EQ(error.written_line(), c.expected_written_line);
   }
   EXPECT_EQ(box.console.RowCount(), 0);
-  // Once the catcher is gone the report is shown and ends the run again.
-  EXPECT_EQ(RunInstalled([] { ReportError(SourceFile::kMenus, {messages::kStrayEnd}, {}); }), 1);
+  // With the compile's sink the same report is shown and ends the run.
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  run.LineNumber = 7;
+  EXPECT_EQ(
+      RunInstalled([&] { ReportError(run, SourceFile::kMenus, {messages::kStrayEnd}, {}, {}); }),
+      1);
   EXPECT_EQ(box.console.RowText(1), "\xAE-ERROR in line 7 of MENUS.ZNT-\xAF");
 }
 

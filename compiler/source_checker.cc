@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "common/ascii_case.h"
 #include "common/short_string.h"
 #include "common/text_utils.h"
+#include "compiler/compile_run.h"
 #include "compiler/defaults.h"
 #include "compiler/line_keywords.h"
 #include "compiler/macro_library.h"
@@ -13,26 +15,16 @@
 
 namespace zent {
 
-bool InMenu = false;
-
 bool IsMacroCall(std::string_view line) {
   // One scan: an "@@" can only start at or after the first "@".
   const std::size_t at = line.find('@');
   return at != std::string_view::npos && line.find("@@", at) == std::string_view::npos;
 }
 
-std::string MacroCallName(std::string_view line) {
-  const auto at = static_cast<std::int32_t>(PositionOf("@", line));
-  const auto colon = static_cast<std::int32_t>(PositionOf(":", line));
-  return CleanText(
-      MidText(line, static_cast<std::uint16_t>(at + 1), static_cast<std::int16_t>(colon - at - 1)),
-      kToUpper);
-}
-
-std::size_t FindCalledMacro(std::string_view line, std::size_t cut) {
-  // The characters MacroCallName takes, found as it finds them: MidText from
-  // after the first "@" for (first ":" - first "@" - 1) characters, the count
-  // taken as a 16-bit number, empty when the count is not positive.
+std::string_view CalledName(std::string_view line) {
+  // MidText from after the first "@" for (first ":" - first "@" - 1)
+  // characters, the count taken as a 16-bit number, empty when the count is
+  // not positive.
   const auto at = static_cast<std::int32_t>(PositionOf("@", line));
   const auto colon = static_cast<std::int32_t>(PositionOf(":", line));
   const auto count = static_cast<std::int16_t>(colon - at - 1);
@@ -42,50 +34,84 @@ std::size_t FindCalledMacro(std::string_view line, std::size_t cut) {
   if (count > 0 && start <= line.size()) {
     name = line.substr(start - 1, static_cast<std::size_t>(count));
   }
-  // Upper-casing changes no length, so cutting before it keeps the same
-  // characters; the name never needs more than 255 (MidText's own cut).
-  name = name.substr(0, std::min({cut, kMaxText, name.size()}));
-  char upper[kMaxText];
-  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
-  return FindMacro(std::string_view(upper, name.size()));
+  return name.substr(0, std::min(kMaxText, name.size()));
 }
 
-void CheckSourceLine(std::string_view line) {
-  if (FirstNonBlankIs(line, ';')) return;
-  if (IsBlankText(line)) return;
+std::size_t FindCalledMacro(const CompileRun& run, std::string_view line, std::size_t cut) {
+  // Upper-casing changes no length, so cutting before it keeps the same
+  // characters.
+  const std::string_view name = CalledName(line).substr(0, cut);
+  char upper[kMaxText];
+  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
+  return FindMacro(run.Macros, std::string_view(upper, name.size()));
+}
+
+namespace {
+
+// The column of a line's first non-blank character.
+std::int32_t FirstWordColumn(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first == std::string_view::npos ? 1 : static_cast<std::int32_t>(first + 1);
+}
+
+}  // namespace
+
+LineVerdict CheckSourceLine(CompileRun& run, std::string_view line) {
+  if (FirstNonBlankIs(line, ';')) return LineVerdict::kKeep;
+  if (IsBlankText(line)) return LineVerdict::kKeep;
 
   // Keywords that count only at the very start of the line.
-  if (StartsWithKeyword(line, "TEXT=") || StartsWithKeyword(line, "DATA=")) return;
+  if (StartsWithKeyword(line, "TEXT=") || StartsWithKeyword(line, "DATA=")) {
+    return LineVerdict::kKeep;
+  }
   if (StartsWithKeyword(line, "MENU:")) {
-    if (InMenu) ReportError(SourceFile::kMenus, {messages::kNestedMenu}, std::nullopt);
-    InMenu = true;
-    return;
+    if (run.InMenu) {
+      ReportError(run, SourceFile::kMenus, {messages::kNestedMenu}, std::nullopt,
+                  {ProblemKind::kMenuInMenu, FirstWordColumn(line),
+                   "MENU: line inside a menu: the ENDMENU before it is missing", 0});
+      return LineVerdict::kEndMenuFirst;
+    }
+    run.InMenu = true;
+    return LineVerdict::kKeep;
   }
   if (StartsWithKeyword(line, "ENDMENU")) {
-    if (!InMenu) ReportError(SourceFile::kMenus, {messages::kStrayEnd}, std::nullopt);
-    InMenu = false;
-    return;
+    if (!run.InMenu) {
+      ReportError(run, SourceFile::kMenus, {messages::kStrayEnd}, std::nullopt,
+                  {ProblemKind::kEndWithoutMenu, FirstWordColumn(line),
+                   "ENDMENU without a MENU: line before it", 0});
+      return LineVerdict::kDrop;
+    }
+    run.InMenu = false;
+    return LineVerdict::kKeep;
   }
 
   if (IsMacroCall(line)) {
-    if (FindCalledMacro(line, kMaxText) == 0) {
-      ReportError(SourceFile::kMenus, {messages::kUndefinedMacro}, line);
+    if (FindCalledMacro(run, line, kMaxText) == 0) {
+      ReportError(run, SourceFile::kMenus, {messages::kUndefinedMacro}, line,
+                  UndefinedMacroProblem(line));
+      return LineVerdict::kDrop;
     }
-    return;
+    return LineVerdict::kKeep;
   }
 
   // Keywords anywhere in the line; the first found decides.
   const unsigned keywords = KeywordsIn(line);
   if (keywords &
       (kKeywordType | kKeywordSec | kKeywordHif | kKeywordHib | kKeywordFg | kKeywordBg)) {
-    return;
+    return LineVerdict::kKeep;
   }
   if (keywords & kKeywordA) {
-    ParseFlagSets(line, SourceFile::kMenus);
-    return;
+    return ParseFlagSets(run, line, SourceFile::kMenus) ? LineVerdict::kKeep : LineVerdict::kDrop;
   }
-  if (keywords & kKeywordKey) return;
-  ReportError(SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2}, line);
+  if (keywords & kKeywordKey) return LineVerdict::kKeep;
+  ReportError(run, SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2}, line,
+              NoKeywordProblem(SourceFile::kMenus));
+  return LineVerdict::kDrop;
+}
+
+Problem UndefinedMacroProblem(std::string_view line) {
+  return {ProblemKind::kUndefinedMacro, static_cast<std::int32_t>(line.find('@') + 1),
+          "undefined macro '" + CleanText(CalledName(line), kToUpper) + "'", 0};
 }
 
 }  // namespace zent

@@ -6,24 +6,39 @@
 #include <string>
 #include <vector>
 
+#include "common/file_session.h"
 #include "common/program.h"
+#include "common/text_utils.h"
+#include "compiler/compile_run.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 #include "tests/support/in_process.h"
+#include "tests/support/recording_sink.h"
 
 namespace zent {
 namespace {
 
 using testing::ExpectReport;
+using testing::RecordingSink;
 using testing::Sandbox;
 
-// The macros of the checker's tests; an empty name only where a case asks.
-void DefineMacros(bool with_empty_name) {
-  ClearMacroLibrary();
+// The macros of the checker's tests, in the library of `run`; an empty name
+// only where a case asks.
+void DefineMacros(CompileRun& run, bool with_empty_name) {
   for (const char* name : {"HDR", "ITEM", "VERYLONGNA", "TWO WORDS"}) {
-    MacroTable.push_back({name, 1, 0});
+    AddMacro(run.Macros, {name, 1, 0});
   }
-  if (with_empty_name) MacroTable.push_back({"", 1, 0});
+  if (with_empty_name) AddMacro(run.Macros, {"", 1, 0});
+}
+
+// The called name of a call line, upper-cased as a call finds its macro by
+// it.
+std::string MacroCallName(std::string_view line) {
+  std::string name(CalledName(line));
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return name;
 }
 
 TEST(CheckSourceLineTest, AcceptedLines) {
@@ -65,10 +80,16 @@ TEST(CheckSourceLineTest, AcceptedLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\"");
     Sandbox box;
-    DefineMacros(c.empty_macro_name);
-    InMenu = c.in_menu;
-    EXPECT_EQ(RunInstalled([&] { CheckSourceLine(c.line); }), 0) << box.console.ScreenText();
-    EXPECT_EQ(InMenu, c.in_menu_after);
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    DefineMacros(run, c.empty_macro_name);
+    run.InMenu = c.in_menu;
+    std::optional<LineVerdict> verdict;
+    EXPECT_EQ(RunInstalled([&] { verdict = CheckSourceLine(run, c.line); }), 0)
+        << box.console.ScreenText();
+    EXPECT_EQ(verdict, LineVerdict::kKeep);
+    EXPECT_EQ(run.InMenu, c.in_menu_after);
     EXPECT_EQ(box.console.RowCount(), 0);
   }
 }
@@ -81,18 +102,21 @@ TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
   const std::vector<std::string> undefined = {"**Undefined macron in the following line:"};
   const std::vector<std::string> flag_a = {"**Flag Set A is invalid in the following line:"};
   const std::vector<std::string> flag_d = {"**Flag Set D is invalid in the following line:"};
+  constexpr LineVerdict kDrop = LineVerdict::kDrop;
   struct Case {
     std::string line;
     bool in_menu;
     std::vector<std::string> message;
     bool shown;
+    // When the run goes on after the report.
+    LineVerdict verdict = kDrop;
   } const cases[] = {
       {"  TEXT=Welcome", true, no_keyword, true},
       {"END MENU", true, no_keyword, true},
       {"SEC = 10", true, no_keyword, true},
       {"just words", false, no_keyword, true},
-      {"MENU:SECOND", true, nested, false},
-      {"Menu:x", true, nested, false},
+      {"MENU:SECOND", true, nested, false, LineVerdict::kEndMenuFirst},
+      {"Menu:x", true, nested, false, LineVerdict::kEndMenuFirst},
       {"ENDMENU", false, stray, false},
       {"@HDR", true, undefined, true},
       {"x:@HDR", true, undefined, true},
@@ -105,13 +129,32 @@ TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\"");
+    const std::optional<std::string> shown = c.shown ? std::optional(c.line) : std::nullopt;
     Sandbox box;
-    DefineMacros(false);
-    InMenu = c.in_menu;
-    LineNumber = 7;
-    EXPECT_EQ(RunInstalled([&] { CheckSourceLine(c.line); }), 1);
-    ExpectReport(box.console, 1, "MENUS.ZNT",
-                 {7, c.message, c.shown ? std::optional(c.line) : std::nullopt});
+    ShowAndEndSink sink;
+    FileSession files;
+    CompileRun run(files, sink);
+    DefineMacros(run, false);
+    run.InMenu = c.in_menu;
+    run.LineNumber = 7;
+    EXPECT_EQ(RunInstalled([&] { CheckSourceLine(run, c.line); }), 1);
+    ExpectReport(box.console, 1, "MENUS.ZNT", {7, c.message, shown});
+
+    // The same error handed to a sink that lets the run go on; the line is
+    // dropped or, a MENU: line in a menu, ends that menu and starts its own.
+    RecordingSink recorder;
+    FileSession going_on_files;
+    CompileRun going_on(going_on_files, recorder);
+    DefineMacros(going_on, false);
+    going_on.InMenu = c.in_menu;
+    going_on.LineNumber = 7;
+    EXPECT_EQ(CheckSourceLine(going_on, c.line), c.verdict);
+    EXPECT_EQ(going_on.InMenu, c.in_menu);
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors[0].file, SourceFile::kMenus);
+    EXPECT_EQ(recorder.errors[0].line, 7);
+    EXPECT_EQ(recorder.errors[0].message, c.message);
+    EXPECT_EQ(recorder.errors[0].shown, shown);
   }
 }
 
@@ -149,7 +192,10 @@ TEST(MacroCallTest, CallsAndTheirNames) {
 // names that only match after the cut, names that the case or the cut tells
 // apart, a ":" before the "@", lines without "@" or ":".
 TEST(MacroCallTest, FindCalledMacroFindsWhatTheNameFinds) {
-  DefineMacros(/*with_empty_name=*/false);
+  ShowAndEndSink sink;
+  FileSession files;
+  CompileRun run(files, sink);
+  DefineMacros(run, /*with_empty_name=*/false);
   struct Case {
     std::string line;
     std::size_t cut;
@@ -163,10 +209,9 @@ TEST(MacroCallTest, FindCalledMacroFindsWhatTheNameFinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\" cut " + std::to_string(c.cut));
-    EXPECT_EQ(FindCalledMacro(c.line, c.cut), c.expected);
-    EXPECT_EQ(FindMacro(CutText(MacroCallName(c.line), c.cut)), c.expected);
+    EXPECT_EQ(FindCalledMacro(run, c.line, c.cut), c.expected);
+    EXPECT_EQ(FindMacro(run.Macros, CutText(MacroCallName(c.line), c.cut)), c.expected);
   }
-  ClearMacroLibrary();
 }
 
 }  // namespace

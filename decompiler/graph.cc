@@ -33,7 +33,9 @@ GraphMenu ReadGraphMenu(DecompileRun& run, std::string_view name) {
     for (int i = 1; i < run.record_count; ++i) {
       const MenuRecord& record = run.menu_table[static_cast<std::size_t>(i)];
       if (LeadsToMenu(record)) {
-        menu.items.push_back({record.Type, record.Key, record.Text.str(), MenuLinkName(record)});
+        GraphItem& item = menu.items.emplace_back(
+            GraphItem{record.Type, record.Key, record.Text.str(), std::string()});
+        MenuLinkName(record, item.target);
       }
     }
   }
@@ -143,8 +145,8 @@ void RunGraph(DecompileRun& run) {
   const std::string dot = MenuTreeDot(menus);
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {
-    RuntimeFailure(DosErrorFromErrno(error),
-                   FailureContext{"standard output", "write error", error, ""});
+    // As for the screen of any run: a write fault, whatever the host error.
+    RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""});
   }
   // Without TOP to start from, the run fails as a decompile does, after the
   // graph of what there is.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "common/ascii_case.h"
 #include "common/drive_map.h"
 #include "common/files.h"
 #include "common/host.h"
@@ -23,10 +24,13 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {
                  capacity);
 }
 
-std::string MenuLinkName(const MenuRecord& item) {
-  return CleanText(Contains(item.Data, "@") ? EscapeFirstAt(item.Data, kMaxDataLength)
-                                            : std::string_view(item.Data),
-                   kToUpper);
+void MenuLinkName(const MenuRecord& item, std::string& name) {
+  if (Contains(item.Data, "@")) {
+    name = EscapeFirstAt(item.Data, kMaxDataLength);
+  } else {
+    name.assign(item.Data.view());
+  }
+  for (char& c : name) c = UpperAscii(c);
 }
 
 bool ReadMenu(DecompileRun& run, std::string_view name) {

@@ -34,8 +34,8 @@ std::string MenuFileOf(DecompileRun& run, std::string_view name);
 std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 
 // The name of the menu an item of Type 1 or 2 leads to: its Data escaped and
-// upper-cased.
-std::string MenuLinkName(const MenuRecord& item);
+// upper-cased (ASCII letters only), into `name`, whose storage is used again.
+void MenuLinkName(const MenuRecord& item, std::string& name);
 inline bool LeadsToMenu(const MenuRecord& item) { return item.Type == 1 || item.Type == 2; }
 
 // Reads every record of the menu file of `name` into run.menu_table, sets

@@ -84,7 +84,9 @@ TEST(MenuLinkNameTest, DataEscapedAndUpperCased) {
     MenuRecord item;
     item.Type = 1;
     item.Data = c.data;
-    EXPECT_EQ(MenuLinkName(item), c.name) << c.data;
+    std::string name = "left over";
+    MenuLinkName(item, name);
+    EXPECT_EQ(name, c.name) << c.data;
   }
 }
 

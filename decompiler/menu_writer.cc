@@ -28,6 +28,7 @@ struct Writer {
   // A menu that was not written keeps why, to say it again at the next
   // reference without a new lookup.
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
+  std::string target;                                         // the link being given
 
   bool Skip(std::string_view name, std::string_view ending) {
     ShowSkipMessage(run, name, ending);
@@ -63,7 +64,9 @@ struct Writer {
     if (run.menu_in_table != name && !ReadMenu(run, name)) return;
     for (int i = 1; i < run.record_count; ++i) {
       const MenuRecord& item = run.menu_table[static_cast<std::size_t>(i)];
-      if (LeadsToMenu(item)) link(MenuLinkName(item));
+      if (!LeadsToMenu(item)) continue;
+      MenuLinkName(item, target);
+      link(target);
     }
   }
 };
@@ -71,7 +74,7 @@ struct Writer {
 }  // namespace
 
 void WriteMenus(DecompileRun& run, std::string_view start, OutputFile& out) {
-  Writer writer{run, out, {}, {}};
+  Writer writer{run, out, {}, {}, {}};
   WalkMenus(CleanText(start, kToUpper),
             {.enter = [&](std::string_view name) { return writer.Enter(name); },
              .links_of = [&](std::string_view name,

@@ -1,17 +1,25 @@
 // Fuzz target: the defaults reader. The input is DEFAULTS.ZNT; ReadDefaults
-// runs on it alone. Every line of it is also given to ParseFlagSets and, after
-// its first "=", to TextToNumber, each checked against a plain model.
+// runs on it alone, each time on a fresh run. Every line of it is also given
+// to ParseFlagSets and, after its first "=", to TextToNumber, each checked
+// against a plain model.
 //
 // ReadDefaults ends with 0, or with 1 and a report naming DEFAULTS.ZNT at a
-// line of the file.
+// line of the file. A run whose sink lets it go on ends with 0, and the first
+// error it meets is the one that the compile's run reported.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/flag_set.h"
 #include "common/host.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "compiler/defaults.h"
 #include "fuzz/fuzz_board.h"
 #include "platform/console.h"
@@ -43,23 +51,36 @@ std::int32_t NumberModel(std::string_view text) {
   return static_cast<std::int32_t>(bits);
 }
 
-// Runs `body` on a model console and a disk holding only `defaults`.
-RunResult RunAlone(std::string_view defaults, const RunBody& body) {
+// A sink that keeps the errors and lets the run go on.
+struct KeepingSink final : SourceErrorSink {
+  void Take(const SourceError& error) override { errors.push_back(error); }
+  std::vector<SourceError> errors;
+};
+
+// Runs `body` on a fresh run with `sink`, on a model console and a disk
+// holding only `defaults`.
+RunResult RunAlone(std::string_view defaults, SourceErrorSink& sink,
+                   const std::function<void(CompileRun&)>& body) {
   Console console;
   MemoryDisk disk;
   disk.AddFile("DEFAULTS.ZNT", std::string(defaults));
-  RunResult run;
+  RunResult result;
   {
     HostScope host(console, disk);
-    run.exit_code = RunInstalled(body);
+    result.exit_code = RunInstalled([&](FileSession& files) {
+      CompileRun run(files, sink);
+      body(run);
+    });
   }
-  run.screen = console.ScreenText();
-  return run;
+  result.screen = console.ScreenText();
+  return result;
 }
 
-std::string_view LineBeingChecked;
-
-void ParseCheckedLine() { ParseFlagSets(LineBeingChecked, SourceFile::kDefaults); }
+// The same with the compile's sink.
+RunResult RunAlone(std::string_view defaults, const std::function<void(CompileRun&)>& body) {
+  ShowAndEndSink sink;
+  return RunAlone(defaults, sink, body);
+}
 
 void CheckFlagSetLine(std::string_view line) {
   static constexpr std::string_view kKeywords[] = {"A=", "B=", "C=", "D="};
@@ -75,10 +96,11 @@ void CheckFlagSetLine(std::string_view line) {
       if (text[k] == 'X') bytes[set] = static_cast<std::uint8_t>(bytes[set] | (1u << k));
     }
   }
-  LineBeingChecked = line;
-  const RunResult run = RunAlone("", [](FileSession&) { ParseCheckedLine(); });
+  std::optional<FlagSets> flags;
+  const RunResult run = RunAlone(
+      "", [&](CompileRun& state) { flags = ParseFlagSets(state, line, SourceFile::kDefaults); });
   Check(run.exit_code == (valid ? 0 : 1), "ParseFlagSets judges a line wrongly", run);
-  if (valid) Check(ParsedFlags == bytes, "ParseFlagSets reads a flag wrongly", run);
+  if (valid) Check(flags == bytes, "ParseFlagSets reads a flag wrongly", run);
 }
 
 // The lines of a text file, at most: every CR and every LF may end one.
@@ -91,6 +113,13 @@ std::size_t MostLines(std::string_view text) {
 void CheckDefaults(std::string_view input) {
   const RunResult run = RunAlone(input, ReadDefaults);
   Check(run.exit_code == 0 || run.exit_code == 1, "ReadDefaults ended with another code", run);
+  KeepingSink kept;
+  const RunResult going_on = RunAlone(input, kept, ReadDefaults);
+  Check(going_on.exit_code == 0, "ReadDefaults going on after its errors did not end with 0",
+        going_on);
+  Check(kept.errors.empty() == (run.exit_code == 0),
+        "ReadDefaults going on met errors where the compile met none, or none where it met one",
+        going_on);
   if (run.exit_code == 1) {
     const std::string_view heading = "-ERROR in line ";
     const std::size_t at = run.screen.find(heading);
@@ -103,6 +132,8 @@ void CheckDefaults(std::string_view input) {
     const long line = std::stol(number);
     Check(line >= 1 && static_cast<std::size_t>(line) <= MostLines(input),
           "the report names a line outside the file", run);
+    Check(kept.errors.front().line == line,
+          "the first error of a run that goes on is not the one the compile reported", run);
   }
 
   std::string_view rest = input.substr(0, 4096);

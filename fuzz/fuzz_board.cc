@@ -8,6 +8,7 @@
 
 #include "common/host.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "compiler/driver.h"
 #include "decompiler/driver.h"
 #include "platform/console.h"
@@ -171,7 +172,14 @@ BoardFiles DecompileBoard(std::string_view input) {
   return files;
 }
 
-RunResult RunCompile(const BoardFiles& files) { return RunOnBoard(files, RunCompiler); }
+RunResult RunCompile(const BoardFiles& files) {
+  // A run of its own for each compile: nothing of one input reaches the next.
+  return RunOnBoard(files, [](FileSession& session) {
+    ShowAndEndSink sink;
+    CompileRun run(session, sink);
+    Compile(run);
+  });
+}
 
 RunResult RunDecompile(const BoardFiles& files) {
   std::vector<std::string> written;

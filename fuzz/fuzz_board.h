@@ -4,8 +4,9 @@
 //
 // A board is the files of one directory and its menu directory MENUS/ (the
 // MenuPath "MENUS\" of a fixed CONFIG.BBS). Each run gets a fresh model
-// console, in-memory disk and run state. A failed check prints what failed and aborts,
-// so that the fuzzer keeps the input that shows it.
+// console and in-memory disk, and a compile a fresh CompileRun. A failed
+// check prints what failed and aborts, so that the fuzzer keeps the input
+// that shows it.
 #ifndef ZENT_FUZZ_FUZZ_BOARD_H_
 #define ZENT_FUZZ_FUZZ_BOARD_H_
 

@@ -21,6 +21,7 @@
 #include "lsp/features.h"
 #include "lsp/framing.h"
 #include "platform/console.h"
+#include "platform/process_memory.h"
 #include "platform/standard_streams.h"
 
 namespace zent::lsp {
@@ -508,6 +509,7 @@ int Server::Finish() {
 }
 
 int RunLanguageServer(ServerOptions options) {
+  ReturnLargeBlocksWhenFreed();
   Server server([](const std::string& body) { WriteStandardOutput(FramedMessage(body)); }, options,
                 HostDisk());
   MessageReader reader([](char* buffer, std::size_t size) {

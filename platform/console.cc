@@ -71,7 +71,7 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::SetColor(int color) {
-  color_ = color & 15;
+  color_ = color == kTerminalColor ? kTerminalColor : color & 15;
   color_set_ = true;
 }
 
@@ -185,7 +185,7 @@ void Console::PutCell(unsigned char c) {
 
   if (mode_ != Mode::kTerminal && mode_ != Mode::kTerminalNoColor) return;
   if (mode_ == Mode::kTerminal && color_set_ && color_ != host_color_) {
-    Emit(Csi(AnsiForeground(color_), 'm'));
+    Emit(color_ == kTerminalColor ? std::string("\x1b[39m") : Csi(AnsiForeground(color_), 'm'));
     host_color_ = color_;
   }
   // Each piece takes one column: a UTF-8 glyph, or one character of an

@@ -65,6 +65,9 @@ enum Color : int {
   kLightMagenta = 13,
   kYellow = 14,
   kWhite = 15,
+  // The terminal's own colour for text (SGR 39), as tools of this host
+  // write their messages.
+  kTerminalColor = -1,
 };
 
 struct Cell {

@@ -70,6 +70,14 @@ struct FileVersion {
   friend bool operator==(const FileVersion&, const FileVersion&) = default;
 };
 
+// True when the two versions are of the same file with the same content, as
+// far as its identity, size and modification time tell: a rename changes
+// the status-change time alone, so that is not compared.
+inline bool SameFileAndContent(const FileVersion& a, const FileVersion& b) {
+  return a.device == b.device && a.file == b.file && a.size == b.size &&
+         a.modified_ns == b.modified_ns;
+}
+
 struct EntryInfo {
   bool is_directory = false;
   // False when no write permission bit is set: the host's form of the DOS
@@ -101,10 +109,19 @@ class Disk {
   virtual int Remove(const std::string& path) = 0;
   // Replaces `to` by `from` in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Swaps the two existing entries `a` and `b` in one step, so that neither
+  // name is missing at any moment and whatever `b` held at that instant is
+  // afterwards at `a`. ENOSYS, EINVAL or EOPNOTSUPP where the system or the
+  // file system cannot do it; the caller then renames instead.
+  virtual int Exchange(const std::string& /*a*/, const std::string& /*b*/) { return ENOSYS; }
   // ENOENT when there is no such entry.
   virtual int Stat(const std::string& path, EntryInfo* info) = 0;
   // The names of the entries of `directory` ("" is the current directory).
   virtual int List(const std::string& directory, std::vector<std::string>* names) = 0;
+  // 0 when this process may add, remove and rename entries of `directory`
+  // ("" is the current directory), the host error (EACCES, EROFS) when it
+  // may not. Changes nothing: for telling beforehand what a run would meet.
+  virtual int MayChangeEntries(const std::string& /*directory*/) { return 0; }
   // A scratch file on the file system of the current directory; ENOSYS
   // where there is no file that leaves nothing behind (the default).
   virtual int CreateScratch(std::unique_ptr<ScratchHandle>* /*out*/) { return ENOSYS; }

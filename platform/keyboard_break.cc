@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -26,6 +27,12 @@ constexpr std::size_t kPathSize = 4096;
 std::array<std::atomic<char*>, kSlots> temporary_paths = {};
 static_assert(std::atomic<char*>::is_always_lock_free);
 
+// What a second break writes to standard error; its size is set last, so
+// that the handler never writes a text half made.
+constexpr std::size_t kNoticeSize = 255;
+char immediate_end_notice[kNoticeSize];
+std::atomic<std::size_t> immediate_end_notice_size{0};
+
 // Ends the process by `signal_number` with its default action; also from
 // within its own handler, where it is blocked until unblocked here.
 void EndBySignal(int signal_number) {
@@ -46,6 +53,9 @@ void OnBreak(int signal_number) {
     // once, removing the temporary files.
     for (const std::atomic<char*>& slot : temporary_paths) {
       if (const char* path = slot.load()) ::unlink(path);
+    }
+    if (const std::size_t size = immediate_end_notice_size.load(); size > 0) {
+      (void)!::write(2, immediate_end_notice, size);
     }
     // A termination signal among the two decides how the process ends.
     if (signal_number != SIGINT) EndBySignal(signal_number);
@@ -83,6 +93,13 @@ void EndByTerminationSignal() {
   if (termination_signal != 0) EndBySignal(termination_signal);
 }
 void SetBreakPending(bool pending) { break_pending = pending ? 1 : 0; }
+
+void SetImmediateEndNotice(const std::string& line) {
+  immediate_end_notice_size.store(0);
+  const std::size_t size = std::min(line.size(), kNoticeSize);
+  std::memcpy(immediate_end_notice, line.data(), size);
+  immediate_end_notice_size.store(size);
+}
 
 int RegisterTemporaryFile(const std::string& path) {
   if (path.size() >= kPathSize) return -1;

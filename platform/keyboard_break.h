@@ -31,6 +31,11 @@ void SetBreakPending(bool pending);
 // Returns a slot for ForgetTemporaryFile (-1 when none is free: the file is
 // then only removed by the first break's orderly end).
 int RegisterTemporaryFile(const std::string& path);
+
+// The line that a second break, which ends the run at once, writes to
+// standard error first: the screen that a pipe gets only at the end is then
+// never written, and the line says so. Empty for none; cut to 255 bytes.
+void SetImmediateEndNotice(const std::string& line);
 void ForgetTemporaryFile(int slot);
 
 }  // namespace zent

@@ -18,15 +18,24 @@ namespace {
 
 class PosixReadHandle : public ReadHandle {
  public:
-  explicit PosixReadHandle(int fd) : fd_(fd) {}
+  // `size`: the file's size when it was opened.
+  PosixReadHandle(int fd, off_t size) : fd_(fd), left_(size) {}
   ~PosixReadHandle() override {
     if (fd_ >= 0) ::close(fd_);
   }
   int Read(char* buffer, std::size_t size, std::size_t* got) override {
+    // A read that stopped short exactly at the size the file had when it
+    // was opened has met the end: the read that would give 0 is spared.
+    if (at_end_) {
+      *got = 0;
+      return 0;
+    }
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) {
         *got = static_cast<std::size_t>(n);
+        left_ -= n;
+        at_end_ = n > 0 && static_cast<std::size_t>(n) < size && left_ == 0;
         return 0;
       }
       // A keyboard break interrupts a read that waits (a pipe, a device).
@@ -41,6 +50,8 @@ class PosixReadHandle : public ReadHandle {
 
  private:
   int fd_;
+  off_t left_;  // of the size at the open, may go below 0 when the file grew
+  bool at_end_ = false;
 };
 
 // A file written. Its durability wait may run in the background from
@@ -167,12 +178,15 @@ int EndNonBlocking(int fd) {
   return 0;
 }
 
-// 0 for a regular file; EISDIR for a directory, EPERM for any other entry.
-int RegularFileError(int fd) {
+// 0 for a regular file, its size in `*size` when that is given; EISDIR for
+// a directory, EPERM for any other entry.
+int RegularFileError(int fd, off_t* size = nullptr) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
-  return S_ISREG(st.st_mode) ? 0 : EPERM;
+  if (!S_ISREG(st.st_mode)) return EPERM;
+  if (size != nullptr) *size = st.st_size;
+  return 0;
 }
 
 // An entry opened with O_NONBLOCK (so that a FIFO does not wait for its
@@ -188,15 +202,20 @@ int KeepIfRegular(int fd) {
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
-    // Without O_NONBLOCK the open of a FIFO would wait for a writer; the
-    // flag is taken off again once the entry is known to be a regular file.
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer. Only a
+    // regular file is kept, and O_NONBLOCK does not change how a regular
+    // file is read, so the flag stays.
     int fd;
     do {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR && !BreakPending());
     if (fd < 0) return errno;
-    if (int error = KeepIfRegular(fd); error != 0) return error;
-    *out = std::make_unique<PosixReadHandle>(fd);
+    off_t size = 0;
+    if (int error = RegularFileError(fd, &size); error != 0) {
+      ::close(fd);
+      return error;
+    }
+    *out = std::make_unique<PosixReadHandle>(fd, size);
     return 0;
   }
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
@@ -246,6 +265,15 @@ class PosixDisk : public Disk {
 #endif
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
+  int Exchange(const std::string& a, const std::string& b) override {
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+#else
+    (void)a;
+    (void)b;
+    return ENOSYS;
+#endif
+  }
   int Stat(const std::string& path, EntryInfo* info) override {
     struct stat st;
     if (::stat(OrCurrent(path).c_str(), &st) != 0) return errno;
@@ -270,6 +298,9 @@ class PosixDisk : public Disk {
     int error = errno;
     ::closedir(dir);
     return error;
+  }
+  int MayChangeEntries(const std::string& directory) override {
+    return ::access(OrCurrent(directory).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
   }
   int CreateScratch(std::unique_ptr<ScratchHandle>* out) override {
 #ifdef O_TMPFILE

@@ -103,5 +103,51 @@ TEST(PosixDiskTest, RenameReplacesAFileAndNeverADirectory) {
   }
 }
 
+// Only a regular file is opened for reading, read whole; a FIFO is refused
+// at once instead of waiting for a writer, a directory as a directory.
+TEST(PosixDiskTest, OpenReadTakesRegularFilesOnly) {
+  ScratchDir dir;
+  std::string bytes(200000, 'x');
+  for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(i % 251);
+  dir.Write("TOP.MNU", bytes);
+  ASSERT_EQ(::mkfifo(dir.PathOf("FIFO.MNU").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.PathOf("DIR.MNU").c_str(), 0700), 0);
+
+  std::unique_ptr<ReadHandle> handle;
+  ASSERT_EQ(HostDisk().OpenRead(dir.PathOf("TOP.MNU"), &handle), 0);
+  std::string read;
+  char buffer[65536];
+  for (std::size_t got = 1; got != 0;) {
+    ASSERT_EQ(handle->Read(buffer, sizeof buffer, &got), 0);
+    read.append(buffer, got);
+  }
+  EXPECT_EQ(handle->Close(), 0);
+  EXPECT_EQ(read, bytes);
+  // The end is where reading meets it, also when the file grew since it
+  // was opened.
+  ASSERT_EQ(HostDisk().OpenRead(dir.PathOf("TOP.MNU"), &handle), 0);
+  {
+    std::ofstream append(dir.PathOf("TOP.MNU"), std::ios::binary | std::ios::app);
+    append << "grown";
+  }
+  read.clear();
+  for (std::size_t got = 1; got != 0;) {
+    ASSERT_EQ(handle->Read(buffer, sizeof buffer, &got), 0);
+    read.append(buffer, got);
+  }
+  EXPECT_EQ(handle->Close(), 0);
+  EXPECT_EQ(read, bytes + "grown");
+
+  const struct {
+    const char* name;
+    int error;
+  } refused[] = {{"FIFO.MNU", EPERM}, {"DIR.MNU", EISDIR}, {"NONE.MNU", ENOENT}};
+  for (const auto& c : refused) {
+    std::unique_ptr<ReadHandle> none;
+    EXPECT_EQ(HostDisk().OpenRead(dir.PathOf(c.name), &none), c.error) << c.name;
+    EXPECT_EQ(none, nullptr) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zent

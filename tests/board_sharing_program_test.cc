@@ -2,7 +2,10 @@
 // that belongs to another user: locks that cannot be taken, files of the
 // board's user replaced by a run as root, MENUS.ZNT saved by an editor
 // during a run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,30 @@ TEST(BoardSharingProgramTest, LockThatTheFileSystemRefusesIsToldAndTheRunGoesOn)
   }
 }
 #endif
+
+// Two termination signals that reach a run at once end it at once, before
+// the screen that a pipe gets at the end is written: a line says so. The run
+// waits for the board lock, which the test holds, and is stopped while both
+// signals are sent, so that they arrive together.
+TEST(BoardSharingProgramTest, SecondTerminationSignalSaysThatTheScreenWasNotWritten) {
+  ScratchDir dir;
+  WriteSmallBoard(dir);
+  const int held = ::open(dir.PathOf("CONFIG.BBS").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  RunningProgram run("zent", dir.path());
+  ASSERT_TRUE(run.WaitForOutput("waiting for another run"));
+  run.Signal(SIGSTOP);
+  run.Signal(SIGTERM);
+  run.Signal(SIGHUP);
+  run.Signal(SIGCONT);
+  const RunResult result = run.Wait();
+  ::close(held);
+  EXPECT_NE(run.end_signal(), 0) << result.output;
+  EXPECT_NE(result.output.find("zent: ended by a second signal before its screen was written\n"),
+            std::string::npos)
+      << result.output;
+}
 
 }  // namespace
 }  // namespace zent::testing

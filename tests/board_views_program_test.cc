@@ -64,26 +64,20 @@ void WriteBadBoard(const ScratchDir& dir) {
                                    "\x1b\x82", "ENDMENU"}));
 }
 
-TEST(BoardViewsProgramTest, CheckOfAReadOnlyBoardReportsAndWritesNothing) {
+TEST(BoardViewsProgramTest, CheckReportsEveryProblemAndWritesNothing) {
   ScratchDir dir;
   WriteBadBoard(dir);
   const auto before = Contents(dir);
-  RunResult run;
-  {
-    ReadOnly read_only(dir);
-    run = RunProcess(ProgramPath("zent"), {"--check"}, dir.path());
-  }
+  const RunResult run = RunProcess(ProgramPath("zent"), {"--check"}, dir.path());
   EXPECT_EQ(run.exit_code, 1);
   // Through a pipe: plain text, code page 437 shown as UTF-8, no banner.
   EXPECT_EQ(run.output,
-            "DEFAULTS.ZNT:2: error: **The following line does not contain a Menu *Ostrin "
-            "keyword:\n"
+            "DEFAULTS.ZNT:2:1: error: line holds no keyword of DEFAULTS.ZNT [no-keyword]\n"
             "    oops\n"
-            "MENUS.ZNT:5: error: **The following line does not contain a Menu *Ostrin "
-            "keyword:\n"
+            "MENUS.ZNT:5:1: error: line holds no keyword of MENUS.ZNT [no-keyword]\n"
             "    ←é\n"
-            "MENUS.ZNT:3: warning: item leads to menu NEW, which neither MENUS.ZNT nor the menu "
-            "directory holds\n"
+            "MENUS.ZNT:3:1: warning: item leads to menu NEW, which neither MENUS.ZNT nor the menu "
+            "directory holds [missing-menu]\n"
             "2 errors, 1 warning\n");
   EXPECT_EQ(Contents(dir), before);
 }
@@ -100,8 +94,15 @@ TEST(BoardViewsProgramTest, ExampleBoardHasNoProblemsAndGivesItsGraph) {
     check = RunProcess(ProgramPath("zent"), {"--check"}, dir.path());
     graph = RunProcess(ProgramPath("unzent"), {"--graph"}, dir.path());
   }
-  EXPECT_EQ(check.exit_code, 0);
-  EXPECT_EQ(check.output, "no problems\n");
+  // The menu files made read-only cannot be replaced: a compile would stop
+  // at the first of them, and the check says so for each.
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_NE(
+      check.output.find("MENUS/TOP.MNU: error: cannot replace: the file is read-only [file]\n"),
+      std::string::npos)
+      << check.output;
+  EXPECT_EQ(Contents(dir), before);
+  EXPECT_EQ(RunProcess(ProgramPath("zent"), {"--check"}, dir.path()).output, "no problems\n");
   EXPECT_EQ(graph.exit_code, 0) << graph.output;
   EXPECT_TRUE(
       graph.output.starts_with("digraph menus {\n  node [shape=box];\n"

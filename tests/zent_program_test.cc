@@ -483,8 +483,8 @@ TEST(ZentProgramTest, ExampleBoardCompiles) {
   const RunResult run = RunProgramIn("zent", dir.path());
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_FALSE(dir.Exists("MENUS.DAT"));
-  EXPECT_EQ(dir.List("MENUS"),
-            (Lines{"DOORS.MNU", "FILES.MNU", "MESSAGES.MNU", "README.TXT", "SYSOP.MNU", "TOP.MNU"}));
+  EXPECT_EQ(dir.List("MENUS"), (Lines{"DOORS.MNU", "FILES.MNU", "MESSAGES.MNU", "README.TXT",
+                                      "SYSOP.MNU", "TOP.MNU"}));
   // Every menu below TOP leads back to it; TOP leads to each of them.
   const std::string top = dir.Read("MENUS/TOP.MNU");
   Lines linked;

@@ -13,8 +13,8 @@
 //       directory synced once: what the disk costs when the durability of
 //       every file is waited for together.
 //   bench_floor decompile MANIFEST  as unzent does: reads every menu file of
-//       the manifest once, writes a MENUS.ZNT of the size the manifest gives
-//       the durable way.
+//       the manifest once and an earlier MENUS.ZNT, writes a MENUS.ZNT of the
+//       size the manifest gives the durable way.
 //
 //   bench_floor time OUT PROGRAM [ARGS...]  runs PROGRAM with its output
 //       thrown away and appends "WALL USER SYSTEM PEAK_KB EXIT" (seconds) to
@@ -145,6 +145,9 @@ void CompileBatch(const Manifest& manifest) {
 
 void Decompile(const Manifest& manifest) {
   for (const auto& file : manifest.files) ReadWhole(manifest.directory + file.first);
+  // The earlier MENUS.ZNT is read whole, as unzent compares it with the new
+  // one to keep it as MENUS.BAK when they differ.
+  if (::access("MENUS.ZNT", F_OK) == 0) ReadWhole("MENUS.ZNT");
   WriteDurably("MENUS.ZNT", manifest.total);
 }
 

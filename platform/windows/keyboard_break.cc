@@ -34,6 +34,8 @@ constexpr std::size_t kSlots = 72;
 std::mutex temporary_mutex;
 std::array<std::wstring, kSlots> temporary_paths;
 std::array<bool, kSlots> slot_used = {};
+// What a second break writes to standard error (under temporary_mutex).
+std::string immediate_end_notice;
 
 BOOL WINAPI OnControl(DWORD event) {
   const bool termination = event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT;
@@ -44,6 +46,11 @@ BOOL WINAPI OnControl(DWORD event) {
     temporary_mutex.lock();
     for (std::size_t i = 0; i < kSlots; ++i) {
       if (slot_used[i]) DeleteFileW(temporary_paths[i].c_str());
+    }
+    if (!immediate_end_notice.empty()) {
+      DWORD notice_written = 0;
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), immediate_end_notice.data(),
+                static_cast<DWORD>(immediate_end_notice.size()), &notice_written, nullptr);
     }
     if (termination || termination_event.load() != 0) ExitProcess(kEndedByBreak);
     const char text[] = "^C\n";
@@ -80,6 +87,11 @@ void EndByTerminationSignal() {
 }
 
 void SetBreakPending(bool pending) { break_pending.store(pending ? 1 : 0); }
+
+void SetImmediateEndNotice(const std::string& line) {
+  const std::lock_guard<std::mutex> hold(temporary_mutex);
+  immediate_end_notice = line.substr(0, 255);
+}
 
 int RegisterTemporaryFile(const std::string& path) {
   std::wstring wide = LongPath(path);

@@ -1,4 +1,4 @@
-#include "compiler/source_encoding.h"
+#include "compiler/source_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/file_session.h"
 #include "common/program.h"
+#include "compiler/compile_run.h"
 #include "compiler/driver.h"
 #include "tests/support/in_process.h"
+#include "tests/support/recording_sink.h"
 
 namespace zent {
 namespace {
@@ -16,6 +19,7 @@ namespace {
 using testing::ConfigRecord;
 using testing::DosLines;
 using testing::ExpectReport;
+using testing::RecordingSink;
 using testing::Report;
 using testing::RowTexts;
 using testing::Sandbox;
@@ -147,6 +151,47 @@ TEST(SourceEncodingReportTest, CharacterWithoutAByteIsReportedAtItsLine) {
     ExpectReport(box.console, first, c.file, c.report);
     EXPECT_TRUE(box.disk.Bytes("MENUS/TOP.MNU").empty());
   }
+}
+
+// When the run goes on after a report, a line that is not read as UTF-8
+// counts as not written, and the lines after it are read and counted; a lone
+// line feed is a warning and stays in its line.
+TEST(SourceReaderTest, AfterAReportTheLineCountsAsNotWritten) {
+  Sandbox box;
+  box.disk.AddFile(
+      "MENUS.ZNT",
+      "MENU:A\r\nText=\xE2\x82\xAC\r\nText=ok\r\nTEXT=a\nb\r\nKEY=\xFF\r\nENDMENU\r\n");
+  RecordingSink recorder;
+  FileSession files;
+  CompileRun run(files, recorder, /*read_utf8=*/true);
+  std::vector<std::string> lines;
+  EXPECT_EQ(RunInstalled([&] {
+              SourceReader reader(run, SourceFile::kMenus);
+              std::string line;
+              while (reader.Next(line, 90)) lines.push_back(line);
+              reader.Close();
+            }),
+            0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"MENU:A", "Text=ok", "TEXT=a\nb", "ENDMENU"}));
+  EXPECT_EQ(run.LineNumber, 6);
+  struct Expected {
+    std::int32_t line;
+    ProblemKind kind;
+    std::int32_t column;
+  };
+  const auto expect = [](const std::vector<SourceError>& found,
+                         const std::vector<Expected>& expected) {
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(found[i].file, SourceFile::kMenus) << i;
+      EXPECT_EQ(found[i].line, expected[i].line) << i;
+      EXPECT_EQ(found[i].problem.kind, expected[i].kind) << i;
+      EXPECT_EQ(found[i].problem.column, expected[i].column) << i;
+    }
+  };
+  expect(recorder.errors, {{2, ProblemKind::kNotCp437, 6}, {5, ProblemKind::kNotUtf8, 5}});
+  expect(recorder.warnings, {{4, ProblemKind::kLoneLineFeed, 7}});
+  EXPECT_EQ(box.console.RowCount(), 0);
 }
 
 }  // namespace
