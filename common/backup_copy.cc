@@ -90,6 +90,11 @@ bool TryCopy(FileSession& files, const std::string& from, const std::string& to)
   std::string temporary;
   std::unique_ptr<WriteHandle> out;
   if (CreateTemporaryFile(to, &temporary, &out) != 0) return false;
+  // A backup that is there already keeps its owner, group and permissions.
+  if (TheDisk().Stat(to, &info) == 0) {
+    out->SetOwner(info.owner, info.group);
+    out->SetMode(info.mode);
+  }
   auto chunk = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
   bool copied = true;
   for (std::size_t got = 0; copied;) {
