@@ -247,6 +247,33 @@ TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
   EXPECT_EQ(without_shutdown.Finish(), 1);
 }
 
+TEST_F(ServerTest, FilesChangedOnTheDiskAreReadAgainWhenTheClientSaysSo) {
+  Request("initialize", json::parse(R"({"capabilities":{"workspace":
+      {"didChangeWatchedFiles":{"dynamicRegistration":true}}}})"));
+  Notify("initialized", json::object());
+  ASSERT_TRUE(WaitFor([&] {
+    for (const json& message : received_) {
+      if (message.value("method", "") == "client/registerCapability") return true;
+    }
+    return false;
+  }));
+  Open(kMenusUri, {"MENU:TOP", "TEXT=Main", "@GOTO:(Files,FILES)", "ENDMENU", "MENU:FILES",
+                   "TEXT=Files", "@GOTO:(Back,TOP)", "ENDMENU"});
+  Settle();
+  EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty());
+  // GOTO goes from MACROS.ZNT on the disk; the client tells.
+  disk_.AddFile("/b/MACROS.ZNT", testing::DosLines({"MACRO:OTHER", "TYPE=0", "ENDMAC"}));
+  Notify("workspace/didChangeWatchedFiles",
+         {{"changes", {{{"uri", kMacrosUri}, {"type", 2}}}}});
+  Settle();
+  int undefined = 0;
+  const json last = Publications(kMenusUri).back();
+  for (const json& diagnostic : last["diagnostics"]) {
+    if (diagnostic.value("code", "") == "undefined-macro") ++undefined;
+  }
+  EXPECT_EQ(undefined, 2) << last.dump();
+}
+
 // ---- What the check saw: definitions, references, hover, completion, the
 // outline and renames, on the board of the fixture:
 //   MACROS.ZNT  0 MACRO:GOTO  1 TYPE=1  2 TEXT=$0  3 DATA=$1  4 ENDMAC
