@@ -1,8 +1,12 @@
 #include "common/backup_copy.h"
 
+#include <cerrno>
+
+#include "common/dos_names.h"
 #include "common/file_reading.h"
 #include "common/host_paths.h"
 #include "common/output_file.h"
+#include "common/replacement.h"
 #include "common/temporary_files.h"
 
 namespace zent {
@@ -28,6 +32,56 @@ std::string KeepEarlierCopy(FileSession& files, const std::string& path,
   return copy.path();
 }
 
+KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
+                                  std::string* temporary_path, std::string_view backup_dos_path,
+                                  std::unique_ptr<EarlierBytes> compared,
+                                  const std::optional<FileVersion>& compared_version, Where where) {
+  KeptEarlier kept;
+  EntryInfo copied;
+  if (TheDisk().Stat(path, &copied) != 0) {
+    // Nothing to keep (the file went away meanwhile): the new file is put
+    // in its place.
+    PutInPlace(files, *temporary_path, path, where);
+    temporary_path->clear();
+    return kept;
+  }
+  kept.changed = !compared_version || !SameFileAndContent(copied.version, *compared_version);
+  kept.path =
+      KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, std::move(compared), where);
+  const int error = TheDisk().Exchange(*temporary_path, path);
+  if (error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP) {
+    EntryInfo again;
+    if (TheDisk().Stat(path, &again) == 0 && !SameFileAndContent(again.version, copied.version)) {
+      kept.changed = true;
+      kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, nullptr, where);
+    }
+    PutInPlace(files, *temporary_path, path, where);
+    temporary_path->clear();
+    return kept;
+  }
+  if (error != 0) FailFileOperation(error, path, "cannot replace", where);
+  files.renamed_directories.insert(DirectoryOf(path));
+  // The temporary name now holds the file that was at `path`. When that is
+  // the one copied, it is the temporary file still, which the caller removes
+  // again if this removal fails.
+  const std::string outgoing = *temporary_path;
+  EntryInfo out;
+  if (TheDisk().Stat(outgoing, &out) == 0 && SameFileAndContent(out.version, copied.version)) {
+    if (TheDisk().Remove(outgoing) == 0) temporary_path->clear();
+    return kept;
+  }
+  temporary_path->clear();
+  // Saved by someone after the copy was made: that file is the one to keep.
+  kept.changed = true;
+  if (kept.path.empty()) kept.path = NameForCreate(files, backup_dos_path);
+  CheckReplaceable(kept.path, where);
+  if (const int moved = TheDisk().Rename(outgoing, kept.path); moved != 0) {
+    FailFileOperation(moved, kept.path, "cannot replace", where);
+  }
+  files.renamed_directories.insert(DirectoryOf(kept.path));
+  return kept;
+}
+
 bool TryCopy(FileSession& files, const std::string& from, const std::string& to) {
   EntryInfo info;
   if (TheDisk().Stat(to, &info) == 0 && !IsReplaceable(info)) return false;
@@ -36,6 +90,11 @@ bool TryCopy(FileSession& files, const std::string& from, const std::string& to)
   std::string temporary;
   std::unique_ptr<WriteHandle> out;
   if (CreateTemporaryFile(to, &temporary, &out) != 0) return false;
+  // A backup that is there already keeps its owner, group and permissions.
+  if (TheDisk().Stat(to, &info) == 0) {
+    out->SetOwner(info.owner, info.group);
+    out->SetMode(info.mode);
+  }
   auto chunk = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
   bool copied = true;
   for (std::size_t got = 0; copied;) {

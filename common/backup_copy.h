@@ -128,6 +128,28 @@ std::string KeepEarlierCopy(FileSession& files, const std::string& path,
                             const std::string& temporary_path, std::string_view backup_dos_path,
                             std::unique_ptr<EarlierBytes> compared, Where where);
 
+// What ReplaceKeepingEarlier kept.
+struct KeptEarlier {
+  std::string path;      // host path of the backup, "" when none was made
+  bool changed = false;  // the file kept is not the one whose comparison began
+};
+
+// Puts the complete temporary file `*temporary_path` in place of `path`,
+// keeping whatever `path` holds at that instant as `backup_dos_path` when it
+// differs from the new file: the earlier file is copied first (as
+// KeepEarlierCopy does), then the two are exchanged in one step
+// (Disk::Exchange) and the file that came out replaces the copy when it is
+// not the one copied (someone saved it meanwhile). `compared_version` is the
+// earlier file as it was when the run began to compare it (nothing: there
+// was none). Where the file system cannot exchange, the file is looked at
+// again just before the rename and copied again when it changed; a save in
+// between those two steps is then lost. `*temporary_path` is cleared once
+// the new file is in place and nothing is left under that name to remove.
+KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
+                                  std::string* temporary_path, std::string_view backup_dos_path,
+                                  std::unique_ptr<EarlierBytes> compared,
+                                  const std::optional<FileVersion>& compared_version, Where where);
+
 // Copies `from` to `to` through a temporary file beside `to`; false, with
 // nothing left behind, when any step fails.
 bool TryCopy(FileSession& files, const std::string& from, const std::string& to);

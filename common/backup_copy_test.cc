@@ -23,6 +23,7 @@ namespace zent {
 namespace {
 
 using Paths = std::set<std::string>;
+using Lines = std::vector<std::string>;
 
 class BackupCopyTest : public testing::FileLayerTest {};
 
@@ -190,6 +191,87 @@ TEST_F(BackupCopyTest, BackupIsMadeExactlyWhenTheEarlierFileAtCloseDiffers) {
       }
       EXPECT_EQ(disk.FilePaths().size(), backup ? 2u : 1u);  // no temporary file left
     }
+  }
+}
+
+// An editor saves MENUS.ZNT while a run replaces it: at the moment the new
+// file is put in its place (the rename or exchange of the new file over
+// MENUS.ZNT), or while the new file is still being written. Whatever
+// MENUS.ZNT held at the instant of replacement survives as MENUS.BAK, and
+// standard error says so; on a file system that cannot exchange, a save
+// made before the last look at MENUS.ZNT is caught the same way.
+class SavingDisk : public MemoryDisk {
+ public:
+  int Rename(const std::string& from, const std::string& to) override {
+    if (to == "MENUS.ZNT") SaveOnce();
+    return MemoryDisk::Rename(from, to);
+  }
+  int Exchange(const std::string& a, const std::string& b) override {
+    if (b == "MENUS.ZNT") SaveOnce();
+    return MemoryDisk::Exchange(a, b);
+  }
+  void SaveOnce() {
+    if (saved_) return;
+    saved_ = true;
+    AddFile("MENUS.ZNT", "saved by the editor");
+  }
+
+ private:
+  bool saved_ = false;
+};
+
+TEST_F(BackupCopyTest, FileSavedByAnotherDuringTheReplacementIsKeptAsBackup) {
+  const std::string earlier(100000, 'e');
+  const std::string fresh(100000, 'n');
+  for (const bool exchange : {true, false}) {
+    for (const bool while_writing : {false, true}) {
+      SCOPED_TRACE(std::string(exchange ? "exchange" : "no exchange") +
+                   (while_writing ? ", saved while writing" : ", saved at the replacement"));
+      Console console;
+      SavingDisk disk;
+      disk.SetExchangeSupported(exchange);
+      HostScope scope(console, disk);
+      disk.AddFile("MENUS.ZNT", earlier);
+      ASSERT_EQ(Run([&](FileSession& files) {
+                  OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                  out.KeepEarlierAs("MENUS.BAK");
+                  out.Write(fresh.substr(0, 70000));
+                  if (while_writing) disk.SaveOnce();
+                  out.Write(fresh.substr(70000));
+                  out.Close();
+                }),
+                0);
+      EXPECT_EQ(disk.Bytes("MENUS.ZNT"), fresh);
+      EXPECT_EQ(disk.Bytes("MENUS.BAK"), "saved by the editor");
+      EXPECT_EQ(disk.FilePaths(), (Paths{"MENUS.BAK", "MENUS.ZNT"}));
+      EXPECT_EQ(console.ErrorLines(),
+                Lines{"zent: MENUS.ZNT: changed during the run; the changed file is kept as "
+                      "MENUS.BAK"});
+    }
+  }
+}
+
+// Without a save, the exchange leaves what a rename leaves, and says nothing.
+TEST_F(BackupCopyTest, ReplacementByExchangeWithoutASaveKeepsTheEarlierFileOnce) {
+  for (const bool differs : {true, false}) {
+    SCOPED_TRACE(differs ? "differs" : "same");
+    Console console;
+    MemoryDisk disk;
+    HostScope scope(console, disk);
+    disk.AddFile("MENUS.ZNT", "earlier");
+    ASSERT_EQ(Run([&](FileSession& files) {
+                OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                out.KeepEarlierAs("MENUS.BAK");
+                out.Write(differs ? "new" : "earlier");
+                out.Close();
+              }),
+              0);
+    EXPECT_EQ(disk.Bytes("MENUS.ZNT"), differs ? "new" : "earlier");
+    EXPECT_EQ(disk.FilePaths(), differs ? (Paths{"MENUS.BAK", "MENUS.ZNT"}) : (Paths{"MENUS.ZNT"}));
+    if (differs) {
+      EXPECT_EQ(disk.Bytes("MENUS.BAK"), "earlier");
+    }
+    EXPECT_EQ(console.ErrorLines(), Lines{});
   }
 }
 

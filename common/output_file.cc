@@ -2,6 +2,7 @@
 
 #include "common/backup_copy.h"
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/file_checks.h"
 #include "common/host.h"
 #include "common/replacement.h"
@@ -121,13 +122,24 @@ void OutputFile::Close(Where where) {
   if (mode_ == Mode::kReplaceWhole && !in_place_) {
     // The entry may have turned read-only while the file was being written.
     CheckReplaceable(path_, where);
-    if (!backup_path_.empty()) {
-      kept_as_ = KeepEarlierCopy(*files_, path_, temporary_path_, backup_path_, std::move(earlier_),
-                                 where);
+    if (backup_path_.empty()) {
+      PutInPlace(*files_, temporary_path_, path_, where);
+      temporary_path_.clear();
+    } else {
+      // From the exchange on, the temporary name may hold the earlier file:
+      // a second break must not remove it.
+      ForgetTemporaryFile(break_slot_);
+      break_slot_ = -1;
+      const KeptEarlier kept = ReplaceKeepingEarlier(*files_, path_, &temporary_path_, backup_path_,
+                                                     std::move(earlier_), earlier_version_, where);
+      kept_as_ = kept.path;
       kept_differed_ = !kept_as_.empty();
+      if (kept.changed && !kept_as_.empty()) {
+        TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+            ShownPath(path_),
+            "changed during the run; the changed file is kept as " + ShownPath(kept_as_), 0, ""}));
+      }
     }
-    PutInPlace(*files_, temporary_path_, path_, where);
-    temporary_path_.clear();
     ForgetTemporaryFile(break_slot_);
     break_slot_ = -1;
   }
@@ -138,6 +150,8 @@ void OutputFile::KeepEarlierAs(std::string_view backup_dos_path) {
   // Only a file replaced whole is compared at Close (one written in place is
   // compared before its first write).
   if (mode_ == Mode::kReplaceWhole && !in_place_ && !flushed_ && buffer_.empty()) {
+    EntryInfo info;
+    if (TheDisk().Stat(path_, &info) == 0) earlier_version_ = info.version;
     earlier_ = EarlierBytes::Open(path_);
   }
 }

@@ -80,6 +80,8 @@ class OutputFile {
   // The earlier file compared with the new bytes as they are written.
   FileSession* files_;
   std::unique_ptr<EarlierBytes> earlier_;
+  // The earlier file when the comparison began (nothing: there was none).
+  std::optional<FileVersion> earlier_version_;
   bool in_place_ = false;
   bool truncated_ = false;
   bool flushed_ = false;  // bytes have gone to the handle

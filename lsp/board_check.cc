@@ -1,11 +1,20 @@
 #include "lsp/board_check.h"
 
+#include <algorithm>
+#include <optional>
+#include <set>
+
 #include "common/dos_names.h"
 #include "common/file_session.h"
+#include "common/flag_set.h"
 #include "common/host.h"
 #include "common/program.h"
+#include "common/text_utils.h"
 #include "common/utf8_text.h"
 #include "compiler/check.h"
+#include "compiler/compile_run.h"
+#include "compiler/defaults.h"
+#include "compiler/macro_expander.h"
 #include "lsp/board_disk.h"
 #include "platform/console.h"
 
@@ -13,11 +22,6 @@ namespace zent::lsp {
 namespace {
 
 constexpr SourceKind kSources[] = {SourceKind::kDefaults, SourceKind::kMacros, SourceKind::kMenus};
-
-SourceKind KindOfFinding(const std::string& file) {
-  const SourceKind kind = SourceKindOf(file);
-  return kind == SourceKind::kNone ? SourceKind::kMenus : kind;
-}
 
 std::string ReadAll(Disk& disk, const std::string& path, bool* ok) {
   std::unique_ptr<ReadHandle> handle;
@@ -65,6 +69,64 @@ void GatherSources(FileSession& files, BoardView& view, BoardDisk& disk,
   }
 }
 
+// A sink that lets every phase go on: the check has reported the errors
+// already, these runs only look.
+class GoOnSink : public SourceErrorSink {
+ public:
+  void Take(const SourceError&) override {}
+};
+
+// The lines that MENUS.ZNT line `line` expands to with the macros of a
+// check (as MENUS.DAT would hold them).
+std::vector<std::string> ExpandOne(const MacroLibrary& macros, bool utf8, std::string_view line) {
+  FileSession files;
+  GoOnSink sink;
+  CompileRun run(files, sink, utf8);
+  run.Macros = macros;
+  ClearLines(run.ExpandBufferA);
+  AppendLine(run.ExpandBufferA, line, 0);
+  run.ChunkCount = 1;
+  ExpandChunk(run);
+  std::vector<std::string> lines;
+  const LineBuffer& result = ExpansionResult(run);
+  for (std::size_t k = 1; k <= run.ChunkCount; ++k) lines.emplace_back(LineAt(result, k));
+  return lines;
+}
+
+// The arguments (from 0) of a call of `name` that its expansion writes on a
+// DATA= line: a call with a mark for each argument, expanded, tells.
+std::set<std::size_t> DataArguments(const MacroLibrary& macros, bool utf8,
+                                    const std::string& name) {
+  std::string call = "@" + name + ":(";
+  for (std::size_t k = 0; k < kArgumentCount; ++k) {
+    call += (k == 0 ? "\x01" : ",\x01") + std::string(1, static_cast<char>('A' + k));
+  }
+  call += ")";
+  std::set<std::size_t> found;
+  for (const std::string& line : ExpandOne(macros, utf8, call)) {
+    if (!StartsWithKeyword(line, "DATA=")) continue;
+    for (std::size_t k = 0; k < kArgumentCount; ++k) {
+      if (line.find(std::string("\x01") + static_cast<char>('A' + k)) != std::string::npos) {
+        found.insert(k);
+      }
+    }
+  }
+  return found;
+}
+
+// What DEFAULTS.ZNT gave each field, by the keyword that sets it.
+std::map<std::string, std::string> DefaultTexts(const DefaultValues& defaults) {
+  std::string flags;
+  for (std::size_t k = 0; k < 4; ++k) {
+    flags += (k == 0 ? "" : " ") + std::string(1, static_cast<char>('A' + k)) + "=" +
+             std::string(FlagSetText(defaults.Flags[k]));
+  }
+  return {{"SEC=", std::to_string(defaults.Sec)},       {"A=", flags},
+          {"TEXT=", "\"" + defaults.Text.str() + "\""}, {"KEY=", std::string(1, defaults.Key)},
+          {"DATA=", "\"" + defaults.Data.str() + "\""}, {"FG=", std::to_string(defaults.Fg)},
+          {"BG=", std::to_string(defaults.Bg)}};
+}
+
 }  // namespace
 
 BoardView CheckBoardSources(
@@ -73,23 +135,62 @@ BoardView CheckBoardSources(
     Disk& host) {
   std::map<std::string, std::shared_ptr<const std::string>> bytes;
   for (const auto& [path, text] : open_texts) {
-    bytes[path] = utf8 ? text : std::make_shared<const std::string>(Utf8ToCp437(*text).text);
+    // ASCII is the same bytes either way: no copy.
+    const bool ascii = std::all_of(text->begin(), text->end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    bytes[path] =
+        utf8 || ascii ? text : std::make_shared<const std::string>(Utf8ToCp437(*text).text);
   }
   BoardDisk disk(board, std::move(bytes), host);
   Console console(Console::Mode::kModelOnly);
   HostScope scope(console, disk);
   BoardView view;
   view.board = board;
-  FileSession files;
-  const int exit_code = RunInstalled([&](FileSession& run_files) {
-    const BoardCheck check = CheckBoard(run_files, utf8);
-    for (const CheckFinding& finding : check.findings) {
-      view.findings.push_back(Finding{finding.is_error, KindOfFinding(finding.file), finding.line,
-                                      finding.column, std::string(KindName(finding.kind)),
-                                      finding.message});
-    }
+  std::optional<BoardCheck> check;
+  DefaultValues defaults;
+  const int exit_code = RunInstalled([&](FileSession& files) {
+    check = CheckBoard(files, utf8);
+    // The defaults that every record starts from, for hover.
+    GoOnSink sink;
+    CompileRun run(files, sink, utf8);
+    ReadDefaults(run);
+    defaults = run.Defaults;
   });
+  FileSession files;
   GatherSources(files, view, disk, open_texts, utf8);
+  if (check) {
+    for (const CheckFinding& finding : check->findings) {
+      const SourceKind kind = SourceKindOf(finding.file);
+      const std::string kind_name(KindName(finding.kind));
+      if (kind != SourceKind::kNone) {
+        view.findings.push_back(Finding{finding.is_error, kind, finding.line, finding.column,
+                                        kind_name, finding.message});
+        continue;
+      }
+      // A finding about another file of the board (CONFIG.BBS, the menu
+      // directory) concerns every source.
+      for (const SourceKind source : kSources) {
+        view.findings.push_back(Finding{finding.is_error, source, 0, 1, kind_name,
+                                        finding.file + ": " + finding.message});
+      }
+    }
+    for (const MacroEntry& entry : check->macros.MacroTable) {
+      view.macros.push_back(MacroSeen{entry.Name.str(), entry.HeaderLine});
+    }
+    for (const MenuSeen& menu : check->menus) {
+      MenuSeenView seen{menu.file_name, menu.line, menu.items, menu.text, {}};
+      for (const MenuLink& link : menu.links)
+        seen.links.push_back(LinkSeen{link.target, link.line});
+      view.menus.push_back(std::move(seen));
+    }
+    view.menu_path = check->menu_path;
+    view.defaults = DefaultTexts(defaults);
+    auto macros = std::make_shared<const MacroLibrary>(std::move(check->macros));
+    view.expand = [macros, utf8](std::string_view line) { return ExpandOne(*macros, utf8, line); };
+    for (const MacroEntry& entry : macros->MacroTable) {
+      view.menu_arguments[entry.Name.str()] = DataArguments(*macros, utf8, entry.Name.str());
+    }
+  }
   if (exit_code > 1) {
     // A run-time failure: a file of the board that cannot be read. What the
     // screen and the line for standard error say is the message, in each

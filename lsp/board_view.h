@@ -9,10 +9,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lsp/documents.h"
@@ -30,13 +32,13 @@ struct Finding {
 };
 
 struct MacroSeen {
-  std::string name;                    // as calls name it (upper case)
-  std::int32_t header_line = 0;        // its MACRO: line in MACROS.ZNT
-  std::vector<std::string> expansion;  // its body, when known
+  std::string name;              // as calls name it (upper case)
+  std::int32_t header_line = 0;  // its MACRO: line in MACROS.ZNT
 };
 
+// An item of a menu, as the outline shows it.
 struct ItemSeen {
-  std::int32_t line = 0;  // the MENUS.ZNT line that started it
+  std::int32_t line = 0;  // the MENUS.ZNT line that starts it
   int type = 0;
   std::string text;
   std::string data;
@@ -53,7 +55,6 @@ struct MenuSeenView {
   std::size_t items = 0;
   std::string text;  // the header's Text
   std::vector<LinkSeen> links;
-  std::vector<ItemSeen> item_list;  // when the check gives them
 };
 
 // One source of the board as the check read it.
@@ -79,6 +80,10 @@ struct BoardView {
   // Macro name -> the arguments (from 0) that became the Data of an item of
   // Type 1 or 2 in some call of it.
   std::map<std::string, std::set<std::size_t>> menu_arguments;
+  // The lines a MENUS.ZNT line expands to (as MENUS.DAT would hold them),
+  // with the macros this check read; empty when the check read none. Called
+  // on the worker only.
+  std::function<std::vector<std::string>(std::string_view line)> expand;
   const SourceText& Source(SourceKind kind) const {
     return sources[static_cast<std::size_t>(kind) - 1];
   }

@@ -104,7 +104,8 @@ const Document& DocumentStore::Open(const std::string& uri, const std::string& p
   document.path = path;
   document.version = version;
   document.line_starts = ProtocolLineStarts(text);
-  document.text = std::make_shared<const std::string>(std::move(text));
+  document.owned = std::make_shared<std::string>(std::move(text));
+  document.text = document.owned;
   return document;
 }
 
@@ -113,8 +114,13 @@ const Document* DocumentStore::Change(const std::string& path, std::int64_t vers
   auto it = documents_.find(path);
   if (it == documents_.end()) return nullptr;
   Document& document = it->second;
-  std::string text = *document.text;
-  std::vector<std::size_t> starts = document.line_starts;
+  // The text is changed where it is when no check holds it; otherwise a
+  // copy is, and the check keeps the text it began with.
+  std::shared_ptr<std::string> owned = std::move(document.owned);
+  document.text.reset();
+  if (owned.use_count() != 1) owned = std::make_shared<std::string>(*owned);
+  std::string& text = *owned;
+  std::vector<std::size_t> starts = std::move(document.line_starts);
   for (const TextChange& change : changes) {
     if (!change.range) {
       text = change.text;
@@ -128,7 +134,8 @@ const Document* DocumentStore::Change(const std::string& path, std::int64_t vers
   }
   document.version = version;
   document.line_starts = std::move(starts);
-  document.text = std::make_shared<const std::string>(std::move(text));
+  document.text = owned;
+  document.owned = std::move(owned);
   return &document;
 }
 

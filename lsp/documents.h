@@ -39,7 +39,8 @@ struct Document {
   std::string uri;  // as the editor names it, for what is sent back
   std::string path;
   std::int64_t version = 0;
-  std::shared_ptr<const std::string> text;  // replaced whole on every change
+  std::shared_ptr<const std::string> text;  // what checks are given
+  std::shared_ptr<std::string> owned;       // the same text, to change
   std::vector<std::size_t> line_starts;     // ProtocolLineStarts(*text)
 };
 

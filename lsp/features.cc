@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "common/ascii_case.h"
 #include "common/flag_set.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr std::string_view kWordStops = " \t,()=:;@$\"'";
 
 std::string Upper(std::string_view text) { return CleanText(text, kToUpper); }
+
+// The macro name of a call line, as the compile looks it up.
+std::string MacroCallName(std::string_view line) { return Upper(CalledName(line)); }
 
 std::string Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -100,8 +104,10 @@ std::optional<Word> WordAt(std::string_view line, std::size_t at) {
   return Word{std::string(line.substr(begin, end - begin)), begin, end};
 }
 
-// Where a name is written in a line as a whole word, ignoring case.
-std::optional<Word> FindWord(std::string_view line, std::string_view name) {
+// Where a name is written in a line as a whole word, ignoring case: the
+// first place that `fits` accepts.
+std::optional<Word> FindWord(std::string_view line, std::string_view name,
+                             const std::function<bool(const Word&)>& fits = {}) {
   const std::string upper_line = Upper(line);
   const std::string upper_name = Upper(name);
   for (std::size_t at = upper_line.find(upper_name); at != std::string::npos;
@@ -109,9 +115,23 @@ std::optional<Word> FindWord(std::string_view line, std::string_view name) {
     const std::size_t end = at + upper_name.size();
     const bool starts = at == 0 || kWordStops.find(line[at - 1]) != std::string_view::npos;
     const bool ends = end == line.size() || kWordStops.find(line[end]) != std::string_view::npos;
-    if (starts && ends) return Word{std::string(line.substr(at, name.size())), at, end};
+    const Word word{std::string(line.substr(at, name.size())), at, end};
+    if (starts && ends && (!fits || fits(word))) return word;
   }
   return std::nullopt;
+}
+
+// Whether `word` of `line` stands where a menu's name becomes an item's
+// Data: after "DATA=", or in a call's argument that its macro makes Data.
+bool AtDataPlace(const BoardView& view, std::string_view line, const Word& word) {
+  if (StartsWithKeyword(line, "DATA=")) return word.begin > line.find('=');
+  const std::size_t open = line.find('(');
+  if (!IsMacroCall(line) || open == std::string_view::npos || open > word.begin) return false;
+  const auto argument = static_cast<std::size_t>(
+      std::count(line.begin() + static_cast<std::ptrdiff_t>(open),
+                 line.begin() + static_cast<std::ptrdiff_t>(word.begin), ','));
+  const auto it = view.menu_arguments.find(MacroCallName(line));
+  return it == view.menu_arguments.end() || it->second.count(argument) != 0;
 }
 
 const MacroSeen* LatestMacro(const BoardView& view, std::string_view name) {
@@ -159,9 +179,12 @@ struct Target {
 std::optional<std::string> MenuNamedBy(const BoardView& view, SourceKind kind, std::size_t index,
                                        std::string_view line, const Word& word) {
   const std::string file_name = MenuFileNameOf("MENU:" + word.text);
+  if (kind == SourceKind::kMenus && StartsMenu(line) && word.begin > line.find(':')) {
+    return MenuFileNameOf(line);
+  }
+  if (!AtDataPlace(view, line, word)) return std::nullopt;
   if (kind == SourceKind::kMenus) {
     const auto number = static_cast<std::int32_t>(index + 1);
-    if (StartsMenu(line) && word.begin > line.find(':')) return MenuFileNameOf(line);
     for (const MenuSeenView& menu : view.menus) {
       for (const LinkSeen& link : menu.links) {
         if (link.line == number && link.target == file_name) return file_name;
@@ -169,11 +192,9 @@ std::optional<std::string> MenuNamedBy(const BoardView& view, SourceKind kind, s
     }
     return std::nullopt;
   }
-  if (kind == SourceKind::kMacros) {
-    const bool data_line = StartsWithKeyword(line, "DATA=") && word.begin > line.find('=');
-    const bool in_arguments = IsMacroCall(line) && line.find('(') < word.begin;
-    if ((data_line || in_arguments) && LatestMenu(view, file_name) != nullptr) return file_name;
-  }
+  // A macro's body leads nowhere by itself: a name there counts when such a
+  // menu is defined.
+  if (kind == SourceKind::kMacros && LatestMenu(view, file_name) != nullptr) return file_name;
   return std::nullopt;
 }
 
@@ -319,6 +340,34 @@ std::optional<std::string> FlagSetHover(std::string_view line, std::size_t at) {
   return "**flag sets**" + text;
 }
 
+// The items of the menu on lines [first, last] of MENUS.ZNT, each with the
+// line that starts it: a TYPE= line, or a call whose expansion holds one.
+std::vector<ItemSeen> ItemsOf(const BoardView& view, const SourceText& source, std::size_t first,
+                              std::size_t last) {
+  std::vector<ItemSeen> items;
+  for (std::size_t i = first + 1; i <= last; ++i) {
+    const std::string_view line = LineText(source, i);
+    std::vector<std::string> lines;
+    if (IsMacroCall(line) && view.expand) {
+      lines = view.expand(line);
+    } else {
+      lines.emplace_back(line);
+    }
+    for (const std::string& expanded : lines) {
+      const std::string_view value =
+          std::string_view(expanded).substr(std::min<std::size_t>(5, expanded.size()));
+      if (StartsWithKeyword(expanded, "TYPE=")) {
+        items.push_back(ItemSeen{static_cast<std::int32_t>(i + 1),
+                                 std::atoi(std::string(value).c_str()), "", ""});
+      } else if (!items.empty() && items.back().line == static_cast<std::int32_t>(i + 1)) {
+        if (StartsWithKeyword(expanded, "TEXT=")) items.back().text = std::string(value);
+        if (StartsWithKeyword(expanded, "DATA=")) items.back().data = std::string(value);
+      }
+    }
+  }
+  return items;
+}
+
 }  // namespace
 
 std::string MenuNameOfFile(std::string_view file_name) {
@@ -380,7 +429,9 @@ std::vector<Location> References(const BoardView& view, SourceKind kind, std::si
             static_cast<std::size_t>(link.line) > menus.lines.size()) {
           continue;
         }
-        const auto word = FindWord(LineText(menus, static_cast<std::size_t>(link.line) - 1), name);
+        const std::string_view line = LineText(menus, static_cast<std::size_t>(link.line) - 1);
+        const auto word =
+            FindWord(line, name, [&](const Word& w) { return AtDataPlace(view, line, w); });
         found.push_back(word ? LocationInLine(menus, link.line, word->begin, word->end)
                              : LocationInLine(menus, link.line));
       }
@@ -397,9 +448,15 @@ std::optional<std::string> Hover(const BoardView& view, SourceKind kind, std::si
     if (macro == nullptr) return "**@" + target.name + "**: no such macro in MACROS.ZNT";
     std::string text = "**macro " + target.name + "** (MACROS.ZNT line " +
                        std::to_string(macro->header_line) + ")";
-    if (!macro->expansion.empty()) {
-      text += "\n\n```\n";
-      for (const std::string& line : macro->expansion) text += line + "\n";
+    const SourceText& source = view.Source(kind);
+    const int index = LineIndexAt(source, offset);
+    if (view.expand && index >= 0) {
+      const std::string_view line = LineText(source, static_cast<std::size_t>(index));
+      // A header line is no call: its body is what a call without arguments gives.
+      const std::vector<std::string> lines =
+          view.expand(IsMacroCall(line) ? std::string(line) : "@" + target.name + ":");
+      text += "\n\nexpands to:\n\n```\n";
+      for (const std::string& expanded : lines) text += expanded + "\n";
       text += "```";
     }
     return text;
@@ -535,8 +592,7 @@ std::vector<Symbol> Outline(const BoardView& view, SourceKind kind) {
                   whole_lines(first, last),
                   NameAfterColon(source, menu.line).range,
                   {}};
-    for (const ItemSeen& item : menu.item_list) {
-      if (item.line < 1 || static_cast<std::size_t>(item.line) > source.lines.size()) continue;
+    for (const ItemSeen& item : ItemsOf(view, source, first, last)) {
       const std::size_t line = static_cast<std::size_t>(item.line) - 1;
       std::string name = item.text.empty() ? Trim(LineText(source, line)) : item.text;
       if (name.empty()) name = "item";
@@ -625,15 +681,10 @@ RenameResult Rename(const BoardView& view, SourceKind kind, std::size_t offset,
     const SourceText& macros = view.Source(SourceKind::kMacros);
     for (std::size_t i = 0; i < macros.lines.size(); ++i) {
       const std::string_view line = LineText(macros, i);
-      const bool data_line = StartsWithKeyword(line, "DATA=");
-      const bool call = IsMacroCall(line) && line.find('(') != std::string_view::npos;
-      if (!data_line && !call) continue;
-      const std::size_t from = data_line ? line.find('=') + 1 : line.find('(') + 1;
-      const auto word = FindWord(line.substr(from), old_name);
-      if (word) {
-        add(LocationInLine(macros, static_cast<std::int32_t>(i + 1), from + word->begin,
-                           from + word->end));
-      }
+      const auto word =
+          FindWord(line, old_name, [&](const Word& w) { return AtDataPlace(view, line, w); });
+      if (word)
+        add(LocationInLine(macros, static_cast<std::int32_t>(i + 1), word->begin, word->end));
     }
     return result;
   }

@@ -173,6 +173,7 @@ TEST(ProtocolTest, DiagnosticsOfABoardWhoseSourcesHaveLowerCaseNames) {
   const json& diagnostics = (*published)["params"]["diagnostics"];
   ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
   EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 3);
+  EXPECT_EQ(diagnostics[0]["code"], "no-keyword");
   EXPECT_EQ(diagnostics[0]["range"]["end"]["character"], 15);
   EXPECT_EQ((*published)["params"]["version"], 7);
   EXPECT_EQ(scratch.Read("menus.znt"), "MENU:TOP\r\nTEXT=Top\r\nENDMENU\r\n");

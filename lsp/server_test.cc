@@ -247,5 +247,202 @@ TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
   EXPECT_EQ(without_shutdown.Finish(), 1);
 }
 
+TEST_F(ServerTest, FilesChangedOnTheDiskAreReadAgainWhenTheClientSaysSo) {
+  Request("initialize", json::parse(R"({"capabilities":{"workspace":
+      {"didChangeWatchedFiles":{"dynamicRegistration":true}}}})"));
+  Notify("initialized", json::object());
+  ASSERT_TRUE(WaitFor([&] {
+    for (const json& message : received_) {
+      if (message.value("method", "") == "client/registerCapability") return true;
+    }
+    return false;
+  }));
+  Open(kMenusUri, {"MENU:TOP", "TEXT=Main", "@GOTO:(Files,FILES)", "ENDMENU", "MENU:FILES",
+                   "TEXT=Files", "@GOTO:(Back,TOP)", "ENDMENU"});
+  Settle();
+  EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty());
+  // GOTO goes from MACROS.ZNT on the disk; the client tells.
+  disk_.AddFile("/b/MACROS.ZNT", testing::DosLines({"MACRO:OTHER", "TYPE=0", "ENDMAC"}));
+  Notify("workspace/didChangeWatchedFiles",
+         {{"changes", {{{"uri", kMacrosUri}, {"type", 2}}}}});
+  Settle();
+  int undefined = 0;
+  const json last = Publications(kMenusUri).back();
+  for (const json& diagnostic : last["diagnostics"]) {
+    if (diagnostic.value("code", "") == "undefined-macro") ++undefined;
+  }
+  EXPECT_EQ(undefined, 2) << last.dump();
+}
+
+// ---- What the check saw: definitions, references, hover, completion, the
+// outline and renames, on the board of the fixture:
+//   MACROS.ZNT  0 MACRO:GOTO  1 TYPE=1  2 TEXT=$0  3 DATA=$1  4 ENDMAC
+//   MENUS.ZNT   0 MENU:TOP  1 TEXT=Main  2 @GOTO:(Files,FILES)  3 ENDMENU
+//               4 MENU:FILES  5 TEXT=Files  6 @GOTO:(Back,TOP)  7 ENDMENU
+class FeaturesTest : public ServerTest {
+ protected:
+  void SetUp() override {
+    disk_.AddFile("/b/MENUS/OLDMENU.MNU", testing::MenuFile({testing::Header("Old")}));
+    Initialize();
+    Open(kMenusUri, {"MENU:TOP", "TEXT=Main", "@GOTO:(Files,FILES)", "@GOTO:(Old,OLDMENU)",
+                     "ENDMENU", "MENU:FILES", "TEXT=Files", "@GOTO:(Back,TOP)", "ENDMENU"});
+  }
+  json At(const std::string& method, const char* uri, int line, int character, json extra = {}) {
+    json params = {{"textDocument", {{"uri", uri}}},
+                   {"position", {{"line", line}, {"character", character}}}};
+    if (extra.is_object()) params.update(extra);
+    return Request(method, params);
+  }
+};
+
+// "uri:line" of each location, in order.
+std::vector<std::string> Places(const json& locations) {
+  std::vector<std::string> places;
+  for (const json& location : locations) {
+    places.push_back(location["uri"].get<std::string>() + ":" +
+                     std::to_string(location["range"]["start"]["line"].get<int>()));
+  }
+  return places;
+}
+
+TEST_F(FeaturesTest, DefinitionOfMacrosAndMenus) {
+  const std::string menus = kMenusUri;
+  const std::string macros = kMacrosUri;
+  const struct {
+    const char* what;
+    int line;
+    int character;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a call's macro name", 2, 2, {macros + ":0"}},
+      {"a menu name in a call's arguments", 2, 15, {menus + ":5"}},
+      {"the menu TOP, from the other menu", 7, 13, {menus + ":0"}},
+      {"a menu that only the menu directory holds", 3, 13, {"file:///b/MENUS/OLDMENU.MNU:0"}},
+      {"a MENU: line's own name", 5, 7, {menus + ":5"}},
+      {"a text", 1, 6, {}},
+      {"a call's text argument", 2, 9, {}},
+  };
+  for (const auto& c : cases) {
+    const json response = At("textDocument/definition", kMenusUri, c.line, c.character);
+    EXPECT_EQ(Places(response["result"].is_null() ? json::array() : response["result"]), c.expected)
+        << c.what;
+  }
+  // The range is the name after "MENU:".
+  const json files = At("textDocument/definition", kMenusUri, 2, 15)["result"][0]["range"];
+  EXPECT_EQ(files,
+            json::parse(R"({"start":{"line":5,"character":5},"end":{"line":5,"character":10}})"));
+}
+
+TEST_F(FeaturesTest, ReferencesOfAMacroAndOfAMenu) {
+  const std::string menus = kMenusUri;
+  EXPECT_EQ(Places(At("textDocument/references", kMenusUri, 7, 2,
+                      {{"context", {{"includeDeclaration", true}}}})["result"]),
+            (std::vector<std::string>{std::string(kMacrosUri) + ":0", menus + ":2", menus + ":3",
+                                      menus + ":7"}));
+  EXPECT_EQ(Places(At("textDocument/references", kMenusUri, 0, 6,
+                      {{"context", {{"includeDeclaration", false}}}})["result"]),
+            (std::vector<std::string>{menus + ":7"}));
+  // The range of the reference is the name where it is written.
+  EXPECT_EQ(At("textDocument/references", kMenusUri, 0, 6,
+               {{"context", {{"includeDeclaration", false}}}})["result"][0]["range"],
+            json::parse(R"({"start":{"line":7,"character":12},"end":{"line":7,"character":15}})"));
+}
+
+TEST_F(FeaturesTest, HoverSaysWhatAThingIs) {
+  const struct {
+    const char* what;
+    int line;
+    int character;
+    std::vector<std::string> parts;  // each found in the text
+  } cases[] = {
+      {"a menu name", 2, 15, {"menu FILES", "\"Files\"", "1 item"}},
+      {"a call", 2, 3, {"macro GOTO", "TYPE=1", "TEXT=Files", "DATA=FILES"}},
+      {"a keyword", 1, 1, {"TEXT=", "75 characters"}},
+  };
+  for (const auto& c : cases) {
+    const json result = At("textDocument/hover", kMenusUri, c.line, c.character)["result"];
+    ASSERT_TRUE(result.is_object()) << c.what;
+    const std::string text = result["contents"]["value"];
+    for (const std::string& part : c.parts) {
+      EXPECT_NE(text.find(part), std::string::npos) << c.what << ": " << part << " in " << text;
+    }
+  }
+  Open("file:///b/DEFAULTS.ZNT", {"A=X---X--- B=-------- C=-------- D=--------"});
+  const json flags = At("textDocument/hover", "file:///b/DEFAULTS.ZNT", 0, 4)["result"];
+  ASSERT_TRUE(flags.is_object());
+  EXPECT_NE(flags["contents"]["value"].get<std::string>().find("needs flag A1 A5"),
+            std::string::npos)
+      << flags.dump();
+}
+
+TEST_F(FeaturesTest, CompletionOfMacroAndMenuNames) {
+  auto labels = [](const json& items) {
+    std::vector<std::string> found;
+    for (const json& item : items) found.push_back(item["label"]);
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  // "@GOTO:(Files," : the second argument becomes the Data of a Type 1 item.
+  EXPECT_EQ(labels(At("textDocument/completion", kMenusUri, 2, 13)["result"]),
+            (std::vector<std::string>{"FILES", "TOP"}));
+  EXPECT_EQ(labels(At("textDocument/completion", kMenusUri, 2, 1)["result"]),
+            (std::vector<std::string>{"GOTO"}));
+  const auto keywords = labels(At("textDocument/completion", kMenusUri, 1, 0)["result"]);
+  EXPECT_NE(std::find(keywords.begin(), keywords.end(), "ENDMENU"), keywords.end());
+  EXPECT_EQ(std::find(keywords.begin(), keywords.end(), "ENDMAC"), keywords.end());
+}
+
+TEST_F(FeaturesTest, OutlineOfMenusWithTheirItemsAndOfMacros) {
+  const json menus =
+      Request("textDocument/documentSymbol", {{"textDocument", {{"uri", kMenusUri}}}})["result"];
+  ASSERT_EQ(menus.size(), 2u) << menus.dump();
+  EXPECT_EQ(menus[0]["name"], "TOP");
+  EXPECT_EQ(menus[0]["range"]["start"]["line"], 0);
+  EXPECT_EQ(menus[0]["range"]["end"]["line"], 4);
+  ASSERT_EQ(menus[0]["children"].size(), 2u);
+  EXPECT_EQ(menus[0]["children"][0]["name"], "Files");
+  EXPECT_EQ(menus[0]["children"][1]["name"], "Old");
+  EXPECT_EQ(menus[1]["name"], "FILES");
+  Open(kMacrosUri, {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC"});
+  const json macros =
+      Request("textDocument/documentSymbol", {{"textDocument", {{"uri", kMacrosUri}}}})["result"];
+  ASSERT_EQ(macros.size(), 1u) << macros.dump();
+  EXPECT_EQ(macros[0]["name"], "GOTO");
+  EXPECT_EQ(macros[0]["range"]["end"]["line"], 4);
+}
+
+TEST_F(FeaturesTest, RenameEverywhereOrRefusedWithAReason) {
+  const json menu = At("textDocument/rename", kMenusUri, 5, 7, {{"newName", "AREAS"}})["result"];
+  ASSERT_TRUE(menu.is_object());
+  std::vector<std::string> edited;
+  for (const json& edit : menu["changes"][kMenusUri]) {
+    EXPECT_EQ(edit["newText"], "AREAS");
+    edited.push_back(std::to_string(edit["range"]["start"]["line"].get<int>()) + ":" +
+                     std::to_string(edit["range"]["start"]["character"].get<int>()));
+  }
+  std::sort(edited.begin(), edited.end());
+  EXPECT_EQ(edited, (std::vector<std::string>{"2:13", "5:5"}));
+
+  const json macro = At("textDocument/rename", kMenusUri, 2, 2, {{"newName", "LINK"}})["result"];
+  ASSERT_TRUE(macro.is_object());
+  EXPECT_EQ(macro["changes"][kMacrosUri].size(), 1u);
+  EXPECT_EQ(macro["changes"][kMenusUri].size(), 3u);
+
+  const struct {
+    int line;
+    int character;
+    const char* name;
+  } refused[] = {
+      {5, 7, "NINECHARS"},   {5, 7, "TWO WORDS"}, {5, 7, "TOP"},      {5, 7, "OLDMENU"},
+      {2, 2, "ELEVENCHARS"}, {2, 2, "A:B"},       {1, 6, "ANYTHING"},
+  };
+  for (const auto& r : refused) {
+    const json response =
+        At("textDocument/rename", kMenusUri, r.line, r.character, {{"newName", r.name}});
+    EXPECT_EQ(response["error"]["code"], -32803) << r.name << ": " << response.dump();
+    EXPECT_FALSE(response["error"]["message"].get<std::string>().empty());
+  }
+}
+
 }  // namespace
 }  // namespace zent::lsp

@@ -26,10 +26,12 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
 
-# The tarball stands for a prefix, /usr/local unless it is unpacked
-# elsewhere: the manual pages in it name the documentation directory there,
-# not the directory where cpack staged it (cmake/install_docs.cmake).
-if(CPACK_GENERATOR STREQUAL "TGZ")
+# An archive (the tarball) stands for a prefix, /usr/local unless it is
+# unpacked elsewhere: the manual pages in it name the documentation
+# directory there, not the directory where cpack staged it
+# (cmake/install_docs.cmake). A package manager's package is staged under
+# its own prefix, which the pages name as they are.
+if(CPACK_GENERATOR MATCHES "^(TGZ|TBZ2|TXZ|TZ|TZST|ZIP|7Z|STGZ)$")
   set(ENV{ZENT_SHOWN_PREFIX} "/usr/local")
 else()
   unset(ENV{ZENT_SHOWN_PREFIX})

@@ -42,6 +42,10 @@ class WriteHandle {
   virtual void StartSync() {}
   // Sets the permission bits (those of the file that this one replaces).
   virtual int SetMode(unsigned mode) = 0;
+  // Gives the file the owner and group of the file that it replaces, as far
+  // as the process may (EPERM otherwise, which the caller ignores). Where
+  // files have no owner, nothing is done.
+  virtual int SetOwner(std::uint32_t /*owner*/, std::uint32_t /*group*/) { return 0; }
   // Empties the file (one opened in place, before its new content).
   virtual int Truncate() = 0;
   virtual int Close() = 0;
@@ -70,6 +74,14 @@ struct FileVersion {
   friend bool operator==(const FileVersion&, const FileVersion&) = default;
 };
 
+// True when the two versions are of the same file with the same content, as
+// far as its identity, size and modification time tell: a rename changes
+// the status-change time alone, so that is not compared.
+inline bool SameFileAndContent(const FileVersion& a, const FileVersion& b) {
+  return a.device == b.device && a.file == b.file && a.size == b.size &&
+         a.modified_ns == b.modified_ns;
+}
+
 struct EntryInfo {
   bool is_directory = false;
   // False when no write permission bit is set: the host's form of the DOS
@@ -79,6 +91,9 @@ struct EntryInfo {
   // Neither a directory nor a regular file (a FIFO, a device, a socket): the
   // programs neither read nor replace such an entry.
   bool is_special = false;
+  // The owning user and group, where entries have them (0 elsewhere).
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
   FileVersion version;
 };
 
@@ -89,7 +104,10 @@ class Disk {
   // any other entry EPERM, and neither waits (a FIFO without a writer).
   virtual int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) = 0;
   // Creates or truncates `path`; with `exclusive` an existing entry is EEXIST,
-  // a symbolic link included (it is never followed).
+  // a symbolic link included (it is never followed). A file that a process
+  // of the superuser creates in a directory of another owner gets that
+  // directory's owner and group, so that the directory's owner may still
+  // replace and read it.
   virtual int Create(const std::string& path, bool exclusive,
                      std::unique_ptr<WriteHandle>* out) = 0;
   // Opens the existing regular file `path` for writing where it is, keeping
@@ -101,6 +119,11 @@ class Disk {
   virtual int Remove(const std::string& path) = 0;
   // Replaces `to` by `from` in one step.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Swaps the two existing entries `a` and `b` in one step, so that neither
+  // name is missing at any moment and whatever `b` held at that instant is
+  // afterwards at `a`. ENOSYS, EINVAL or EOPNOTSUPP where the system or the
+  // file system cannot do it; the caller then renames instead.
+  virtual int Exchange(const std::string& /*a*/, const std::string& /*b*/) { return ENOSYS; }
   // ENOENT when there is no such entry.
   virtual int Stat(const std::string& path, EntryInfo* info) = 0;
   // The names of the entries of `directory` ("" is the current directory).

@@ -203,6 +203,18 @@ int MemoryDisk::Rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+int MemoryDisk::Exchange(const std::string& a, const std::string& b) {
+  if (!exchange_supported_) return EINVAL;
+  auto first = files_.find(Normalize(a));
+  auto second = files_.find(Normalize(b));
+  if (first == files_.end() || second == files_.end()) return ENOENT;
+  if (!DirectoryWritable(Parent(first->first)) || !DirectoryWritable(Parent(second->first))) {
+    return EACCES;
+  }
+  std::swap(first->second, second->second);
+  return 0;
+}
+
 int MemoryDisk::Stat(const std::string& path, EntryInfo* info) {
   std::string p = Resolve(Normalize(path));
   if (DirectoryExists(p)) {

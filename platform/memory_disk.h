@@ -70,6 +70,10 @@ class MemoryDisk : public Disk {
   int SyncDirectory(const std::string& directory) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
+  // Swaps two files; EINVAL after SetExchangeSupported(false), as on a file
+  // system that cannot.
+  int Exchange(const std::string& a, const std::string& b) override;
+  void SetExchangeSupported(bool supported) { exchange_supported_ = supported; }
   int Stat(const std::string& path, EntryInfo* info) override;
   int List(const std::string& directory, std::vector<std::string>* names) override;
   int MayChangeEntries(const std::string& directory) override;
@@ -92,6 +96,7 @@ class MemoryDisk : public Disk {
   std::size_t name_limit_ = 255;
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
+  bool exchange_supported_ = true;
   long write_budget_ = -1;
   long sync_budget_ = -1;
   bool scratch_available_ = true;

@@ -100,6 +100,10 @@ class PosixWriteHandle : public WriteHandle {
     in_background_ = true;
     syncs_->Submit(&job_);
   }
+  int SetOwner(std::uint32_t owner, std::uint32_t group) override {
+    changed_ = true;
+    return ::fchown(fd_, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
+  }
   int SetMode(unsigned mode) override {
     changed_ = true;
     return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
@@ -197,6 +201,18 @@ int KeepIfRegular(int fd) {
   return error;
 }
 
+// A new file of the superuser in a directory of another owner takes that
+// directory's owner and group; a failure leaves it as it is.
+void GiveDirectoryOwner(int fd, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  struct stat st;
+  if (::stat(directory.c_str(), &st) != 0 || st.st_uid == 0) return;
+  (void)!::fchown(fd, st.st_uid, st.st_gid);
+}
+
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
@@ -220,6 +236,7 @@ class PosixDisk : public Disk {
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : 0);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;
+    if (exclusive && ::geteuid() == 0) GiveDirectoryOwner(fd, path);
     *out = std::make_unique<PosixWriteHandle>(fd, &syncs_);
     return 0;
   }
@@ -242,6 +259,15 @@ class PosixDisk : public Disk {
   int Rename(const std::string& from, const std::string& to) override {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
+  int Exchange(const std::string& a, const std::string& b) override {
+#ifdef RENAME_EXCHANGE
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+#else
+    (void)a;
+    (void)b;
+    return ENOSYS;
+#endif
+  }
   int Stat(const std::string& path, EntryInfo* info) override {
     struct stat st;
     if (::stat(OrCurrent(path).c_str(), &st) != 0) return errno;
@@ -249,6 +275,8 @@ class PosixDisk : public Disk {
     info->writable = (st.st_mode & 0222) != 0;
     info->mode = st.st_mode & 07777;
     info->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+    info->owner = static_cast<std::uint32_t>(st.st_uid);
+    info->group = static_cast<std::uint32_t>(st.st_gid);
     info->version = FileVersion{
         static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
         static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};

@@ -1,7 +1,8 @@
 -- Run by nvim_lsp_test.sh in a headless Neovim on a scratch copy of the
 -- example board ($BOARD), with the server $ZENT --lsp: opens MENUS.ZNT,
 -- attaches the server, types an error and waits for its diagnostic, takes it
--- back and waits for the diagnostic to go. Every wrong or missing answer is a failure;
+-- back and waits for the diagnostic to go, then jumps to a macro's
+-- definition and to a menu's. Every wrong or missing answer is a failure;
 -- the failures go to $LSP_FAILURES and the run ends with :cquit.
 local board = os.getenv('BOARD')
 local failures = {}
@@ -60,7 +61,7 @@ else
   if diagnostic.lnum ~= top then
     fail(string.format('the diagnostic is on line %d, not %d', diagnostic.lnum + 1, top + 1))
   end
-  if diagnostic.code ~= nil and diagnostic.code ~= 'no-keyword' then
+  if diagnostic.code ~= 'no-keyword' then
     fail('the diagnostic has the code ' .. tostring(diagnostic.code) .. ', not no-keyword')
   end
 end
@@ -68,6 +69,29 @@ vim.api.nvim_buf_set_lines(menus, top, top + 1, false, {})
 if not vim.wait(10000, function() return #zent_errors(menus) == 0 end, 20) then
   fail('the diagnostic stays after the line is taken back')
 end
+
+-- Puts the cursor on `word` in the line that holds `text`, asks for the
+-- definition and waits for the jump to `file`, line `line`.
+local function jump(text, word, file, line, what)
+  vim.cmd('buffer ' .. menus)
+  local number = line_of(board .. '/MENUS.ZNT', text)
+  local column = vim.api.nvim_buf_get_lines(menus, number - 1, number, false)[1]:find(word, 1, true)
+  vim.api.nvim_win_set_cursor(0, { number, column - 1 })
+  vim.lsp.buf.definition()
+  local arrived = vim.wait(10000, function()
+    return vim.api.nvim_buf_get_name(0) == board .. '/' .. file and
+        vim.api.nvim_win_get_cursor(0)[1] == line
+  end, 20)
+  if not arrived then
+    fail(string.format('definition of %s: at %s line %d, not %s line %d', what,
+      vim.api.nvim_buf_get_name(0), vim.api.nvim_win_get_cursor(0)[1], file, line))
+  end
+end
+
+jump('@GOTO:(M,', 'GOTO', 'MACROS.ZNT', line_of(board .. '/MACROS.ZNT', 'MACRO:GOTO'),
+  'the macro GOTO')
+jump('@GOTO:(M,', 'MESSAGES', 'MENUS.ZNT', line_of(board .. '/MENUS.ZNT', 'MENU:MESSAGES'),
+  'the menu MESSAGES')
 
 vim.lsp.stop_client(client)
 finish()

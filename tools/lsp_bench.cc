@@ -1,0 +1,179 @@
+// The language server's figures on a board, for tools/bench: how long after
+// a change of MENUS.ZNT its diagnostics arrive, and the server's resident
+// memory over many changes. Usage: lsp_bench BOARD_DIR ZENT [CHANGES]
+//
+// The server runs as an editor runs it, through pipes. MENUS.ZNT is opened
+// with its text from the disk; then each change inserts a line without a
+// keyword near the top, or takes it out again (an incremental change, as
+// editors send them), and waits for the diagnostics of that version.
+// Printed: the median and the largest latency of the changes, the
+// resident memory after the first tenth of the changes and after all of
+// them, and for a burst of two changes sent together, whether the
+// diagnostics of the first were published (they should be dropped when the
+// second came while the first was being checked).
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lsp/framing.h"
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+int to_server = -1;
+int from_server = -1;
+pid_t server = -1;
+
+void Send(const json& message) {
+  const std::string bytes = zent::lsp::FramedMessage(message.dump());
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(to_server, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      std::perror("lsp_bench: write");
+      std::exit(1);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+zent::lsp::MessageReader reader([](char* buffer, std::size_t size) {
+  const ssize_t n = ::read(from_server, buffer, size);
+  return n > 0 ? static_cast<std::size_t>(n) : std::size_t{0};
+});
+
+json Next() {
+  std::string body;
+  if (reader.Next(&body) != zent::lsp::MessageReader::Status::kMessage) {
+    std::fprintf(stderr, "lsp_bench: the server stopped\n");
+    std::exit(1);
+  }
+  return json::parse(body);
+}
+
+// Reads messages until the diagnostics of MENUS.ZNT for `version`; the
+// versions of the other MENUS.ZNT diagnostics met on the way go to `others`.
+void WaitForVersion(const std::string& uri, int version, std::vector<int>* others = nullptr) {
+  for (;;) {
+    const json message = Next();
+    if (message.value("method", "") != "textDocument/publishDiagnostics") continue;
+    if (message["params"]["uri"] != uri) continue;
+    const int got = message["params"].value("version", -1);
+    if (got == version) return;
+    if (others != nullptr) others->push_back(got);
+  }
+}
+
+long ResidentKb() {
+  std::ifstream status("/proc/" + std::to_string(server) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: lsp_bench BOARD_DIR ZENT [CHANGES]\n");
+    return 64;
+  }
+  const std::string board = argv[1];
+  const int changes = argc > 3 ? std::atoi(argv[3]) : 200;
+  std::ifstream file(board + "/MENUS.ZNT", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+
+  int in[2];
+  int out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return 1;
+  server = ::fork();
+  if (server == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::execl(argv[2], argv[2], "--lsp", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  to_server = in[1];
+  from_server = out[0];
+
+  const std::string uri = "file://" + board + "/MENUS.ZNT";
+  Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+  Send({{"jsonrpc", "2.0"},
+        {"method", "textDocument/didOpen"},
+        {"params",
+         {{"textDocument",
+           {{"uri", uri}, {"languageId", "zent"}, {"version", 1}, {"text", text.str()}}}}}});
+  WaitForVersion(uri, 1);
+
+  int version = 1;
+  auto change = [&](bool insert) {
+    ++version;
+    json edit = {{"range",
+                  {{"start", {{"line", 3}, {"character", 0}}},
+                   {"end", {{"line", insert ? 3 : 4}, {"character", 0}}}}},
+                 {"text", insert ? "NO KEYWORD HERE\r\n" : ""}};
+    Send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/didChange"},
+          {"params",
+           {{"textDocument", {{"uri", uri}, {"version", version}}},
+            {"contentChanges", json::array({edit})}}}});
+  };
+  std::vector<double> latencies;
+  long early_kb = 0;
+  bool inserted = false;
+  for (int k = 0; k < changes; ++k) {
+    const auto start = Clock::now();
+    inserted = !inserted;
+    change(inserted);
+    WaitForVersion(uri, version);
+    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (k + 1 == std::max(1, changes / 10)) early_kb = ResidentKb();
+  }
+  const long late_kb = ResidentKb();
+
+  // A burst: the second change comes while the first is being checked.
+  std::vector<int> published;
+  inserted = !inserted;
+  change(inserted);
+  const int first = version;
+  inserted = !inserted;
+  change(inserted);
+  WaitForVersion(uri, version, &published);
+  const bool first_shown = std::find(published.begin(), published.end(), first) != published.end();
+
+  Send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}});
+  Send({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  int status = 0;
+  ::waitpid(server, &status, 0);
+
+  std::sort(latencies.begin(), latencies.end());
+  std::printf(
+      "zent --lsp    diagnostics after a change: median %.1f ms, largest %.1f ms (%d changes)\n",
+      latencies[latencies.size() / 2], latencies.back(), changes);
+  std::printf("zent --lsp    resident memory %.1f MB after %d changes, %.1f MB after %d\n",
+              static_cast<double>(early_kb) / 1024, std::max(1, changes / 10),
+              static_cast<double>(late_kb) / 1024, changes);
+  std::printf("zent --lsp    two changes at once: the first one's diagnostics %s; exit code %d\n",
+              first_shown ? "were shown" : "were dropped",
+              WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  return 0;
+}
