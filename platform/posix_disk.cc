@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <string>
 
 #include "platform/disk.h"
 #include "platform/keyboard_break.h"
@@ -248,6 +250,8 @@ class PosixDisk : public Disk {
     return 0;
   }
   int SyncDirectory(const std::string& directory) override {
+    // The files replaced in it are gone first.
+    ReapRemovals(0);
     int fd = ::open(OrCurrent(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int error = ::fsync(fd) == 0 ? 0 : errno;
@@ -257,6 +261,25 @@ class PosixDisk : public Disk {
   }
   int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
   int Rename(const std::string& from, const std::string& to) override {
+#ifdef RENAME_EXCHANGE
+    // Most of the cost of replacing a file is freeing the one replaced. The
+    // two entries trade places in one step instead, and the file replaced,
+    // now under the name `from` had, is removed in the background (by the
+    // next SyncDirectory at the latest). A run killed before that leaves it
+    // as a temporary file of a process that no longer runs, for the next run
+    // to remove (files.h); a second keyboard break removes it too.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+      struct stat st;
+      if (::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        // A directory took the file's place meanwhile: it is never replaced.
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+        return EISDIR;
+      }
+      RemoveInBackground(from);
+      return 0;
+    }
+    // No entry to trade places with, or a file system without the exchange.
+#endif
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
   int Exchange(const std::string& a, const std::string& b) override {
@@ -310,6 +333,8 @@ class PosixDisk : public Disk {
     return ENOSYS;
 #endif
   }
+  ~PosixDisk() override { ReapRemovals(0); }
+
   bool CanOpenMore(int count) override {
     // Descriptors taken and given back at once; /dev/null, as any directory
     // of the board may be unreadable.
@@ -326,6 +351,39 @@ class PosixDisk : public Disk {
   }
 
  private:
+  // A file replaced, under the name it is removed by.
+  struct Removal {
+    std::string path;
+    int break_slot = -1;  // where a second keyboard break finds it
+    SyncPool::Job job;
+  };
+  // At most this many removals are under way; a rename beyond waits.
+  static constexpr std::size_t kMostRemovals = 32;
+
+  void RemoveInBackground(const std::string& path) {
+    ReapRemovals(kMostRemovals - 1);
+    removals_.emplace_back();
+    Removal& removal = removals_.back();
+    removal.path = path;
+    removal.break_slot = RegisterTemporaryFile(path);
+    const char* name = removal.path.c_str();
+    removal.job.work = [name] { return ::unlink(name) == 0 ? 0 : errno; };
+    syncs_.Submit(&removal.job);
+  }
+  // Waits for the oldest removals until at most `left` are under way. On
+  // the run's own thread only, which alone takes the keyboard break whose
+  // handler reads the slots given back here.
+  void ReapRemovals(std::size_t left) {
+    while (removals_.size() > left) {
+      Removal& oldest = removals_.front();
+      syncs_.Wait(&oldest.job);
+      ForgetTemporaryFile(oldest.break_slot);
+      removals_.pop_front();
+    }
+  }
+
+  // Before the pool, so that the jobs outlive the pool's last work.
+  std::deque<Removal> removals_;
   SyncPool syncs_{kSyncThreads, SyncPool::StartThreadWithoutSignals};
 };
 
