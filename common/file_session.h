@@ -25,6 +25,8 @@ struct FileSession {
   std::map<std::string, DirectoryListing> listings;  // by host directory
   std::set<std::string> renamed_directories;
   std::set<std::string> swept_directories;
+  // Where files replaced whole had to be written in place (said once each).
+  std::set<std::string> in_place_directories;
 };
 
 }  // namespace zent
