@@ -13,6 +13,7 @@ namespace zent {
 OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode, Where where)
     : files_(&files), mode_(mode), path_(NameForCreate(files, dos_path)) {
   CheckBreak();
+  files.text_files_read.erase(path_);  // changed by the run itself from here on
   const std::optional<EntryInfo> replaced = CheckReplaceable(path_, where);
   if (mode_ == Mode::kTruncate) {
     CreateAnew(replaced, where);
@@ -170,6 +171,7 @@ void OutputFile::KeepEarlierAs(std::string_view backup_dos_path) {
 void DeleteFile(FileSession& files, std::string_view dos_path, Where where) {
   CheckBreak();
   std::string path = FindEntry(files, dos_path);
+  files.text_files_read.erase(path);  // the run's own file, gone by its own hand
   EntryInfo info;
   int error = TheDisk().Stat(path, &info);
   if (error != 0) FailFileOperation(error, path, "cannot delete", where);
