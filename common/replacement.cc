@@ -20,8 +20,13 @@ ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
     return target;
   }
   if (error != 0) FailFileOperation(error, path, "cannot create", where);
-  // The new file keeps the permissions of the one it replaces.
-  if (replaced) target.handle->SetMode(replaced->mode);
+  // The new file keeps the owner, group and permissions of the one it
+  // replaces, as far as the process may give them (the owner first: a
+  // change of owner may clear permission bits).
+  if (replaced) {
+    target.handle->SetOwner(replaced->owner, replaced->group);
+    target.handle->SetMode(replaced->mode);
+  }
   return target;
 }
 

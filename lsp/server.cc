@@ -66,6 +66,8 @@ struct Server::State {
   // Only the reader: the protocol's own state.
   bool initialized = false;
   bool shut_down = false;
+  // The client tells of changed files when asked to (dynamic registration).
+  bool can_watch = false;
 
   // Shared with the worker, under `mutex`.
   std::mutex mutex;
@@ -406,15 +408,17 @@ struct Server::State {
 
   void WatchedFiles(const json& params) {
     std::lock_guard<std::mutex> lock(mutex);
+    // The boards that hold a changed file, in their directory or below it
+    // (a menu directory).
     std::set<std::string> changed;
     for (const json& change : params.at("changes")) {
-      if (const auto path = PathOfUri(change.at("uri").get<std::string>())) {
-        changed.insert(DirectoryOfPath(*path));
+      const auto path = PathOfUri(change.at("uri").get<std::string>());
+      if (!path) continue;
+      for (const auto& [board, state] : boards) {
+        if (path->starts_with(board == "/" ? board : board + "/")) changed.insert(board);
       }
     }
-    for (const std::string& board : changed) {
-      if (boards.count(board) != 0) ScheduleCheckLocked(board);
-    }
+    for (const std::string& board : changed) ScheduleCheckLocked(board);
   }
 
   bool Handle(std::string_view body) {
@@ -446,6 +450,11 @@ struct Server::State {
       if (!initialized) {
         if (method == "initialize" && is_request) {
           initialized = true;
+          if (params.is_object()) {
+            const json watch = params.value(
+                "/capabilities/workspace/didChangeWatchedFiles"_json_pointer, json::object());
+            can_watch = watch.is_object() && watch.value("dynamicRegistration", false);
+          }
           Respond(id,
                   {{"capabilities", Capabilities()},
                    {"serverInfo", {{"name", "zent"}, {"version", std::string(ProjectVersion())}}}});
@@ -467,6 +476,24 @@ struct Server::State {
       } else if (method == "textDocument/didOpen" || method == "textDocument/didChange" ||
                  method == "textDocument/didClose" || method == "textDocument/didSave") {
         DocumentNotification(method, params);
+      } else if (method == "initialized") {
+        // The sources, CONFIG.BBS and the menu files of every board: a
+        // change of one on the disk is a reason to check again. Without
+        // the notices, each check reads the disk as it is anyway.
+        if (can_watch) {
+          Send({{"jsonrpc", "2.0"},
+                {"id", "zent-watch"},
+                {"method", "client/registerCapability"},
+                {"params",
+                 {{"registrations",
+                   {{{"id", "zent-watch"},
+                     {"method", "workspace/didChangeWatchedFiles"},
+                     {"registerOptions",
+                      {{"watchers",
+                        {{{"globPattern", "**/*.{ZNT,znt,Znt}"}},
+                         {{"globPattern", "**/{CONFIG,config,Config}.{BBS,bbs,Bbs}"}},
+                         {{"globPattern", "**/*.{MNU,mnu,Mnu}"}}}}}}}}}}}});
+        }
       } else if (method == "workspace/didChangeWatchedFiles") {
         WatchedFiles(params);
       } else if (method == "textDocument/definition" || method == "textDocument/references" ||

@@ -42,6 +42,10 @@ class WriteHandle {
   virtual void StartSync() {}
   // Sets the permission bits (those of the file that this one replaces).
   virtual int SetMode(unsigned mode) = 0;
+  // Gives the file the owner and group of the file that it replaces, as far
+  // as the process may (EPERM otherwise, which the caller ignores). Where
+  // files have no owner, nothing is done.
+  virtual int SetOwner(std::uint32_t /*owner*/, std::uint32_t /*group*/) { return 0; }
   // Empties the file (one opened in place, before its new content).
   virtual int Truncate() = 0;
   virtual int Close() = 0;
@@ -87,6 +91,9 @@ struct EntryInfo {
   // Neither a directory nor a regular file (a FIFO, a device, a socket): the
   // programs neither read nor replace such an entry.
   bool is_special = false;
+  // The owning user and group, where entries have them (0 elsewhere).
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
   FileVersion version;
 };
 
@@ -97,7 +104,10 @@ class Disk {
   // any other entry EPERM, and neither waits (a FIFO without a writer).
   virtual int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) = 0;
   // Creates or truncates `path`; with `exclusive` an existing entry is EEXIST,
-  // a symbolic link included (it is never followed).
+  // a symbolic link included (it is never followed). A file that a process
+  // of the superuser creates in a directory of another owner gets that
+  // directory's owner and group, so that the directory's owner may still
+  // replace and read it.
   virtual int Create(const std::string& path, bool exclusive,
                      std::unique_ptr<WriteHandle>* out) = 0;
   // Opens the existing regular file `path` for writing where it is, keeping

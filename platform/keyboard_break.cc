@@ -17,10 +17,12 @@ volatile std::sig_atomic_t termination_signal = 0;
 // Temporary files that a second break must not leave behind: a copy of each
 // path, made before its slot is filled and freed only after the slot is
 // emptied, so that the handler needs nothing but unlink(2). Enough slots for
-// every file that waits to go in place (write_back.h) and those being
-// written; signals reach only the run's own thread, which the handler
-// interrupts, so it never meets a slot half filled or emptied.
-constexpr std::size_t kSlots = 72;
+// every file that waits to go in place (write_back.h), those being written
+// and the files replaced that are still being removed (posix_disk.cc).
+// Slots are filled and emptied on the run's own thread only, the one thread
+// that takes signals, which the handler interrupts: it never meets a slot
+// half filled or emptied.
+constexpr std::size_t kSlots = 128;
 constexpr std::size_t kPathSize = 4096;
 std::array<std::atomic<char*>, kSlots> temporary_paths = {};
 static_assert(std::atomic<char*>::is_always_lock_free);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <string>
 
 #include "platform/disk.h"
 #include "platform/keyboard_break.h"
@@ -99,6 +101,10 @@ class PosixWriteHandle : public WriteHandle {
     changed_ = false;
     in_background_ = true;
     syncs_->Submit(&job_);
+  }
+  int SetOwner(std::uint32_t owner, std::uint32_t group) override {
+    changed_ = true;
+    return ::fchown(fd_, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
   }
   int SetMode(unsigned mode) override {
     changed_ = true;
@@ -197,6 +203,18 @@ int KeepIfRegular(int fd) {
   return error;
 }
 
+// A new file of the superuser in a directory of another owner takes that
+// directory's owner and group; a failure leaves it as it is.
+void GiveDirectoryOwner(int fd, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  struct stat st;
+  if (::stat(directory.c_str(), &st) != 0 || st.st_uid == 0) return;
+  (void)!::fchown(fd, st.st_uid, st.st_gid);
+}
+
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
@@ -220,6 +238,7 @@ class PosixDisk : public Disk {
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : 0);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;
+    if (exclusive && ::geteuid() == 0) GiveDirectoryOwner(fd, path);
     *out = std::make_unique<PosixWriteHandle>(fd, &syncs_);
     return 0;
   }
@@ -231,6 +250,8 @@ class PosixDisk : public Disk {
     return 0;
   }
   int SyncDirectory(const std::string& directory) override {
+    // The files replaced in it are gone first.
+    ReapRemovals(0);
     int fd = ::open(OrCurrent(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int error = ::fsync(fd) == 0 ? 0 : errno;
@@ -240,6 +261,25 @@ class PosixDisk : public Disk {
   }
   int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
   int Rename(const std::string& from, const std::string& to) override {
+#ifdef RENAME_EXCHANGE
+    // Most of the cost of replacing a file is freeing the one replaced. The
+    // two entries trade places in one step instead, and the file replaced,
+    // now under the name `from` had, is removed in the background (by the
+    // next SyncDirectory at the latest). A run killed before that leaves it
+    // as a temporary file of a process that no longer runs, for the next run
+    // to remove (files.h); a second keyboard break removes it too.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+      struct stat st;
+      if (::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        // A directory took the file's place meanwhile: it is never replaced.
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+        return EISDIR;
+      }
+      RemoveInBackground(from);
+      return 0;
+    }
+    // No entry to trade places with, or a file system without the exchange.
+#endif
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
   int Exchange(const std::string& a, const std::string& b) override {
@@ -258,6 +298,8 @@ class PosixDisk : public Disk {
     info->writable = (st.st_mode & 0222) != 0;
     info->mode = st.st_mode & 07777;
     info->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+    info->owner = static_cast<std::uint32_t>(st.st_uid);
+    info->group = static_cast<std::uint32_t>(st.st_gid);
     info->version = FileVersion{
         static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
         static_cast<std::int64_t>(st.st_size), Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
@@ -291,6 +333,8 @@ class PosixDisk : public Disk {
     return ENOSYS;
 #endif
   }
+  ~PosixDisk() override { ReapRemovals(0); }
+
   bool CanOpenMore(int count) override {
     // Descriptors taken and given back at once; /dev/null, as any directory
     // of the board may be unreadable.
@@ -307,6 +351,39 @@ class PosixDisk : public Disk {
   }
 
  private:
+  // A file replaced, under the name it is removed by.
+  struct Removal {
+    std::string path;
+    int break_slot = -1;  // where a second keyboard break finds it
+    SyncPool::Job job;
+  };
+  // At most this many removals are under way; a rename beyond waits.
+  static constexpr std::size_t kMostRemovals = 32;
+
+  void RemoveInBackground(const std::string& path) {
+    ReapRemovals(kMostRemovals - 1);
+    removals_.emplace_back();
+    Removal& removal = removals_.back();
+    removal.path = path;
+    removal.break_slot = RegisterTemporaryFile(path);
+    const char* name = removal.path.c_str();
+    removal.job.work = [name] { return ::unlink(name) == 0 ? 0 : errno; };
+    syncs_.Submit(&removal.job);
+  }
+  // Waits for the oldest removals until at most `left` are under way. On
+  // the run's own thread only, which alone takes the keyboard break whose
+  // handler reads the slots given back here.
+  void ReapRemovals(std::size_t left) {
+    while (removals_.size() > left) {
+      Removal& oldest = removals_.front();
+      syncs_.Wait(&oldest.job);
+      ForgetTemporaryFile(oldest.break_slot);
+      removals_.pop_front();
+    }
+  }
+
+  // Before the pool, so that the jobs outlive the pool's last work.
+  std::deque<Removal> removals_;
   SyncPool syncs_{kSyncThreads, SyncPool::StartThreadWithoutSignals};
 };
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 #include "tests/support/scratch.h"
@@ -61,6 +63,43 @@ TEST(PosixDiskTest, AFailedDurabilityWaitIsTheResultOfEverySyncAfterIt) {
     EXPECT_EQ(handle->Sync(), EINVAL);
     EXPECT_EQ(handle->Sync(), EINVAL);
     EXPECT_EQ(handle->Close(), 0);
+  }
+}
+
+// A rename replaces the entry in one step whatever stood there: the file
+// replaced is gone once the directory is synced, and a directory is never
+// replaced.
+TEST(PosixDiskTest, RenameReplacesAFileAndNeverADirectory) {
+  struct Case {
+    const char* what;
+    const char* earlier;  // nullptr: no entry; "/": a directory
+    int error;
+  };
+  for (const Case& c : {Case{"over a file", "old", 0}, Case{"to a new name", nullptr, 0},
+                        Case{"over a directory", "/", EISDIR}}) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write(".NEW.tmp", "new");
+    if (c.earlier != nullptr && std::string(c.earlier) == "/") {
+      ASSERT_EQ(::mkdir(dir.PathOf("MENU").c_str(), 0755), 0);
+    } else if (c.earlier != nullptr) {
+      dir.Write("MENU", c.earlier);
+    }
+    EXPECT_EQ(HostDisk().Rename(dir.PathOf(".NEW.tmp"), dir.PathOf("MENU")), c.error);
+    ASSERT_EQ(HostDisk().SyncDirectory(dir.PathOf("")), 0);
+    std::vector<std::string> names;
+    ASSERT_EQ(HostDisk().List(dir.PathOf(""), &names), 0);
+    std::sort(names.begin(), names.end());
+    if (c.error == 0) {
+      EXPECT_EQ(names, std::vector<std::string>{"MENU"});
+      EXPECT_EQ(dir.Read("MENU"), "new");
+    } else {
+      EXPECT_EQ(names, (std::vector<std::string>{".NEW.tmp", "MENU"}));
+      EXPECT_EQ(dir.Read(".NEW.tmp"), "new");
+      EntryInfo info;
+      ASSERT_EQ(HostDisk().Stat(dir.PathOf("MENU"), &info), 0);
+      EXPECT_TRUE(info.is_directory);
+    }
   }
 }
 

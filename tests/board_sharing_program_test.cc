@@ -85,6 +85,49 @@ TEST(BoardSharingProgramTest, SecondTerminationSignalSaysThatTheScreenWasNotWrit
       << result.output;
 }
 
+// A run as root on a board of another user leaves the board that user's:
+// replaced files keep their owner, group and permissions, new files get
+// those of their directory.
+TEST(BoardSharingProgramTest, RunAsRootLeavesTheBoardToItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser";
+  constexpr uid_t kNobody = 65534;
+  ScratchDir dir;
+  dir.WriteConfig("MENUS\\");
+  dir.MakeDirectory("MENUS");
+  dir.Write("DEFAULTS.ZNT", "");
+  dir.Write("MACROS.ZNT", "");
+  dir.Write("MENUS.ZNT", DosLines({"MENU:TOP", "TEXT=Main", "TYPE=1", "KEY=S", "DATA=SUB",
+                                   "TEXT=Sub", "ENDMENU", "MENU:SUB", "TEXT=Sub", "ENDMENU"}));
+  dir.Write("MENUS/TOP.MNU", "earlier");
+  for (const char* relative :
+       {"", "MENUS", "CONFIG.BBS", "DEFAULTS.ZNT", "MACROS.ZNT", "MENUS.ZNT", "MENUS/TOP.MNU"}) {
+    ASSERT_EQ(::chown(dir.PathOf(relative).c_str(), kNobody, kNobody), 0) << relative;
+  }
+  ASSERT_EQ(::chmod(dir.PathOf("MENUS/TOP.MNU").c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(dir.PathOf("MENUS.ZNT").c_str(), 0640), 0);
+  ASSERT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+  ASSERT_EQ(RunProgramIn("unzent", dir.path()).exit_code, 0);
+  const struct {
+    const char* relative;
+    unsigned mode;  // 0: any
+  } cases[] = {
+      {"MENUS/TOP.MNU", 0640},  // replaced by zent
+      {"MENUS/SUB.MNU", 0},     // made by zent
+      {"MENUS.ZNT", 0640},      // replaced by unzent
+      {"MENUS.BAK", 0},         // made by unzent
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.PathOf(c.relative).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNobody);
+    if (c.mode != 0) {
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zent::testing
 #endif  // _WIN32
