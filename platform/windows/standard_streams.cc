@@ -25,19 +25,6 @@ int WriteToDescriptor(int fd, std::string_view bytes) {
   return 0;
 }
 
-int ReadStandardInput(char* buffer, std::size_t size, std::size_t* got) {
-  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD n = 0;
-  const DWORD ask = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
-  if (!ReadFile(handle, buffer, ask, &n, nullptr)) {
-    // The writer of a pipe has closed it: the end of the input.
-    if (GetLastError() != ERROR_BROKEN_PIPE) return LastErrno();
-    n = 0;
-  }
-  *got = n;
-  return 0;
-}
-
 int WriteStandardOutput(std::string_view text) { return WriteToDescriptor(1, text); }
 
 int WriteStandardError(std::string_view text) { return WriteToDescriptor(2, text); }
