@@ -82,36 +82,71 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
   return kept;
 }
 
-bool TryCopy(FileSession& files, const std::string& from, const std::string& to) {
+namespace {
+
+// Copies all of `in` to `out` and makes it durable; the host error of the
+// first step that fails, 0 when all succeed.
+int CopyAll(ReadHandle& in, WriteHandle& out) {
+  auto chunk = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
+  for (std::size_t got = 0;;) {
+    if (const int error = in.Read(chunk.get(), kFileBufferSize, &got); error != 0) return error;
+    if (got == 0) break;
+    if (const int error = out.Write(chunk.get(), got); error != 0) return error;
+  }
+  return out.Sync();
+}
+
+// The copy written into the existing file `to` itself, for a directory that
+// refuses new entries.
+int CopyInPlace(const std::string& from, const std::string& to) {
   EntryInfo info;
-  if (TheDisk().Stat(to, &info) == 0 && !IsReplaceable(info)) return false;
+  if (const int error = TheDisk().Stat(to, &info); error != 0) return error;
+  if (!IsReplaceable(info)) return EACCES;
   std::unique_ptr<ReadHandle> in;
-  if (TheDisk().OpenRead(from, &in) != 0) return false;
+  if (const int error = TheDisk().OpenRead(from, &in); error != 0) return error;
+  std::unique_ptr<WriteHandle> out;
+  int error = TheDisk().OpenInPlace(to, &out);
+  if (error == 0) error = out->Truncate();
+  if (error == 0) error = CopyAll(*in, *out);
+  if (out) {
+    const int closed = out->Close();
+    if (error == 0) error = closed;
+  }
+  in->Close();
+  return error;
+}
+
+}  // namespace
+
+int TryCopy(FileSession& files, const std::string& from, const std::string& to) {
+  EntryInfo info;
+  if (TheDisk().Stat(to, &info) == 0 && !IsReplaceable(info)) return EACCES;
+  std::unique_ptr<ReadHandle> in;
+  if (const int error = TheDisk().OpenRead(from, &in); error != 0) return error;
   std::string temporary;
   std::unique_ptr<WriteHandle> out;
-  if (CreateTemporaryFile(to, &temporary, &out) != 0) return false;
+  if (const int error = CreateTemporaryFile(to, &temporary, &out); error != 0) {
+    in->Close();
+    return (error == EACCES || error == EPERM) && TheDisk().Stat(to, &info) == 0
+               ? CopyInPlace(from, to)
+               : error;
+  }
   // A backup that is there already keeps its owner, group and permissions.
   if (TheDisk().Stat(to, &info) == 0) {
     out->SetOwner(info.owner, info.group);
     out->SetMode(info.mode);
   }
-  auto chunk = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
-  bool copied = true;
-  for (std::size_t got = 0; copied;) {
-    copied = in->Read(chunk.get(), kFileBufferSize, &got) == 0;
-    if (!copied || got == 0) break;
-    copied = out->Write(chunk.get(), got) == 0;
-  }
-  copied = copied && out->Sync() == 0;
-  copied = out->Close() == 0 && copied;
+  int error = CopyAll(*in, *out);
+  const int closed = out->Close();
+  if (error == 0) error = closed;
   in->Close();
-  copied = copied && TheDisk().Rename(temporary, to) == 0;
-  if (!copied) {
+  if (error == 0) error = TheDisk().Rename(temporary, to);
+  if (error != 0) {
     TheDisk().Remove(temporary);
-    return false;
+    return error;
   }
   files.renamed_directories.insert(DirectoryOf(to));
-  return true;
+  return 0;
 }
 
 bool SameBytesAs(FileSession& files, const std::string& path, std::string_view bytes, Where where) {

@@ -150,9 +150,13 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
                                   std::unique_ptr<EarlierBytes> compared,
                                   const std::optional<FileVersion>& compared_version, Where where);
 
-// Copies `from` to `to` through a temporary file beside `to`; false, with
-// nothing left behind, when any step fails.
-bool TryCopy(FileSession& files, const std::string& from, const std::string& to);
+// Copies `from` to `to` through a temporary file beside `to`, and made
+// durable; where the directory refuses the temporary file but `to` is a
+// writable file already, into `to` itself. Returns the host error of the
+// step that failed (an entry `to` that may not be replaced is EACCES), 0 when
+// the copy is complete. A failed copy through a temporary file leaves
+// nothing behind; one in place leaves `to` incomplete.
+int TryCopy(FileSession& files, const std::string& from, const std::string& to);
 
 // True when the file at `path` holds exactly `bytes`.
 bool SameBytesAs(FileSession& files, const std::string& path, std::string_view bytes, Where where);

@@ -41,9 +41,10 @@ TEST_F(BackupCopyTest, EarlierFileThatDiffersIsKeptAsBackup) {
       {"different bytes", "hand-written", std::nullopt, true, "hand-written"},
       {"different bytes, backup replaced", "hand-written", "older", true, "hand-written"},
       {"longer earlier file", "new and more", std::nullopt, true, "new and more"},
-      // Written in place: the directory lets no copy be made.
+      // Written in place: the directory lets no new file be made, so a
+      // backup that is there already is written in place too.
       {"in place, different bytes", "hand-written", std::nullopt, false, std::nullopt},
-      {"in place, earlier backup stays", "hand-written", "older", false, "older"},
+      {"in place, backup written in place", "hand-written", "older", false, "hand-written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,6 +274,72 @@ TEST_F(BackupCopyTest, ReplacementByExchangeWithoutASaveKeepsTheEarlierFileOnce)
     }
     EXPECT_EQ(console.ErrorLines(), Lines{});
   }
+}
+
+// Logs the writes, syncs and truncations made through handles opened in
+// place, with the path of each.
+class InPlaceLogDisk : public MemoryDisk {
+ public:
+  int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) override {
+    std::unique_ptr<WriteHandle> inner;
+    const int error = MemoryDisk::OpenInPlace(path, &inner);
+    if (error == 0) *out = std::make_unique<Logged>(std::move(inner), path, &log);
+    return error;
+  }
+  Lines log;
+
+ private:
+  class Logged : public WriteHandle {
+   public:
+    Logged(std::unique_ptr<WriteHandle> inner, std::string path, Lines* log)
+        : inner_(std::move(inner)), path_(std::move(path)), log_(log) {}
+    int Write(const char* data, std::size_t size) override {
+      if (log_->empty() || log_->back() != "write " + path_) log_->push_back("write " + path_);
+      return inner_->Write(data, size);
+    }
+    int Sync() override {
+      log_->push_back("sync " + path_);
+      return inner_->Sync();
+    }
+    int SetMode(unsigned mode) override { return inner_->SetMode(mode); }
+    int Truncate() override {
+      log_->push_back("truncate " + path_);
+      return inner_->Truncate();
+    }
+    int Close() override { return inner_->Close(); }
+
+   private:
+    std::unique_ptr<WriteHandle> inner_;
+    std::string path_;
+    Lines* log_;
+  };
+};
+
+// In a directory that refuses new files, MENUS.BAK is written in place and
+// made durable before MENUS.ZNT is emptied, and the run says that the write
+// is not atomic: a run that ends while MENUS.ZNT is written (here the disk
+// fills) leaves MENUS.BAK whole.
+TEST_F(BackupCopyTest, InPlaceWriteKeepsTheBackupWholeAndDurableFirst) {
+  const std::string earlier(200000, 'e');
+  InPlaceLogDisk disk;
+  HostScope scope(console_, disk);
+  disk.AddFile("MENUS.ZNT", earlier);
+  disk.AddFile("MENUS.BAK", "older");
+  disk.SetDirectoryWritable("", false);
+  disk.FailWritesAfter(static_cast<long>(earlier.size()) + 70000);
+  EXPECT_EQ(Run([](FileSession& files) {
+              OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+              out.KeepEarlierAs("MENUS.BAK");
+              for (int k = 0; k < 4; ++k) out.Write(std::string(50000, 'n'));
+              out.Close();
+            }),
+            101);
+  EXPECT_EQ(disk.Bytes("MENUS.BAK"), earlier);
+  EXPECT_EQ(disk.log, (Lines{"truncate MENUS.BAK", "write MENUS.BAK", "sync MENUS.BAK",
+                             "truncate MENUS.ZNT", "write MENUS.ZNT"}));
+  ASSERT_FALSE(console_.ErrorLines().empty());
+  EXPECT_EQ(console_.ErrorLines().front(),
+            "zent: MENUS.ZNT: the directory refuses new files: written in place, not atomically");
 }
 
 }  // namespace

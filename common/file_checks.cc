@@ -3,9 +3,9 @@
 #include <cerrno>
 
 #include "common/dos_names.h"
-#include "common/host_paths.h"
 #include "common/drive_map.h"
 #include "common/host.h"
+#include "common/host_paths.h"
 #include "platform/host_error.h"
 
 namespace zent {

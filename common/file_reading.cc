@@ -110,6 +110,9 @@ TextReader::TextReader(FileSession& files, std::string_view dos_path, Where wher
   // of the text makes it a DOS file.
   {
     InputFile scan(files, dos_path, where);
+    if (EntryInfo info; TheDisk().Stat(scan.path(), &info) == 0) {
+      files.text_files_read.try_emplace(scan.path(), info.version);
+    }
     unix_lines_ = true;
     for (std::string_view ahead = scan.Ahead(where); !ahead.empty(); ahead = scan.Ahead(where)) {
       const std::size_t stop = FirstOfEither(ahead, '\r', kCtrlZ);
@@ -215,6 +218,16 @@ bool SameBytes(FileSession& files, const std::string& first_path, const std::str
   first.Close(where);
   second.Close(where);
   return same;
+}
+
+void TellChangedTextFiles(FileSession& files) {
+  for (const auto& [path, version] : files.text_files_read) {
+    EntryInfo now;
+    if (TheDisk().Stat(path, &now) == 0 && SameFileAndContent(now.version, version)) continue;
+    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+        ShownPath(path), "changed during the run; the run used it as it was before", 0, ""}));
+  }
+  files.text_files_read.clear();
 }
 
 }  // namespace zent

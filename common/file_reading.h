@@ -113,6 +113,12 @@ class RecordReader {
 bool SameBytes(FileSession& files, const std::string& first_path, const std::string& second_path,
                Where where = Where::current());
 
+// Says on standard error, one line each, which of the text files that the
+// run read are no longer what they were when it first opened them (saved or
+// removed by someone else meanwhile): the run's results come from the
+// earlier text. Called as the run ends.
+void TellChangedTextFiles(FileSession& files);
+
 }  // namespace zent
 
 #endif  // ZENT_COMMON_FILE_READING_H_

@@ -95,5 +95,51 @@ TEST_F(FileReadingTest, ShortLastRecordIsError100) {
   EXPECT_EQ(records, (std::vector<std::string>{"aaaaa", "aaaaa"}));
 }
 
+// A text file saved or removed by someone else while the run reads it is
+// told as the run ends, whatever way it ends; the run's own files are not.
+TEST_F(FileReadingTest, TextFileChangedDuringTheRunIsTold) {
+  const struct {
+    const char* name;
+    std::function<void(MemoryDisk&)> meanwhile;
+    int exit_code;
+    bool told;
+  } cases[] = {
+      {"unchanged", [](MemoryDisk&) {}, 0, false},
+      {"saved anew", [](MemoryDisk& disk) { disk.AddFile("MENUS.ZNT", "MENU:B\r\n"); }, 0, true},
+      {"removed", [](MemoryDisk& disk) { disk.Remove("MENUS.ZNT"); }, 0, true},
+      {"saved, run ending early",
+       [](MemoryDisk& disk) {
+         disk.AddFile("MENUS.ZNT", "x");
+         EndProgram(1);
+       },
+       1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console console;
+    MemoryDisk disk;
+    HostScope scope(console, disk);
+    disk.AddFile("MENUS.ZNT", "MENU:A\r\n");
+    EXPECT_EQ(Run([&](FileSession& files) {
+                TextReader reader(files, "MENUS.ZNT");
+                reader.ReadLine(90);
+                reader.Close();
+                // The run's own scratch file, read and deleted.
+                OutputFile dat(files, "MENUS.DAT", OutputFile::Mode::kTruncate);
+                dat.WriteLine("x");
+                dat.Close();
+                TextReader(files, "MENUS.DAT").Close();
+                DeleteFile(files, "MENUS.DAT");
+                c.meanwhile(disk);
+              }),
+              c.exit_code);
+    using Told = std::vector<std::string>;
+    EXPECT_EQ(console.ErrorLines(),
+              c.told ? Told{"zent: MENUS.ZNT: changed during the run; the run used it as it was "
+                            "before"}
+                     : Told{});
+  }
+}
+
 }  // namespace
 }  // namespace zent

@@ -12,6 +12,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/disk.h"
+
 namespace zent {
 
 // A directory as it was listed once in the run: the upper-cased name of each
@@ -25,6 +27,11 @@ struct FileSession {
   std::map<std::string, DirectoryListing> listings;  // by host directory
   std::set<std::string> renamed_directories;
   std::set<std::string> swept_directories;
+  // The text files read (a compile's sources) by host path, each as it was
+  // when first opened, told at the end of the run when it changed meanwhile.
+  std::map<std::string, FileVersion> text_files_read;
+  // Where files replaced whole had to be written in place (said once each).
+  std::set<std::string> in_place_directories;
 };
 
 }  // namespace zent

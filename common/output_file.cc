@@ -13,6 +13,7 @@ namespace zent {
 OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode, Where where)
     : files_(&files), mode_(mode), path_(NameForCreate(files, dos_path)) {
   CheckBreak();
+  files.text_files_read.erase(path_);  // changed by the run itself from here on
   const std::optional<EntryInfo> replaced = CheckReplaceable(path_, where);
   if (mode_ == Mode::kTruncate) {
     CreateAnew(replaced, where);
@@ -22,6 +23,13 @@ OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode,
   handle_ = std::move(target.handle);
   temporary_path_ = std::move(target.temporary_path);
   in_place_ = target.in_place;
+  // Once for each directory of the run: the promise of a whole file or the
+  // earlier one does not hold there.
+  if (in_place_ && files.in_place_directories.insert(DirectoryOf(path_)).second) {
+    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+        ShownPath(path_), "the directory refuses new files: written in place, not atomically", 0,
+        ""}));
+  }
   if (!in_place_ && &TheDisk() == &HostDisk()) {
     break_slot_ = RegisterTemporaryFile(temporary_path_);
   }
@@ -51,9 +59,13 @@ void OutputFile::StartInPlace(Where where, bool whole) {
   // compared only when it is all at hand.
   if (!backup_path_.empty() && !(whole && SameBytesAs(*files_, path_, buffer_, where))) {
     const std::string backup = NameForCreate(*files_, backup_path_);
-    if (TryCopy(*files_, path_, backup)) {
+    if (const int error = TryCopy(*files_, path_, backup); error == 0) {
       kept_as_ = backup;
       kept_differed_ = whole;
+    } else {
+      CheckBreak();
+      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+          ShownPath(path_), "cannot keep the earlier file as " + ShownPath(backup), error, ""}));
     }
   }
   int error = handle_->Truncate();
@@ -159,6 +171,7 @@ void OutputFile::KeepEarlierAs(std::string_view backup_dos_path) {
 void DeleteFile(FileSession& files, std::string_view dos_path, Where where) {
   CheckBreak();
   std::string path = FindEntry(files, dos_path);
+  files.text_files_read.erase(path);  // the run's own file, gone by its own hand
   EntryInfo info;
   int error = TheDisk().Stat(path, &info);
   if (error != 0) FailFileOperation(error, path, "cannot delete", where);

@@ -27,12 +27,14 @@ int RunInstalled(const RunBody& body) {
   try {
     try {
       body(files);
+      TellChangedTextFiles(files);
       SyncRenamedDirectories(files, /*check=*/true);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
       RuntimeFailure(kOutOfStorage, FailureContext{"storage", "cannot allocate", ENOMEM, ""});
     }
   } catch (const ProgramEnd& end) {
+    TellChangedTextFiles(files);
     SyncRenamedDirectories(files, /*check=*/false);
     return end.exit_code;
   }

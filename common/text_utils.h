@@ -28,7 +28,6 @@ enum CleanFlags : std::uint16_t {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-
 // The first `count` characters; empty for a count of 0 or less.
 std::string LeftText(std::string_view text, std::int16_t count);
 
