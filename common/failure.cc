@@ -40,8 +40,6 @@ std::string FailureLocation(const Where& where) {
 
 namespace {
 
-bool end_already_shown = false;
-
 // "NNN": the DOS number as the Runtime error line shows it.
 std::string ErrorNumber(int dos_error) {
   char number[8];
@@ -108,7 +106,7 @@ void RuntimeFailure(int dos_error, Where where) {
 }
 
 void RuntimeFailure(int dos_error, const FailureContext& context, Where where) {
-  if (!end_already_shown) {
+  if (!TheConsole().end_shown()) {
     TheConsole().WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " +
                            FailureLocation(where) + ".");
   }
@@ -121,15 +119,17 @@ void CheckBreak() {
   SetBreakPending(false);
   // On a terminal the ^C written here covers the terminal's own echo of it.
   // A termination signal pressed no key: nothing to show for it.
-  if (BreakFromKeyboard() && !end_already_shown) {
+  if (BreakFromKeyboard() && !TheConsole().end_shown()) {
     TheConsole().Resynchronize();
     TheConsole().WriteLine("^C");
   }
   EndProgram(kExitBreak);
 }
 
-EndAlreadyShown::EndAlreadyShown() : outer_(end_already_shown) { end_already_shown = true; }
+EndAlreadyShown::EndAlreadyShown() : console_(TheConsole()), outer_(console_.end_shown()) {
+  console_.set_end_shown(true);
+}
 
-EndAlreadyShown::~EndAlreadyShown() { end_already_shown = outer_; }
+EndAlreadyShown::~EndAlreadyShown() { console_.set_end_shown(outer_); }
 
 }  // namespace zent

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+
 namespace zent {
 
 // A place in the program: the call site of the operation that takes it as a
@@ -77,7 +79,8 @@ std::uint16_t FileNameChecksum(std::string_view file_name);
 // When a keyboard break is pending: shows ^C and ends with exit code 255.
 void CheckBreak();
 
-// While one lives, the run is ending already and its screen shows how: work
+// While one lives, the run is ending already and its screen (the console
+// installed when it was made) shows how: work
 // still done on the way out (files put in place) that fails ends it as
 // usual, but shows no Runtime error line (the line on standard error is
 // still written), and a keyboard break shows no ^C, so that nothing follows
@@ -90,6 +93,7 @@ class EndAlreadyShown {
   EndAlreadyShown& operator=(const EndAlreadyShown&) = delete;
 
  private:
+  Console& console_;
   bool outer_;
 };
 

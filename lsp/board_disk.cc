@@ -38,6 +38,10 @@ std::string BoardDisk::Resolve(const std::string& path) const {
   while (rest.starts_with("./")) rest.remove_prefix(2);
   if (rest == ".") rest = "";
   if (rest.starts_with("/")) return std::string(rest);
+#ifdef _WIN32
+  // "C:/x" is absolute too.
+  if (rest.size() >= 2 && rest[1] == ':') return std::string(rest);
+#endif
   if (rest.empty()) return board_;
   return board_ == "/" ? "/" + std::string(rest) : board_ + "/" + std::string(rest);
 }

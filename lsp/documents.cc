@@ -1,5 +1,7 @@
 #include "lsp/documents.h"
 
+#include <cctype>
+
 #include "common/text_utils.h"
 
 namespace zent::lsp {
@@ -63,12 +65,21 @@ std::optional<std::string> PathOfUri(std::string_view uri) {
     path.push_back(byte);
     i += 2;
   }
+#ifdef _WIN32
+  // "file:///C:/board/MENUS.ZNT" names "C:/board/MENUS.ZNT".
+  if (path.size() >= 3 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) &&
+      path[2] == ':') {
+    path.erase(0, 1);
+  }
+#endif
   return path;
 }
 
 std::string UriOfPath(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
+  // A path with a drive letter gets the "/" before it that a URI's path has.
+  if (!path.starts_with("/")) uri.push_back('/');
   for (const char c : path) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||

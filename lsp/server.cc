@@ -451,8 +451,8 @@ struct Server::State {
         if (method == "initialize" && is_request) {
           initialized = true;
           if (params.is_object()) {
-            const json watch = params.value("/capabilities/workspace/didChangeWatchedFiles"_json_pointer,
-                                            json::object());
+            const json watch = params.value(
+                "/capabilities/workspace/didChangeWatchedFiles"_json_pointer, json::object());
             can_watch = watch.is_object() && watch.value("dynamicRegistration", false);
           }
           Respond(id,

@@ -229,6 +229,25 @@ TEST_F(ServerTest, ACheckOvertakenByAChangeIsNeverPublished) {
   EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 2);
 }
 
+TEST_F(ServerTest, BoardsOfSeveralDirectoriesAtOnce) {
+  disk_.AddDirectory("/c");
+  disk_.AddDirectory("/c/MENUS");
+  disk_.AddFile("/c/CONFIG.BBS", testing::ConfigRecord("MENUS\\"));
+  disk_.AddFile("/c/DEFAULTS.ZNT", "");
+  disk_.AddFile("/c/MACROS.ZNT", testing::DosLines({"MACRO:ONLYC", "TYPE=0", "ENDMAC"}));
+  Initialize();
+  // The same lines in both boards: only /c has the macro.
+  const std::vector<std::string> lines = {"MENU:TOP", "@ONLYC:", "ENDMENU"};
+  Open(kMenusUri, lines);
+  Open("file:///c/MENUS.ZNT", lines);
+  Settle();
+  const json in_b = Publications(kMenusUri).back()["diagnostics"];
+  ASSERT_FALSE(in_b.empty());
+  EXPECT_EQ(in_b[0]["code"], "undefined-macro") << in_b.dump();
+  EXPECT_TRUE(Publications("file:///c/MENUS.ZNT").back()["diagnostics"].empty())
+      << Publications("file:///c/MENUS.ZNT").back().dump();
+}
+
 TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
   // Before initialize: an error for a request, nothing for a notification.
   const json early = Request("textDocument/hover", json::object());
@@ -263,8 +282,7 @@ TEST_F(ServerTest, FilesChangedOnTheDiskAreReadAgainWhenTheClientSaysSo) {
   EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty());
   // GOTO goes from MACROS.ZNT on the disk; the client tells.
   disk_.AddFile("/b/MACROS.ZNT", testing::DosLines({"MACRO:OTHER", "TYPE=0", "ENDMAC"}));
-  Notify("workspace/didChangeWatchedFiles",
-         {{"changes", {{{"uri", kMacrosUri}, {"type", 2}}}}});
+  Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", kMacrosUri}, {"type", 2}}}}});
   Settle();
   int undefined = 0;
   const json last = Publications(kMenusUri).back();
@@ -367,12 +385,18 @@ TEST_F(FeaturesTest, HoverSaysWhatAThingIs) {
       EXPECT_NE(text.find(part), std::string::npos) << c.what << ": " << part << " in " << text;
     }
   }
-  Open("file:///b/DEFAULTS.ZNT", {"A=X---X--- B=-------- C=-------- D=--------"});
+  Open("file:///b/DEFAULTS.ZNT", {"A=X---X--- B=-------- C=-------- D=--------", "Sec=25"});
   const json flags = At("textDocument/hover", "file:///b/DEFAULTS.ZNT", 0, 4)["result"];
   ASSERT_TRUE(flags.is_object());
   EXPECT_NE(flags["contents"]["value"].get<std::string>().find("needs flag A1 A5"),
             std::string::npos)
       << flags.dump();
+  // The default is the one the unsaved DEFAULTS.ZNT gives.
+  const json sec = At("textDocument/hover", "file:///b/DEFAULTS.ZNT", 1, 1)["result"];
+  ASSERT_TRUE(sec.is_object());
+  EXPECT_NE(sec["contents"]["value"].get<std::string>().find("default (DEFAULTS.ZNT): 25"),
+            std::string::npos)
+      << sec.dump();
 }
 
 TEST_F(FeaturesTest, CompletionOfMacroAndMenuNames) {
@@ -390,6 +414,14 @@ TEST_F(FeaturesTest, CompletionOfMacroAndMenuNames) {
   const auto keywords = labels(At("textDocument/completion", kMenusUri, 1, 0)["result"]);
   EXPECT_NE(std::find(keywords.begin(), keywords.end(), "ENDMENU"), keywords.end());
   EXPECT_EQ(std::find(keywords.begin(), keywords.end(), "ENDMAC"), keywords.end());
+  // A file that writes its keywords capitalised gets them so; DEFAULTS.ZNT
+  // has no menu keywords.
+  Open("file:///b/DEFAULTS.ZNT", {"Sec=10", "Fg=7", "KEY=?", "Bg=0", ""});
+  const auto in_case =
+      labels(At("textDocument/completion", "file:///b/DEFAULTS.ZNT", 4, 0)["result"]);
+  EXPECT_NE(std::find(in_case.begin(), in_case.end(), "Text="), in_case.end());
+  EXPECT_EQ(std::find(in_case.begin(), in_case.end(), "TEXT="), in_case.end());
+  EXPECT_EQ(std::find(in_case.begin(), in_case.end(), "Menu:"), in_case.end());
 }
 
 TEST_F(FeaturesTest, OutlineOfMenusWithTheirItemsAndOfMacros) {

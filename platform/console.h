@@ -124,6 +124,11 @@ class Console {
   void WriteErrorLine(std::string_view line);
   const std::vector<std::string>& ErrorLines() const { return error_lines_; }
 
+  // Set while the screen already shows how the run ends, so that nothing
+  // is added to it as the run goes on ending (common/failure.h).
+  bool end_shown() const { return end_shown_; }
+  void set_end_shown(bool shown) { end_shown_ = shown; }
+
   // Ends the output: writes the screen for kPipe; for the terminal modes
   // moves the cursor below the text and restores the terminal's default
   // colour. Safe to call more than once.
@@ -156,6 +161,7 @@ class Console {
   bool finished_ = false;
   int error_fd_;
   std::vector<std::string> error_lines_;
+  bool end_shown_ = false;
   std::size_t error_lines_written_ = 0;
   int write_error_ = 0;
   std::vector<std::vector<Cell>> cells_;

@@ -29,4 +29,19 @@ int WriteStandardOutput(std::string_view text) { return WriteToDescriptor(1, tex
 
 int WriteStandardError(std::string_view text) { return WriteToDescriptor(2, text); }
 
+int ReadStandardInput(char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(0));
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return EBADF;
+  DWORD n = 0;
+  const DWORD ask = size > 0x10000 ? 0x10000 : static_cast<DWORD>(size);
+  if (!ReadFile(handle, buffer, ask, &n, nullptr)) {
+    // The writer of a pipe has closed it: the end of the input.
+    if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    return LastErrno();
+  }
+  *got = n;
+  return 0;
+}
+
 }  // namespace zent
