@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "common/ascii_case.h"
 #include "common/failure.h"
 #include "common/text_utils.h"
 
@@ -81,7 +82,7 @@ bool ParseDrive(std::string_view text, DriveMapping* out) {
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
   std::size_t equals = text.size() > 1 && text[1] == ':' ? 2 : 1;
   if (text.size() <= equals + 1 || text[equals] != '=') return false;
-  out->letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  out->letter = UpperAscii(text[0]);
   out->root = std::string(text.substr(equals + 1));
   return true;
 }
