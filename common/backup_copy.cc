@@ -1,15 +1,92 @@
 #include "common/backup_copy.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "common/dos_names.h"
+#include "common/file_checks.h"
 #include "common/file_reading.h"
+#include "common/host.h"
 #include "common/host_paths.h"
 #include "common/output_file.h"
 #include "common/replacement.h"
 #include "common/temporary_files.h"
 
 namespace zent {
+
+std::unique_ptr<EarlierBytes> EarlierBytes::Open(const std::string& path) {
+  constexpr int kSpareDescriptors = 2;
+  EntryInfo before;
+  EntryInfo after;
+  std::unique_ptr<ReadHandle> handle;
+  if (TheDisk().Stat(path, &before) != 0 || before.is_directory || before.is_special ||
+      !TheDisk().CanOpenMore(1 + kSpareDescriptors) || TheDisk().OpenRead(path, &handle) != 0) {
+    return nullptr;
+  }
+  // The file opened is the one looked up when nothing changed in between.
+  if (TheDisk().Stat(path, &after) != 0 || !(after.version == before.version)) {
+    handle->Close();
+    return nullptr;
+  }
+  return std::unique_ptr<EarlierBytes>(new EarlierBytes(std::move(handle), before.version));
+}
+
+EarlierBytes::EarlierBytes(std::unique_ptr<ReadHandle> handle, const FileVersion& version)
+    : handle_(std::move(handle)),
+      version_(version),
+      chunk_(std::make_unique_for_overwrite<char[]>(kFileBufferSize)) {}
+
+EarlierBytes::~EarlierBytes() {
+  if (handle_) handle_->Close();
+}
+
+void EarlierBytes::Compare(std::string_view bytes) {
+  while (state_ == State::kSameSoFar && !bytes.empty()) {
+    const std::size_t n = std::min(bytes.size(), kFileBufferSize);
+    std::size_t got = 0;
+    if (!ReadUpTo(n, &got)) return;
+    if (got != n || std::memcmp(chunk_.get(), bytes.data(), n) != 0) {
+      Stop(State::kDiffers);
+      return;
+    }
+    bytes.remove_prefix(n);
+  }
+}
+
+std::optional<bool> EarlierBytes::Differs(const FileVersion& version) {
+  if (state_ == State::kSameSoFar) {
+    // The same only when the earlier file ends where the new one does.
+    std::size_t got = 0;
+    if (!ReadUpTo(1, &got)) return std::nullopt;
+    const State end = got == 0 ? State::kSame : State::kDiffers;
+    const int error = handle_->Close();
+    handle_.reset();
+    state_ = error == 0 ? end : State::kUnknown;
+  }
+  if (state_ == State::kUnknown || !(version == version_)) return std::nullopt;
+  return state_ == State::kDiffers;
+}
+
+bool EarlierBytes::ReadUpTo(std::size_t size, std::size_t* got) {
+  *got = 0;
+  while (*got < size) {
+    std::size_t part = 0;
+    if (handle_->Read(chunk_.get() + *got, size - *got, &part) != 0) {
+      Stop(State::kUnknown);
+      return false;
+    }
+    if (part == 0) break;
+    *got += part;
+  }
+  return true;
+}
+
+void EarlierBytes::Stop(State state) {
+  state_ = state;
+  if (handle_) handle_->Close();
+  handle_.reset();
+}
 
 std::string KeepEarlierCopy(FileSession& files, const std::string& path,
                             const std::string& temporary_path, std::string_view backup_dos_path,

@@ -4,17 +4,13 @@
 #ifndef ZENT_COMMON_BACKUP_COPY_H_
 #define ZENT_COMMON_BACKUP_COPY_H_
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/failure.h"
-#include "common/file_checks.h"
 #include "common/file_session.h"
-#include "common/host.h"
 #include "platform/disk.h"
 
 namespace zent {
@@ -32,86 +28,26 @@ class EarlierBytes {
   // regular file to compare with or it cannot be opened. Its descriptor is
   // held through the run only where that leaves room for the files the run
   // opens meanwhile (a menu file, a directory listing).
-  static std::unique_ptr<EarlierBytes> Open(const std::string& path) {
-    constexpr int kSpareDescriptors = 2;
-    EntryInfo before;
-    EntryInfo after;
-    std::unique_ptr<ReadHandle> handle;
-    if (TheDisk().Stat(path, &before) != 0 || before.is_directory || before.is_special ||
-        !TheDisk().CanOpenMore(1 + kSpareDescriptors) || TheDisk().OpenRead(path, &handle) != 0) {
-      return nullptr;
-    }
-    // The file opened is the one looked up when nothing changed in between.
-    if (TheDisk().Stat(path, &after) != 0 || !(after.version == before.version)) {
-      handle->Close();
-      return nullptr;
-    }
-    return std::unique_ptr<EarlierBytes>(new EarlierBytes(std::move(handle), before.version));
-  }
-
-  ~EarlierBytes() {
-    if (handle_) handle_->Close();
-  }
+  static std::unique_ptr<EarlierBytes> Open(const std::string& path);
+  ~EarlierBytes();
+  EarlierBytes(const EarlierBytes&) = delete;
+  EarlierBytes& operator=(const EarlierBytes&) = delete;
 
   // The next bytes of the new file.
-  void Compare(std::string_view bytes) {
-    while (state_ == State::kSameSoFar && !bytes.empty()) {
-      const std::size_t n = std::min(bytes.size(), kFileBufferSize);
-      std::size_t got = 0;
-      if (!ReadUpTo(n, &got)) return;
-      if (got != n || std::memcmp(chunk_.get(), bytes.data(), n) != 0) {
-        Stop(State::kDiffers);
-        return;
-      }
-      bytes.remove_prefix(n);
-    }
-  }
+  void Compare(std::string_view bytes);
 
   // After the last bytes: whether the file now at the path, at `version`,
   // differs from the new one; nothing when that is not known.
-  std::optional<bool> Differs(const FileVersion& version) {
-    if (state_ == State::kSameSoFar) {
-      // The same only when the earlier file ends where the new one does.
-      std::size_t got = 0;
-      if (!ReadUpTo(1, &got)) return std::nullopt;
-      const State end = got == 0 ? State::kSame : State::kDiffers;
-      const int error = handle_->Close();
-      handle_.reset();
-      state_ = error == 0 ? end : State::kUnknown;
-    }
-    if (state_ == State::kUnknown || !(version == version_)) return std::nullopt;
-    return state_ == State::kDiffers;
-  }
+  std::optional<bool> Differs(const FileVersion& version);
 
  private:
   enum class State { kSameSoFar, kSame, kDiffers, kUnknown };
 
-  EarlierBytes(std::unique_ptr<ReadHandle> handle, const FileVersion& version)
-      : handle_(std::move(handle)),
-        version_(version),
-        chunk_(std::make_unique_for_overwrite<char[]>(kFileBufferSize)) {}
-
+  EarlierBytes(std::unique_ptr<ReadHandle> handle, const FileVersion& version);
   // Reads up to `size` bytes (fewer only at the end of the file) into the
   // chunk; false, with the comparison given up, when a read fails.
-  bool ReadUpTo(std::size_t size, std::size_t* got) {
-    *got = 0;
-    while (*got < size) {
-      std::size_t part = 0;
-      if (handle_->Read(chunk_.get() + *got, size - *got, &part) != 0) {
-        Stop(State::kUnknown);
-        return false;
-      }
-      if (part == 0) break;
-      *got += part;
-    }
-    return true;
-  }
-
-  void Stop(State state) {
-    state_ = state;
-    if (handle_) handle_->Close();
-    handle_.reset();
-  }
+  bool ReadUpTo(std::size_t size, std::size_t* got);
+  void Stop(State state);
 
   std::unique_ptr<ReadHandle> handle_;
   FileVersion version_;

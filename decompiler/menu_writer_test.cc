@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -320,6 +321,47 @@ TEST_F(MenuWriterTest, ChainOfTwentyThousandMenus) {
   ASSERT_EQ(visited.size(), static_cast<std::size_t>(kDepth));
   for (int i : {0, 1, 9999, kDepth - 1}) EXPECT_EQ(visited[static_cast<std::size_t>(i)], name(i));
   EXPECT_EQ(Blocks().size(), static_cast<std::size_t>(kDepth));
+}
+
+// A path through every menu whose first half leads across to the second
+// half from every level: more links wait than the walk keeps, so menus of
+// the path read their file again when the walk comes back to them. The
+// blocks follow each other as a plain depth-first walk orders them.
+TEST_F(MenuWriterTest, MenusReadAgainOnADeepBoardKeepTheOrder) {
+  const int kMenus = 3000;
+  const int kHalf = kMenus / 2;
+  const int kLinks = 100;  // 1,500 levels of 100: more than the walk keeps
+  auto name = [](int i) { return i == 0 ? std::string("TOP") : "M" + std::to_string(i); };
+  std::vector<std::vector<int>> links(kMenus);
+  for (int m = 0; m < kMenus; ++m) {
+    if (m + 1 < kMenus) links[m].push_back(m + 1);
+    for (int i = 1; i < kLinks; ++i) {
+      links[m].push_back(m < kHalf ? kHalf + (m * 7 + i * 13) % kHalf : (m * 3 + i * 11) % kMenus);
+    }
+  }
+  CountingDisk counting;
+  HostScope scope(console, counting);
+  for (int m = 0; m < kMenus; ++m) {
+    std::vector<MenuRecord> records = {Header(name(m))};
+    for (const int to : links[m])
+      records.push_back(Item(static_cast<std::uint8_t>(1 + to % 2), name(to)));
+    counting.AddFile("MENUS/" + name(m) + ".MNU", MenuFile(records));
+  }
+  Lines want;
+  std::vector<bool> met(kMenus, false);
+  const std::function<void(int)> visit = [&](int m) {
+    if (met[m]) return;
+    met[m] = true;
+    want.push_back(name(m));
+    for (const int to : links[m]) visit(to);
+  };
+  visit(0);
+
+  ASSERT_EQ(Decompile(), 0);
+  EXPECT_EQ(MenuBlocks(counting.Bytes("MENUS.ZNT")), want);
+  int read_again = 0;
+  for (const auto& [path, count] : counting.opened) read_again += count - 1;
+  EXPECT_GT(read_again, 0) << "the walk kept every link";
 }
 
 }  // namespace

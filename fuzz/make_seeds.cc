@@ -9,7 +9,8 @@
 //             first) and each alone as TOP;
 // defaults/   DEFAULTS.ZNT whole and line by line;
 // text_utils/ every source line with a few sets of numbers, and the
-//             alphabets of the flag-set notation.
+//             alphabets of the flag-set notation;
+// lsp/        MACROS.ZNT and MENUS.ZNT with requests at a few places of it.
 // Exit code 0, or 1 with a message when a file cannot be read or written or
 // the board does not compile.
 #include <cstdio>
@@ -127,6 +128,15 @@ int Run(int argc, char** argv) {
                            {numbers + line, "-X", "01"});
     }
   }
+  // The language server: one request of each kind (the first byte) on the
+  // line and character of the next two, then an edit and a rename.
+  std::vector<std::string> session = {macros, menus};
+  for (char choice = 0; choice < 6; ++choice) session.push_back({choice, '\x07', '\x03', 'X'});
+  session.push_back(std::string("\x07\x07\x00") + "BROKEN LINE\r\n");
+  session.push_back(std::string("\x05\x12\x07") + "AREAS");
+  session.push_back(R"({"jsonrpc":"2.0","method":"textDocument/didSave","params":{}})");
+  ok = ok && WriteSeed(out / "lsp", "board", session);
+
   if (!ok) {
     std::cerr << "make_seeds: cannot write the seeds in " << out << "\n";
     return 1;

@@ -165,19 +165,26 @@ struct Server::State {
     for (SourceText& source : view->sources) {
       if (auto it = uris.find(source.path); it != uris.end()) source.uri = it->second;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    Board& state = boards[board];
-    if (state.generation != generation) return view;  // overtaken: dropped
-    state.view = view;
-    state.view_generation = generation;
-    Publish(state, *view, versions);
+    std::vector<json> notices;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      Board& state = boards[board];
+      if (state.generation != generation) return view;  // overtaken: dropped
+      state.view = view;
+      state.view_generation = generation;
+      notices = Publish(state, *view, versions);
+    }
+    // Sent without the lock, so that a client slow to read never stops the
+    // reader. Only this thread checks, so they go out in order.
+    for (json& params : notices) Notify("textDocument/publishDiagnostics", std::move(params));
     return view;
   }
 
   // The diagnostics of each source, with the version of the text checked
   // for an open one; an empty list where the last one had some.
-  void Publish(Board& state, const BoardView& view,
-               const std::map<std::string, std::int64_t>& versions) {
+  std::vector<json> Publish(Board& state, const BoardView& view,
+                            const std::map<std::string, std::int64_t>& versions) {
+    std::vector<json> notices;
     std::set<std::string> now;
     for (const SourceText& source : view.sources) {
       json diagnostics = json::array();
@@ -196,9 +203,10 @@ struct Server::State {
       if (const auto it = versions.find(source.path); it != versions.end()) {
         params["version"] = it->second;
       }
-      Notify("textDocument/publishDiagnostics", std::move(params));
+      notices.push_back(std::move(params));
     }
     state.published = std::move(now);
+    return notices;
   }
 
   // The view of the board's latest text, checked first when it is older.

@@ -149,5 +149,24 @@ TEST(PosixDiskTest, OpenReadTakesRegularFilesOnly) {
   }
 }
 
+// An exchange swaps two files in one step: each name holds the other's file
+// afterwards, identity and all. Where the file system cannot, the answer is
+// one of the errors that tell the caller to rename instead.
+TEST(PosixDiskTest, ExchangeSwapsTwoFilesOrSaysItCannot) {
+  ScratchDir dir;
+  dir.Write("NEW", "new");
+  dir.Write("MENUS.ZNT", "earlier");
+  const FileVersion earlier = VersionOf(dir.PathOf("MENUS.ZNT"));
+  const int error = HostDisk().Exchange(dir.PathOf("NEW"), dir.PathOf("MENUS.ZNT"));
+  if (error == ENOSYS || error == EINVAL || error == EOPNOTSUPP) {
+    GTEST_SKIP() << "this file system cannot exchange";
+  }
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(dir.Read("MENUS.ZNT"), "new");
+  EXPECT_EQ(dir.Read("NEW"), "earlier");
+  EXPECT_TRUE(SameFileAndContent(VersionOf(dir.PathOf("NEW")), earlier));
+  EXPECT_EQ(HostDisk().Exchange(dir.PathOf("NEW"), dir.PathOf("GONE")), ENOENT);
+}
+
 }  // namespace
 }  // namespace zent
