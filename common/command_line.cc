@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "common/ascii_case.h"
 #include "common/failure.h"
 #include "common/text_utils.h"
 
@@ -13,13 +14,6 @@
 
 namespace zent {
 namespace {
-
-const CommandLine& DefaultCommandLine() {
-  static const CommandLine command_line;
-  return command_line;
-}
-
-const CommandLine* current = nullptr;
 
 // The long options without a short form, by the value getopt_long returns.
 enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kWhere, kLsp };
@@ -81,7 +75,7 @@ bool ParseDrive(std::string_view text, DriveMapping* out) {
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
   std::size_t equals = text.size() > 1 && text[1] == ':' ? 2 : 1;
   if (text.size() <= equals + 1 || text[equals] != '=') return false;
-  out->letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  out->letter = UpperAscii(text[0]);
   out->root = std::string(text.substr(equals + 1));
   return true;
 }
@@ -309,13 +303,5 @@ std::string UsageText(ProgramKind program) {
       "  255  a keyboard break (Ctrl-C)\n";
   return text;
 }
-
-const CommandLine& TheCommandLine() { return current != nullptr ? *current : DefaultCommandLine(); }
-
-CommandLineScope::CommandLineScope(const CommandLine& command_line) : saved_(current) {
-  current = &command_line;
-}
-
-CommandLineScope::~CommandLineScope() { current = saved_; }
 
 }  // namespace zent
