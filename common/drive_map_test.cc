@@ -161,14 +161,13 @@ TEST(DriveMapTest, RunFailsWithError3AndTellsHowToMapTheDrive) {
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.menu_path);
     Sandbox box;
-    CommandLine command_line;
-    command_line.program = c.program;
-    command_line.drives = c.drives;
-    CommandLineScope scope(command_line);
+    box.console.set_program_name(ProgramName(c.program));
     std::string prefix;
-    EXPECT_EQ(
-        RunInstalled([&](FileSession& files) { prefix = MenuPathPrefix(files, c.menu_path); }),
-        c.exit_code);
+    EXPECT_EQ(RunInstalled([&](FileSession& files) {
+                files.drives = c.drives;
+                prefix = MenuPathPrefix(files, c.menu_path);
+              }),
+              c.exit_code);
     EXPECT_EQ(prefix, c.prefix);
     if (c.exit_code == 0) {
       EXPECT_TRUE(box.console.ErrorLines().empty());
