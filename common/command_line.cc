@@ -15,13 +15,6 @@
 namespace zent {
 namespace {
 
-const CommandLine& DefaultCommandLine() {
-  static const CommandLine command_line;
-  return command_line;
-}
-
-const CommandLine* current = nullptr;
-
 // The long options without a short form, by the value getopt_long returns.
 enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kWhere, kLsp };
 
@@ -310,13 +303,5 @@ std::string UsageText(ProgramKind program) {
       "  255  a keyboard break (Ctrl-C)\n";
   return text;
 }
-
-const CommandLine& TheCommandLine() { return current != nullptr ? *current : DefaultCommandLine(); }
-
-CommandLineScope::CommandLineScope(const CommandLine& command_line) : saved_(current) {
-  current = &command_line;
-}
-
-CommandLineScope::~CommandLineScope() { current = saved_; }
 
 }  // namespace zent

@@ -68,23 +68,6 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
 // The --help text of a program, ending with a line end.
 std::string UsageText(ProgramKind program);
 
-// The command line of the run in progress (a default one outside a run).
-const CommandLine& TheCommandLine();
-
-// Installs a command line as the run's for as long as it lives.
-class CommandLineScope {
- public:
-  explicit CommandLineScope(const CommandLine& command_line);
-  // The scope keeps a pointer to the command line: a temporary would dangle.
-  explicit CommandLineScope(CommandLine&&) = delete;
-  ~CommandLineScope();
-  CommandLineScope(const CommandLineScope&) = delete;
-  CommandLineScope& operator=(const CommandLineScope&) = delete;
-
- private:
-  const CommandLine* saved_;
-};
-
 }  // namespace zent
 
 #endif  // ZENT_COMMON_COMMAND_LINE_H_

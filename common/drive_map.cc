@@ -121,8 +121,7 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
 }
 
 std::string MenuPathPrefix(FileSession& files, std::string_view menu_path, Where where) {
-  const MenuDirectory directory =
-      LocateMenuPath(files, menu_path, TheCommandLine().drives, BoardDirectory());
+  const MenuDirectory directory = LocateMenuPath(files, menu_path, files.drives, BoardDirectory());
   switch (directory.outcome) {
     case MenuDirectory::Outcome::kFound:
       return directory.prefix;

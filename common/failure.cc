@@ -88,7 +88,11 @@ std::string VisibleText(std::string_view text) {
 }
 
 std::string DiagnosticLine(const FailureContext& context) {
-  std::string line(ProgramName(TheCommandLine().program));
+  return DiagnosticLine(TheConsole().program_name(), context);
+}
+
+std::string DiagnosticLine(std::string_view program, const FailureContext& context) {
+  std::string line(program);
   for (const std::string& part : {context.subject, context.operation,
                                   !context.reason.empty()   ? context.reason
                                   : context.host_error != 0 ? HostErrorText(context.host_error)

@@ -66,6 +66,8 @@ struct FailureContext {
 
 // The line on standard error for a failure, the program's name first.
 std::string DiagnosticLine(const FailureContext& context);
+// The same for the program `program`, before a run has a console.
+std::string DiagnosticLine(std::string_view program, const FailureContext& context);
 // `text` with its control bytes shown as ^@ .. ^_ and ^?, so that a line
 // for standard error stays one line and shows every byte.
 std::string VisibleText(std::string_view text);

@@ -82,9 +82,7 @@ TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox box;
-    CommandLine command_line;
-    command_line.program = c.program;
-    CommandLineScope scope(command_line);
+    box.console.set_program_name(ProgramName(c.program));
     c.prepare(box.disk);
     ASSERT_EQ(RunInstalled(c.body), c.exit_code);
     EXPECT_EQ(box.console.ErrorLines(), std::vector<std::string>{c.line});

@@ -11,7 +11,9 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "common/command_line.h"
 #include "platform/disk.h"
 
 namespace zent {
@@ -24,6 +26,9 @@ struct DirectoryListing {
 };
 
 struct FileSession {
+  // The drive maps of the run's command line (--drive, ZENT_DRIVES), by
+  // which a MenuPath with a drive letter is found (drive_map.h).
+  std::vector<DriveMapping> drives;
   std::map<std::string, DirectoryListing> listings;  // by host directory
   std::set<std::string> renamed_directories;
   std::set<std::string> swept_directories;

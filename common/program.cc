@@ -44,14 +44,15 @@ int RunInstalled(const std::function<void()>& body) {
   return RunInstalled([&](FileSession&) { body(); });
 }
 
-int RunProgram(const RunBody& body) {
+int RunProgram(ProgramKind program, const RunBody& body) {
   InstallBreakHandler();
   int width = 0;
   Console::Mode mode = DetectConsoleMode(1, &width);
   Console console(mode, width, 1, 2, DetectGlyphs(1));
+  console.set_program_name(ProgramName(program));
   HostScope host(console, HostDisk());
   if (mode == Console::Mode::kPipe) {
-    SetImmediateEndNotice(std::string(ProgramName(TheCommandLine().program)) +
+    SetImmediateEndNotice(console.program_name() +
                           ": ended by a second signal before its screen was written\n");
   }
   int exit_code = RunInstalled(body);
@@ -60,7 +61,7 @@ int RunProgram(const RunBody& body) {
   // The files are complete; the screen that could not be shown still fails
   // the run, as a failed write of a file does.
   if (console.write_error() != 0) {
-    ReportOutputWriteError(ProgramName(TheCommandLine().program), console.write_error());
+    ReportOutputWriteError(console.program_name(), console.write_error());
     if (exit_code == kExitSuccess) exit_code = kWriteFault;
   }
   // A run stopped by SIGTERM or SIGHUP ends by that signal, now that its
@@ -69,8 +70,8 @@ int RunProgram(const RunBody& body) {
   return exit_code;
 }
 
-int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
-            const std::function<int()>& server) {
+int RunMain(ProgramKind program, int argc, char** argv, const MainBody& body,
+            const std::function<int(const CommandLine& command_line)>& server) {
   // Before anything is written: a closed standard output is then a write
   // error in every mode (--help too), never the end of the process.
   InstallBreakHandler();
@@ -114,24 +115,24 @@ int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
     if (int error = ChangeWorkingDirectory(command_line.directory); error != 0) {
       const int code =
           error == ENOENT || error == ENOTDIR ? kPathNotFound : DosErrorFromErrno(error);
-      CommandLineScope scope(command_line);
-      WriteStandardError(DiagnosticLine(FailureContext{command_line.directory,
+      WriteStandardError(DiagnosticLine(ProgramName(program),
+                                        FailureContext{command_line.directory,
                                                        "cannot change to directory", error, ""}) +
                          "\n");
       return code;
     }
   }
-  CommandLineScope scope(command_line);
   if (command_line.lsp) {
     if (!server) {
       WriteStandardError(std::string(ProgramName(program)) +
                          ": built without the language server\n");
       return kExitUsage;
     }
-    return server();
+    return server(command_line);
   }
   const std::string name(ProgramName(program));
-  return RunProgram([&](FileSession& files) {
+  return RunProgram(program, [&](FileSession& files) {
+    files.drives = command_line.drives;
     // Taken before any file of the board is touched, held to the end. The
     // name is looked up apart from the run's files: another run may change
     // the board while this one waits.
@@ -146,7 +147,7 @@ int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
           ShownPath(config), "cannot lock", 0,
           HostErrorText(lock.failure()) + "; runs at the same time are not prevented"}));
     }
-    body(files);
+    body(files, command_line);
   });
 }
 

@@ -19,10 +19,11 @@ inline constexpr std::string_view kCopyrightLine =
 // The work of a run, with the file layer's memory of that run.
 using RunBody = std::function<void(FileSession& files)>;
 
-// Runs `body` on the host's console and disk and returns the exit code: 0
-// when it returns, the code of the ProgramEnd that ended it otherwise. A
-// storage request that fails anywhere is run-time error 203.
-int RunProgram(const RunBody& body);
+// Runs `body` on the host's console (its lines for standard error naming
+// `program`) and disk and returns the exit code: 0 when it returns, the code
+// of the ProgramEnd that ended it otherwise. A storage request that fails
+// anywhere is run-time error 203.
+int RunProgram(ProgramKind program, const RunBody& body);
 
 // Runs `body` on the console and disk already installed (tests use this with
 // a HostScope) and returns the exit code as RunProgram does. Each call is a
@@ -35,13 +36,15 @@ int RunInstalled(const std::function<void()>& body);
 // The whole process of a program: parses the command line (a bad one is exit
 // code 64 with one line on standard error), answers --help, --version and
 // --where (a place no source file has: exit code 1, one line on standard error),
-// changes into the board directory of -C, installs the command line for the
-// run and runs `body` as RunProgram does, holding the board lock
-// (platform/board_lock.h) from before the first file is touched to the end.
-// With --lsp it runs `server` instead, which returns the exit code: a
-// long-lived process on no board of its own, with no console and no lock.
-int RunMain(ProgramKind program, int argc, char** argv, const RunBody& body,
-            const std::function<int()>& server = {});
+// changes into the board directory of -C and runs `body` with the command
+// line as RunProgram does, the run's file session holding the drive maps,
+// holding the board lock (platform/board_lock.h) from before the first file
+// is touched to the end. With --lsp it runs `server` instead, which returns
+// the exit code: a long-lived process on no board of its own, with no
+// console and no lock.
+using MainBody = std::function<void(FileSession& files, const CommandLine& command_line)>;
+int RunMain(ProgramKind program, int argc, char** argv, const MainBody& body,
+            const std::function<int(const CommandLine& command_line)>& server = {});
 
 }  // namespace zent
 

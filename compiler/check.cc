@@ -125,7 +125,7 @@ class MenuChecker final : public MenuOutput {
   void TryMenuDirectory(FileSession& files) {
     directory_tried_ = true;
     const MenuDirectory directory =
-        LocateMenuPath(files, menu_path_, TheCommandLine().drives, BoardDirectory());
+        LocateMenuPath(files, menu_path_, files.drives, BoardDirectory());
     const std::string subject = "MenuPath " + std::string(menu_path_);
     if (directory.outcome == MenuDirectory::Outcome::kHoldsNul) {
       sink_.held.push_back(
@@ -385,8 +385,8 @@ std::string FindingSummary(int errors, int warnings) {
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }
 
-void RunCheck(FileSession& files) {
-  const BoardCheck check = CheckBoard(files, TheCommandLine().utf8);
+void RunCheck(FileSession& files, bool utf8) {
+  const BoardCheck check = CheckBoard(files, utf8);
   for (const CheckFinding& finding : check.findings) ShowFinding(finding);
   Console& console = TheConsole();
   console.SetColor(kTerminalColor);

@@ -99,7 +99,7 @@ std::string FindingSummary(int errors, int warnings);
 
 // The whole run of zent --check: the findings, the summary, and exit code 1
 // when there is an error. No banner, no progress lines.
-void RunCheck(FileSession& files);
+void RunCheck(FileSession& files, bool utf8);
 
 }  // namespace zent
 

@@ -167,11 +167,11 @@ struct CompileOutcome {
   ProblemKind kind = ProblemKind::kFile;
 };
 
-CompileOutcome Compiled(const Board& board) {
+CompileOutcome Compiled(const Board& board, bool utf8) {
   Sandbox box;
   Install(box.disk, board);
   CompileOutcome outcome;
-  outcome.exit_code = RunInstalled(RunCompiler);
+  outcome.exit_code = RunInstalled([&](FileSession& files) { RunCompiler(files, utf8); });
   if (outcome.exit_code != kExitSourceError) return outcome;
   const Lines rows = RowTexts(box.console);
   for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
@@ -200,12 +200,9 @@ TEST(CheckDifferentialTest, TheCheckFindsWhatTheCompileStopsAt) {
     Random random{seed};
     const Board board = RandomBoard(random);
     const bool utf8 = random.Chance(50);
-    CommandLine command_line;
-    command_line.utf8 = utf8;
-    CommandLineScope scope(command_line);
     SCOPED_TRACE("seed " + std::to_string(seed) + (utf8 ? " --utf8" : ""));
 
-    const CompileOutcome compiled = Compiled(board);
+    const CompileOutcome compiled = Compiled(board, utf8);
     Sandbox box;
     Install(box.disk, board);
     const auto before = BoardState(box.disk);

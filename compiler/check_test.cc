@@ -122,7 +122,7 @@ TEST(CheckTest, ReportsEveryErrorOfEverySourceFileAndWritesNothing) {
   Sandbox box;
   Install(box.disk, kBadBoard);
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
   EXPECT_EQ(RowTexts(box.console), kBadBoardOutput);
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
@@ -135,7 +135,7 @@ TEST(CheckTest, MenuFileThatWouldBeABoardFileIsAnError) {
           {{"SEC=5"}, {}, {"MENU:TOP", "TYPE=0", "ENDMENU", "MENU:Defaults.ZNT", "ENDMENU"}});
   box.disk.AddFile("CONFIG.BBS", ConfigRecord(""));
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{"MENUS.ZNT:4:6: error: menu name DEFAULTS.ZNT would be written over the "
                    "board's own file DEFAULTS.ZNT [bad-menu-name]",
@@ -149,7 +149,7 @@ TEST(CheckTest, AGoodBoardHasNoProblemsAndStillGetsNoFiles) {
                      {"MACRO:GO", "TYPE=1", "DATA=$0", "ENDMAC"},
                      {"MENU:TOP", "@GO:(SUB)", "ENDMENU", "MENU:SUB", "TYPE=0", "ENDMENU"}});
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled(RunCheck), 0);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
   EXPECT_EQ(RowTexts(box.console), Lines{"no problems"});
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
@@ -340,7 +340,7 @@ TEST(CheckTest, WarnsAboutTheTree) {
     Sandbox box;
     Install(box.disk, {{}, {}, c.menus});
     box.disk.AddFile("MENUS/ONDISK.MNU", "");
-    EXPECT_EQ(RunInstalled(RunCheck), 0);
+    EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
     EXPECT_EQ(RowTexts(box.console), c.output);
   }
 }
@@ -352,7 +352,7 @@ TEST(CheckTest, WarnsAboutAMenuPathWithoutSeparatorAndALoneLineFeed) {
   // Line 2 holds a line feed without its carriage return: TEXT= and all
   // after it are one line with the TYPE=.
   box.disk.AddFile("MENUS.ZNT", "MENU:TOP\r\nTYPE=0\nTEXT=lost\r\nENDMENU\r\n");
-  EXPECT_EQ(RunInstalled(RunCheck), 0);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{
                 "CONFIG.BBS: warning: MenuPath MENUS does not end in '\\' or '/': the menu files "
@@ -371,7 +371,7 @@ TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
   menus.insert(menus.end(), {"DATA=NOWHERE", "ENDMENU", "MENU:AFTER", "ENDMENU"});
   Sandbox box;
   Install(box.disk, {{}, {}, menus});
-  EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{
                 "MENUS.ZNT:4:1: error: MENU: line inside a menu: the ENDMENU before it is missing "
@@ -389,7 +389,7 @@ TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {
   Install(box.disk, {{},
                      {"MACRO:A", "TYPE=1", "ENDMAC", "MACRO:B", "@NOPE:", "ENDMAC"},
                      {"MENU:TOP", "@A:(x", "TYPE=0", "@B:", "ENDMENU"}});
-  EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
   // Each under the line of its call; TOP keeps its one good item, so it is
   // not reported empty.
   EXPECT_EQ(RowTexts(box.console),
@@ -441,7 +441,7 @@ TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
     Install(box.disk, good, c.menu_directory);
     c.change(box.disk);
     const std::set<std::string> before = box.disk.FilePaths();
-    EXPECT_EQ(RunInstalled(RunCheck), kExitSourceError);
+    EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
     EXPECT_EQ(RowTexts(box.console), c.output);
     EXPECT_EQ(box.disk.FilePaths(), before);
   }

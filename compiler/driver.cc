@@ -42,9 +42,9 @@ void Compile(CompileRun& run) {
   console.SetColor(kLightGrey);
 }
 
-void RunCompiler(FileSession& files) {
+void RunCompiler(FileSession& files, bool utf8) {
   ShowAndEndSink sink;
-  CompileRun run(files, sink, TheCommandLine().utf8);
+  CompileRun run(files, sink, utf8);
   Compile(run);
 }
 

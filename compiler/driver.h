@@ -11,8 +11,8 @@ namespace zent {
 struct CompileRun;
 
 // The whole run of the compiler in the current directory, the sources read
-// as the command line says.
-void RunCompiler(FileSession& files);
+// as UTF-8 when `utf8`.
+void RunCompiler(FileSession& files, bool utf8);
 
 // The same on `run`, whose sink is the compile's (ShowAndEndSink).
 void Compile(CompileRun& run);

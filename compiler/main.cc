@@ -9,15 +9,17 @@
 int main(int argc, char** argv) {
   return zent::RunMain(
       zent::ProgramKind::kCompiler, argc, argv,
-      [](zent::FileSession& files) {
-        if (zent::TheCommandLine().check) {
-          zent::RunCheck(files);
+      [](zent::FileSession& files, const zent::CommandLine& command_line) {
+        if (command_line.check) {
+          zent::RunCheck(files, command_line.utf8);
         } else {
-          zent::RunCompiler(files);
+          zent::RunCompiler(files, command_line.utf8);
         }
       },
 #ifdef ZENT_HAS_LSP
-      [] { return zent::lsp::RunLanguageServer({zent::TheCommandLine().utf8}); }
+      [](const zent::CommandLine& command_line) {
+        return zent::lsp::RunLanguageServer({command_line.utf8});
+      }
 #else
       {}
 #endif

@@ -37,12 +37,6 @@ std::string DataOf(const std::string& file, std::size_t index) {
   return file.substr(at + 85, static_cast<unsigned char>(file.at(at + 84)));
 }
 
-CommandLine WithUtf8(bool utf8) {
-  CommandLine command_line;
-  command_line.utf8 = utf8;
-  return command_line;
-}
-
 // A board in memory, compiled in-process.
 class SourceEncodingTest : public ::testing::Test, protected Sandbox {
  protected:
@@ -54,9 +48,7 @@ class SourceEncodingTest : public ::testing::Test, protected Sandbox {
     disk.AddFile("MENUS.ZNT", menus);
   }
   int Compile(bool utf8) {
-    const CommandLine command_line = WithUtf8(utf8);
-    CommandLineScope scope(command_line);
-    return RunInstalled(RunCompiler);
+    return RunInstalled([&](FileSession& files) { RunCompiler(files, utf8); });
   }
 };
 
@@ -139,9 +131,7 @@ TEST(SourceEncodingReportTest, CharacterWithoutAByteIsReportedAtItsLine) {
     box.disk.AddFile("DEFAULTS.ZNT", c.defaults);
     box.disk.AddFile("MACROS.ZNT", c.macros);
     box.disk.AddFile("MENUS.ZNT", c.menus);
-    const CommandLine command_line = WithUtf8(true);
-    CommandLineScope scope(command_line);
-    EXPECT_EQ(RunInstalled(RunCompiler), 1);
+    EXPECT_EQ(RunInstalled([](FileSession& files) { RunCompiler(files, true); }), 1);
     const std::vector<std::string> rows = RowTexts(box.console);
     int first = 0;
     for (std::size_t i = 0; i < rows.size() && first == 0; ++i) {

@@ -43,7 +43,6 @@ void ShowProgressLabel(DecompileRun& run) {
 void RunDecompiler(DecompileRun& run) {
   OutputFile menus(run.files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
   menus.KeepEarlierAs("MENUS.BAK");
-  run.utf8 = TheCommandLine().utf8;
   run.config = ReadBbsConfig(run.files);
   ShowDecompilerBanner();
   ShowProgressLabel(run);

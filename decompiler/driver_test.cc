@@ -32,22 +32,16 @@ int Decompile() {
   });
 }
 
-CommandLine UnzentCommandLine() {
-  CommandLine command_line;
-  command_line.program = ProgramKind::kDecompiler;
-  return command_line;
-}
-
 class DecompilerDriverTest : public ::testing::Test, protected Sandbox {
  protected:
+  void SetUp() override { console.set_program_name("unzent"); }
   void TearDown() override { SetBreakPending(false); }
 
-  const CommandLine unzent_command_line = UnzentCommandLine();
-  CommandLineScope command_line_scope{unzent_command_line};
-
-  int Run() {
+  // Decompiles the board, writing MENUS.ZNT as UTF-8 when `utf8`.
+  int Run(bool utf8 = false) {
     return RunInstalled([&](FileSession& files) {
       run.emplace(files);
+      run->utf8 = utf8;
       RunDecompiler(*run);
     });
   }
@@ -261,10 +255,7 @@ TEST_F(DecompilerDriverTest, Utf8WritesCharactersBeyondAsciiAsUtf8) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8 ? "--utf8" : "bytes");
-    CommandLine command_line;
-    command_line.utf8 = c.utf8;
-    CommandLineScope scope(command_line);
-    ASSERT_EQ(Run(), 0);
+    ASSERT_EQ(Run(c.utf8), 0);
     Lines fields;
     for (const std::string& line : testing::DosLinesOf(disk.Bytes("MENUS.ZNT"))) {
       if (line.starts_with("Text=") || line.starts_with("Data=")) fields.push_back(line);

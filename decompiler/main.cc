@@ -5,12 +5,14 @@
 #include "decompiler/graph.h"
 
 int main(int argc, char** argv) {
-  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv, [](zent::FileSession& files) {
-    zent::DecompileRun run{files};
-    if (zent::TheCommandLine().graph) {
-      zent::RunGraph(run);
-    } else {
-      zent::RunDecompiler(run);
-    }
-  });
+  return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv,
+                       [](zent::FileSession& files, const zent::CommandLine& command_line) {
+                         zent::DecompileRun run{files};
+                         run.utf8 = command_line.utf8;
+                         if (command_line.graph) {
+                           zent::RunGraph(run);
+                         } else {
+                           zent::RunDecompiler(run);
+                         }
+                       });
 }

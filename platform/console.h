@@ -129,6 +129,10 @@ class Console {
   bool end_shown() const { return end_shown_; }
   void set_end_shown(bool shown) { end_shown_ = shown; }
 
+  // The name the lines for standard error begin with ("zent", "unzent").
+  const std::string& program_name() const { return program_name_; }
+  void set_program_name(std::string_view name) { program_name_ = name; }
+
   // Ends the output: writes the screen for kPipe; for the terminal modes
   // moves the cursor below the text and restores the terminal's default
   // colour. Safe to call more than once.
@@ -162,6 +166,7 @@ class Console {
   int error_fd_;
   std::vector<std::string> error_lines_;
   bool end_shown_ = false;
+  std::string program_name_ = "zent";
   std::size_t error_lines_written_ = 0;
   int write_error_ = 0;
   std::vector<std::vector<Cell>> cells_;

@@ -223,14 +223,15 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
   };
   // The decompile works on the menu files of an untouched compile, with the
   // hand-written MENUS.ZNT as the earlier one.
-  const Outcome compiled = RunOn(SourceBoard(), RunCompiler, 0, 0);
+  const RunBody compile = [](FileSession& files) { RunCompiler(files, false); };
+  const Outcome compiled = RunOn(SourceBoard(), compile, 0, 0);
   ASSERT_EQ(compiled.exit_code, 0);
   const struct {
     const char* name;
     RunBody program;
     Files board;
   } programs[] = {
-      {"zent", RunCompiler, SourceBoard()},
+      {"zent", compile, SourceBoard()},
       {"unzent",
        [](FileSession& files) {
          DecompileRun run{files};
