@@ -36,11 +36,17 @@ char* EndLine(char* at) {
 char* PutNumber(char* at, std::uint8_t value) { return Put(at, ByteDecimalText(value)); }
 char* PutNumber(char* at, std::int16_t value) { return Put(at, DecimalText(value).view()); }
 
+// `field` with its first '@' doubled, no longer than `capacity`: rare, so
+// kept out of the writers' way.
+[[gnu::noinline]] char* PutWithEscape(char* at, std::string_view field, std::size_t capacity) {
+  return Put(at, std::string_view(EscapeFirstAt(field, capacity)));
+}
+
 // `field` as it is written: itself when it holds no '@', else its escaped
 // form, which is no longer than `capacity`.
-char* PutEscaped(char* at, std::string_view field, std::size_t capacity) {
-  if (field.find('@') == std::string_view::npos) return Put(at, field);
-  return Put(at, std::string_view(EscapeFirstAt(field, capacity)));
+inline char* PutEscaped(char* at, std::string_view field, std::size_t capacity) {
+  if (std::memchr(field.data(), '@', field.size()) == nullptr) return Put(at, field);
+  return PutWithEscape(at, field, capacity);
 }
 
 // The longest texts of the fields: a signed 16-bit number, a byte.
