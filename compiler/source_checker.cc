@@ -21,22 +21,6 @@ bool IsMacroCall(std::string_view line) {
   return at != std::string_view::npos && line.find("@@", at) == std::string_view::npos;
 }
 
-std::string_view CalledName(std::string_view line) {
-  // MidText from after the first "@" for (first ":" - first "@" - 1)
-  // characters, the count taken as a 16-bit number, empty when the count is
-  // not positive.
-  const auto at = static_cast<std::int32_t>(PositionOf("@", line));
-  const auto colon = static_cast<std::int32_t>(PositionOf(":", line));
-  const auto count = static_cast<std::int16_t>(colon - at - 1);
-  std::string_view name;
-  std::size_t start = static_cast<std::uint16_t>(at + 1);
-  if (start == 0) start = 1;
-  if (count > 0 && start <= line.size()) {
-    name = line.substr(start - 1, static_cast<std::size_t>(count));
-  }
-  return name.substr(0, std::min(kMaxText, name.size()));
-}
-
 std::size_t FindCalledMacro(const CompileRun& run, std::string_view line, std::size_t cut) {
   // Upper-casing changes no length, so cutting before it keeps the same
   // characters.

@@ -6,9 +6,13 @@
 #ifndef ZENT_COMPILER_SOURCE_CHECKER_H_
 #define ZENT_COMPILER_SOURCE_CHECKER_H_
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "common/short_string.h"
+#include "common/text_utils.h"
 #include "compiler/report_error.h"
 
 namespace zent {
@@ -38,7 +42,23 @@ bool IsMacroCall(std::string_view line);
 std::size_t FindCalledMacro(const CompileRun& run, std::string_view line, std::size_t cut);
 
 // The called name as FindCalledMacro takes it, cut to 255 characters.
-std::string_view CalledName(std::string_view line);
+// Defined here: every call line of the expansion asks for it.
+inline std::string_view CalledName(std::string_view line) {
+  // MidText from after the first "@" for (first ":" - first "@" - 1)
+  // characters, the count taken as a 16-bit number, empty when the count is
+  // not positive.
+  const auto at = static_cast<std::int32_t>(PositionOf("@", line));
+  const auto colon = static_cast<std::int32_t>(PositionOf(":", line));
+  const auto count = static_cast<std::int16_t>(colon - at - 1);
+  std::string_view name;
+  std::size_t start = static_cast<std::uint16_t>(at + 1);
+  if (start == 0) start = 1;
+  if (count > 0 && start <= line.size()) {
+    name = line.substr(start - 1, static_cast<std::size_t>(count));
+  }
+  return name.substr(0, std::min(kMaxText, name.size()));
+}
+
 
 // The problem of a call line whose macro is not defined.
 Problem UndefinedMacroProblem(std::string_view line);
