@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "common/dos_names.h"
 #include "common/program.h"
+#include "platform/working_directory.h"
 #include "tests/support/in_process.h"
 
 namespace zent {
@@ -15,6 +17,27 @@ namespace {
 using testing::Sandbox;
 using Outcome = MenuDirectory::Outcome;
 using namespace std::string_literals;
+
+// The DOS drive of a MenuPath ('C' for a backslash first), 0 for a relative
+// one.
+char DriveOf(std::string_view menu_path) {
+  if (menu_path.size() >= 2 && menu_path[1] == ':') {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(menu_path[0])));
+  }
+  return !menu_path.empty() && menu_path[0] == '\\' ? 'C' : 0;
+}
+
+// True when the host has the drive of `menu_path` itself and no map names
+// it: then the MenuPath is used as it stands (Windows), which the cases of
+// the board-directory rule do not describe.
+bool HostDriveDecides(std::string_view menu_path, const std::vector<DriveMapping>& drives) {
+  const char drive = DriveOf(menu_path);
+  if (drive == 0 || HostDriveRoot(drive).empty()) return false;
+  for (const DriveMapping& mapping : drives) {
+    if (mapping.letter == drive) return false;
+  }
+  return true;
+}
 
 struct Case {
   std::string menu_path;
@@ -92,6 +115,7 @@ TEST(DriveMapTest, MenuPathFormsMapsAndBoardDirectories) {
   for (std::size_t i = 0; i < kCases.size(); ++i) {
     const Case& c = kCases[i];
     SCOPED_TRACE("case " + std::to_string(i) + ": " + c.menu_path + " in " + c.board);
+    if (HostDriveDecides(c.menu_path, c.drives)) continue;
     Sandbox box;
     for (std::string entry : c.entries) {
       if (entry.ends_with(".MNU") || entry == "OUT") {
@@ -160,6 +184,7 @@ TEST(DriveMapTest, RunFailsWithError3AndTellsHowToMapTheDrive) {
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.menu_path);
+    if (HostDriveDecides(c.menu_path, c.drives)) continue;
     Sandbox box;
     box.console.set_program_name(ProgramName(c.program));
     std::string prefix;
@@ -179,6 +204,33 @@ TEST(DriveMapTest, RunFailsWithError3AndTellsHowToMapTheDrive) {
       EXPECT_EQ(box.console.RowText(1).substr(0, 21), "Runtime error 003 at ");
     }
   }
+}
+
+// A drive that the host itself has (Windows) is used as it stands; a map
+// still takes precedence, and a drive the host lacks goes by the board
+// directory as on POSIX.
+TEST(DriveMapTest, DriveOfTheHostItselfIsUsedAsItStands) {
+  const std::string board = BoardDirectory();
+  if (board.size() < 2 || board[1] != ':') GTEST_SKIP() << "this host has no drive letters";
+  const char own = board[0];
+  char missing = 0;
+  for (char letter = 'Z'; letter >= 'D' && missing == 0; --letter) {
+    if (HostDriveRoot(letter).empty()) missing = letter;
+  }
+  ASSERT_NE(missing, 0);
+  const std::string own_path = std::string(1, own) + ":\\QBBS\\MENUS\\";
+  const std::string missing_path = std::string(1, missing) + ":\\MENUS\\";
+  Sandbox box;
+  box.disk.AddDirectory("MENUS");
+  FileSession files;
+  const MenuDirectory as_it_stands = LocateMenuPath(files, own_path, {}, "/srv/bbs");
+  EXPECT_EQ(as_it_stands.outcome, Outcome::kFound);
+  EXPECT_EQ(as_it_stands.prefix, std::string(1, own) + ":/QBBS\\MENUS\\");
+  const MenuDirectory mapped = LocateMenuPath(files, own_path, {{own, "/mnt/x"}}, "/srv/bbs");
+  EXPECT_EQ(mapped.prefix, "/mnt/x/QBBS\\MENUS\\");
+  const MenuDirectory below_board = LocateMenuPath(files, missing_path, {}, "/srv/bbs");
+  EXPECT_EQ(below_board.outcome, Outcome::kFound);
+  EXPECT_EQ(below_board.prefix, "MENUS/");
 }
 
 TEST(DriveMapTest, ShownPathIsRelativeBelowTheBoardDirectory) {

@@ -82,18 +82,31 @@ OutputFile::~OutputFile() {
   ForgetTemporaryFile(break_slot_);
 }
 
-void OutputFile::Flush(Where where) {
-  if (buffer_.empty()) return;
+int OutputFile::WriteOut(std::string_view bytes, Where where) {
   StartInPlace(where);
   flushed_ = true;
-  int error = handle_->Write(buffer_.data(), buffer_.size());
-  if (error == 0 && earlier_) earlier_->Compare(buffer_);
+  int error = handle_->Write(bytes.data(), bytes.size());
+  if (error == 0 && earlier_) earlier_->Compare(bytes);
+  return error;
+}
+
+void OutputFile::Flush(Where where) {
+  if (buffer_.empty()) return;
+  int error = WriteOut(buffer_, where);
   buffer_.clear();
   if (error != 0) FailFileOperation(error, path_, "cannot write", where);
 }
 
 void OutputFile::Write(std::string_view bytes, Where where) {
   CheckBreak();
+  // A piece as large as the buffer goes out as it is, not copied first: the
+  // writes are the same ones the buffer would have made.
+  if (buffer_.empty() && bytes.size() >= kFileBufferSize) {
+    if (int error = WriteOut(bytes, where); error != 0) {
+      FailFileOperation(error, path_, "cannot write", where);
+    }
+    return;
+  }
   // The buffer is taken whole at once rather than grown a record at a time.
   if (buffer_.capacity() < kFileBufferSize) buffer_.reserve(kFileBufferSize);
   buffer_.append(bytes);

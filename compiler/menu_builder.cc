@@ -13,6 +13,7 @@
 #include "compiler/defaults.h"
 #include "compiler/line_keywords.h"
 #include "compiler/report_error.h"
+#include "platform/device_names.h"
 #include "platform/host_error.h"
 
 namespace zent {
@@ -193,6 +194,11 @@ void StartMenu(CompileRun& run, MenuOutput& output, std::string_view menu_line) 
   };
   if (LeavesDirectory(run.MenuFileName)) {
     refuse("would leave the menu directory");
+    return;
+  }
+  // CON.MNU and the like open a device on DOS and Windows, not a file.
+  if (IsDeviceName(run.MenuFileName)) {
+    refuse("names a device, not a file");
     return;
   }
   const std::optional<std::string> path = output.MenuFileOf(run, run.MenuFileName);

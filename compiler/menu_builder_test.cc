@@ -390,9 +390,11 @@ TEST_F(BuilderTest, MenuFileThatCannotBeCreatedIsARuntimeError) {
   EXPECT_EQ(no_directory.FilePaths(), std::set<std::string>{"MENUS.DAT"});
 }
 
+// A device name would open the device on DOS and Windows instead of a file
+// in the menu directory: refused on every host.
 TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
-  const std::string lines[] = {"MENU:../X", "MENU:A\\B", "menu:sub/dir", "MENU:A\x1B[2J",
-                               "MENU:A\x7F"};
+  const std::string lines[] = {"MENU:../X",  "MENU:A\\B", "menu:sub/dir", "MENU:A\x1B[2J",
+                               "MENU:A\x7F", "MENU:CON",  "menu:lpt1",    "MENU:Nul"};
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     MemoryDisk fresh;

@@ -60,6 +60,9 @@ const json* ResponseTo(const Session& session, const json& id) {
 }
 
 TEST(ProtocolTest, ExitCodes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the server is run through /bin/sh and timeout(1), POSIX tools";
+#endif
   testing::ScratchDir scratch;
   const std::string initialize = Framed(Request(1, "initialize"));
   const std::string shutdown = Framed(Request(2, "shutdown", nullptr));
@@ -80,6 +83,9 @@ TEST(ProtocolTest, ExitCodes) {
 }
 
 TEST(ProtocolTest, BadInputIsAnsweredAndTheNextRequestToo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the server is run through /bin/sh and timeout(1), POSIX tools";
+#endif
   testing::ScratchDir scratch;
   scratch.WriteConfig("MENUS\\");
   scratch.MakeDirectory("MENUS");
@@ -144,6 +150,9 @@ TEST(ProtocolTest, BadInputIsAnsweredAndTheNextRequestToo) {
 }
 
 TEST(ProtocolTest, DiagnosticsOfABoardWhoseSourcesHaveLowerCaseNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the server is run through /bin/sh and timeout(1), POSIX tools";
+#endif
   testing::ScratchDir scratch;
   scratch.WriteConfig("MENUS\\");
   scratch.MakeDirectory("MENUS");

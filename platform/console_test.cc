@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -14,13 +18,28 @@
 namespace zent {
 namespace {
 
+#ifdef _WIN32
+// Binary (no CR LF), with room for everything a test writes.
+int MakePipe(int fds[2]) { return _pipe(fds, 1 << 20, _O_BINARY); }
+
+// How many bytes `fd` (a pipe's read end) holds now.
+std::size_t Pending(int fd) {
+  DWORD available = 0;
+  PeekNamedPipe(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), nullptr, 0, nullptr, &available,
+                nullptr);
+  return available;
+}
+#else
+int MakePipe(int fds[2]) { return ::pipe(fds); }
+#endif
+
 // The write end of a pipe for a console's output; Drain() closes it and
 // returns everything written.
 class PipeOutput {
  public:
   PipeOutput() {
     int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
+    EXPECT_EQ(MakePipe(fds), 0);
     read_fd_ = fds[0];
     write_fd_ = fds[1];
   }
@@ -37,8 +56,9 @@ class PipeOutput {
     CloseWriteEnd();
     std::string bytes;
     char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(read_fd_, buffer, sizeof buffer)) > 0) {
+    for (;;) {
+      const auto n = ::read(read_fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
@@ -46,14 +66,23 @@ class PipeOutput {
 
   // What has been written so far, without waiting for more.
   std::string Available() {
-    ::fcntl(read_fd_, F_SETFL, O_NONBLOCK);
     std::string bytes;
     char buffer[4096];
+#ifdef _WIN32
+    for (std::size_t pending; (pending = Pending(read_fd_)) > 0;) {
+      const auto n =
+          ::read(read_fd_, buffer, static_cast<unsigned>(std::min(pending, sizeof buffer)));
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+#else
+    ::fcntl(read_fd_, F_SETFL, O_NONBLOCK);
     ssize_t n;
     while ((n = ::read(read_fd_, buffer, sizeof buffer)) > 0) {
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::fcntl(read_fd_, F_SETFL, 0);
+#endif
     return bytes;
   }
 
@@ -532,21 +561,27 @@ TEST(ConsolePipeTest, AsciiGlyphsCountForTerminalsOnly) {
 // Standard output a full device, or a pipe whose reader has gone: the error
 // is kept, and the console stops writing.
 TEST(ConsoleWriteErrorTest, TheFirstFailedWriteIsKept) {
+#ifndef _WIN32
   struct sigaction ignore = {}, saved = {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(sigaction(SIGPIPE, &ignore, &saved), 0);
+#endif
   for (Console::Mode mode : {Console::Mode::kPipe, Console::Mode::kTerminal}) {
     SCOPED_TRACE(mode == Console::Mode::kPipe ? "pipe mode" : "terminal mode");
-    const int full = ::open("/dev/full", O_WRONLY);
-    ASSERT_GE(full, 0);
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(MakePipe(fds), 0);
     ::close(fds[0]);
-    const struct {
+    struct Target {
       int fd;
       int error;
-    } targets[] = {{full, ENOSPC}, {fds[1], EPIPE}};
-    for (const auto& target : targets) {
+    };
+    std::vector<Target> targets = {{fds[1], EPIPE}};
+#ifndef _WIN32  // a full device: POSIX has one to open
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    targets.push_back({full, ENOSPC});
+#endif
+    for (const Target& target : targets) {
       Console console(mode, 80, target.fd);
       console.SetColor(kRed);
       console.WriteLine("text");
@@ -554,11 +589,12 @@ TEST(ConsoleWriteErrorTest, TheFirstFailedWriteIsKept) {
       console.Finish();
       EXPECT_EQ(console.write_error(), target.error);
       EXPECT_EQ(console.RowText(2), "more");
+      ::close(target.fd);
     }
-    ::close(full);
-    ::close(fds[1]);
   }
+#ifndef _WIN32
   sigaction(SIGPIPE, &saved, nullptr);
+#endif
 }
 
 TEST(ConsoleWriteErrorTest, NoneWhileEveryWriteSucceeds) {

@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/ioctl.h>
+#endif
 
 #include <cstdlib>
 #include <optional>
@@ -12,6 +16,16 @@
 namespace zent {
 namespace {
 
+#ifdef _WIN32
+int setenv(const char* name, const char* value, int) { return _putenv_s(name, value); }
+int unsetenv(const char* name) { return _putenv_s(name, ""); }
+int MakePipe(int fds[2]) { return _pipe(fds, 4096, _O_BINARY); }
+#else
+using ::setenv;
+using ::unsetenv;
+int MakePipe(int fds[2]) { return ::pipe(fds); }
+#endif
+
 // Sets an environment variable (or removes it for nullopt) for the lifetime of
 // the object.
 class ScopedEnv {
@@ -19,16 +33,16 @@ class ScopedEnv {
   ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
     if (const char* old = std::getenv(name)) saved_ = old;
     if (value) {
-      ::setenv(name, value->c_str(), 1);
+      setenv(name, value->c_str(), 1);
     } else {
-      ::unsetenv(name);
+      unsetenv(name);
     }
   }
   ~ScopedEnv() {
     if (saved_) {
-      ::setenv(name_, saved_->c_str(), 1);
+      setenv(name_, saved_->c_str(), 1);
     } else {
-      ::unsetenv(name_);
+      unsetenv(name_);
     }
   }
   ScopedEnv(const ScopedEnv&) = delete;
@@ -39,6 +53,7 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
+#ifndef _WIN32
 // The terminal side of a pseudo-terminal pair.
 class PseudoTerminal {
  public:
@@ -67,10 +82,11 @@ class PseudoTerminal {
   int master_ = -1;
   int slave_ = -1;
 };
+#endif
 
 TEST(DetectConsoleModeTest, PipeIsNotATerminal) {
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(MakePipe(fds), 0);
   int width = -1;
   EXPECT_EQ(DetectConsoleMode(fds[1], &width), Console::Mode::kPipe);
   EXPECT_EQ(width, 0);
@@ -79,6 +95,9 @@ TEST(DetectConsoleModeTest, PipeIsNotATerminal) {
 }
 
 TEST(DetectConsoleModeTest, TerminalModeAndWidthFollowTheEnvironment) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pseudo-terminal is a POSIX facility";
+#else
   PseudoTerminal terminal;
   if (terminal.fd() < 0) GTEST_SKIP() << "no pseudo-terminal available";
   const struct {
@@ -104,6 +123,7 @@ TEST(DetectConsoleModeTest, TerminalModeAndWidthFollowTheEnvironment) {
     EXPECT_EQ(DetectConsoleMode(terminal.fd(), &width), c.mode);
     EXPECT_EQ(width, c.width);
   }
+#endif
 }
 
 TEST(LocaleShowsUtf8Test, FirstSetVariableDecides) {
@@ -137,10 +157,13 @@ TEST(LocaleShowsUtf8Test, FirstSetVariableDecides) {
 }
 
 TEST(DetectGlyphsTest, AsciiOnlyOnATerminalWhoseLocaleIsNotUtf8) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pseudo-terminal is a POSIX facility";
+#else
   PseudoTerminal terminal;
   if (terminal.fd() < 0) GTEST_SKIP() << "no pseudo-terminal available";
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(MakePipe(fds), 0);
   ScopedEnv lc_ctype("LC_CTYPE", std::nullopt);
   const struct {
     std::optional<std::string> lc_all;
@@ -160,6 +183,7 @@ TEST(DetectGlyphsTest, AsciiOnlyOnATerminalWhoseLocaleIsNotUtf8) {
   }
   ::close(fds[0]);
   ::close(fds[1]);
+#endif
 }
 
 }  // namespace

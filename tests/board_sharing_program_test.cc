@@ -2,6 +2,13 @@
 // that belongs to another user: locks that cannot be taken, files of the
 // board's user replaced by a run as root, MENUS.ZNT saved by an editor
 // during a run.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(BoardSharingProgramTest, PosixOnly) {
+  GTEST_SKIP() << "preloaded flock, signals and other users are POSIX facilities";
+}
+#else
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -123,3 +130,4 @@ TEST(BoardSharingProgramTest, RunAsRootLeavesTheBoardToItsOwner) {
 
 }  // namespace
 }  // namespace zent::testing
+#endif  // _WIN32

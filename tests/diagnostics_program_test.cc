@@ -1,5 +1,12 @@
 // One kind of diagnostic in every mode of both programs: a standard output
 // that is closed, what is said on standard error.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(DiagnosticsProgramTest, PosixOnly) {
+  GTEST_SKIP() << "closes the programs' standard output in a forked child, a POSIX facility";
+}
+#else
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -93,3 +100,4 @@ TEST(DiagnosticsProgramTest, ClosedStandardOutputIsAWriteFaultWithOneLineInEvery
 
 }  // namespace
 }  // namespace zent::testing
+#endif  // _WIN32

@@ -48,6 +48,10 @@ std::string LastRow(const RunResult& run) {
 }
 
 TEST(DosBoardProgramTest, CopiedBoardRunsWithTheDriveLetterOfItsConfig) {
+#ifdef _WIN32
+  GTEST_SKIP() << "drive C: of the MenuPath is the host's own drive on Windows, used as it stands "
+                  "(WindowsProgramTest)";
+#endif
   ScratchDir dir;
   WriteBoard(dir, "srv/bbs/qbbs", kDosMenuPath, "menus");  // copied in lower case
   const std::string board = dir.PathOf("srv/bbs/qbbs");
@@ -79,6 +83,9 @@ TEST(DosBoardProgramTest, CopiedBoardRunsWithTheDriveLetterOfItsConfig) {
 // The board directory is the one the operator reached, symbolic links
 // kept: by -C, or by the shell's PWD while that still names it.
 TEST(DosBoardProgramTest, BoardReachedThroughASymbolicLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a symbolic link needs a privilege on Windows";
+#endif
   ScratchDir dir;
   WriteBoard(dir, "data/x", kDosMenuPath, "MENUS");
   dir.MakeDirectory("srv");
@@ -108,6 +115,10 @@ TEST(DosBoardProgramTest, BoardReachedThroughASymbolicLink) {
 }
 
 TEST(DosBoardProgramTest, UnfoundDriveIsError3ThatSaysHowToMapIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "drive C: of the MenuPath is the host's own drive on Windows, used as it stands "
+                  "(WindowsProgramTest)";
+#endif
   ScratchDir dir;
   WriteBoard(dir, "old/board", kDosMenuPath, "MENUS");
   const std::string board = dir.PathOf("old/board");

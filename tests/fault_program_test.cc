@@ -3,6 +3,11 @@
 // board at once, symbolic links, FIFOs, long names and directories that
 // refuse new entries. After each, every file is as it was or complete and
 // new, and no temporary file is left.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(FaultProgramTest, PosixOnly) { GTEST_SKIP() << "signals sent to a run at chosen points, resource limits, flock, symbolic links and FIFOs are POSIX facilities (the Windows behaviours have tests of their own)"; }
+#else
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -543,3 +548,4 @@ TEST(FaultProgramTest, WritableFilesInADirectoryThatRefusesNewEntriesAreWrittenI
 
 }  // namespace
 }  // namespace zent::testing
+#endif  // _WIN32

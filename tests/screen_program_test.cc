@@ -1,6 +1,11 @@
 // What the programs write to standard output, as processes: on a terminal (a
 // pseudo-terminal, its output played on a small terminal model), through a
 // pipe, and to an output that cannot be written.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+TEST(TerminalScreenTest, PosixOnly) { GTEST_SKIP() << "the screens are read from a pseudo-terminal, a POSIX facility"; }
+#else
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -398,3 +403,4 @@ TEST(ScreenWriteErrorTest, EndsWithExitCode101AndOneLineOnStandardError) {
 
 }  // namespace
 }  // namespace zent::testing
+#endif  // _WIN32

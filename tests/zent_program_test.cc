@@ -331,8 +331,14 @@ TEST(ZentProgramTest, MenuFileNamesAreCutToTwelveCharacters) {
                    "ENDMENU", "MENU:DEFGHIJKLMN", "ENDMENU", "MENU:EFGHIJKLMNOP", "ENDMENU",
                    "MENU:f g h i j k l m n o p q", "ENDMENU"});
   ASSERT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+#ifdef _WIN32
+  // Windows drops the dot at the end of a file name.
+  const std::string cut_at_the_dot = "DEFGHIJKLMN";
+#else
+  const std::string cut_at_the_dot = "DEFGHIJKLMN.";
+#endif
   EXPECT_EQ(dir.List("MENUS"), (Lines{"ABCDEFGH.MNU", "BCDEFGHIJ.MN", "CDEFGHIJKL.M",
-                                      "DEFGHIJKLMN.", "EFGHIJKLMNOP", "FGHIJKLMNOPQ"}));
+                                      cut_at_the_dot, "EFGHIJKLMNOP", "FGHIJKLMNOPQ"}));
 }
 
 TEST(ZentProgramTest, MenuThatFailsLeavesItsEarlierFileAsItWas) {

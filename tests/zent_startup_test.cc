@@ -1,11 +1,13 @@
 // zent as a user starts it: banner, CONFIG.BBS, and what a pipe receives.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <thread>
@@ -78,6 +80,9 @@ TEST(ZentStartupTest, ConfigFoundInAnyLetterCase) {
 }
 
 TEST(ZentStartupTest, ReplacedMenuFileKeepsItsPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits are POSIX's (Windows files have a read-only attribute alone)";
+#else
   ScratchDir dir;
   dir.WriteConfig("");
   dir.Write("DEFAULTS.ZNT", "");
@@ -90,9 +95,13 @@ TEST(ZentStartupTest, ReplacedMenuFileKeepsItsPermissions) {
   ASSERT_EQ(::stat(dir.PathOf("TOP.MNU").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 167);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST(ZentStartupTest, KeyboardBreakShowsCaretCAndEndsWith255) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sends SIGINT, a POSIX signal";
+#else
   ScratchDir dir;
   dir.WriteConfig("");
   // Another run holding the board keeps zent waiting before its banner.
@@ -126,6 +135,7 @@ TEST(ZentStartupTest, KeyboardBreakShowsCaretCAndEndsWith255) {
   EXPECT_EQ(WEXITSTATUS(status), 255);
   EXPECT_EQ(output, "^C\n");
   ::close(held);
+#endif
 }
 
 }  // namespace

@@ -25,6 +25,10 @@
 // The record layout (167 bytes, little-endian): Type at 0, Sec at 1 (signed
 // 16-bit), Flags A to D at 3 to 6, Text at 7 (length byte and 75 bytes), Key
 // at 83, Data at 84 (length byte and 80 bytes), Fg at 165, Bg at 166.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -282,4 +286,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace zent
 
-int main(int argc, char** argv) { return zent::Run(argc, argv); }
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The same bytes as on POSIX: no line end turned into CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  return zent::Run(argc, argv);
+}

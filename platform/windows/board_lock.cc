@@ -4,6 +4,7 @@
 
 #include "platform/keyboard_break.h"
 #include "platform/windows/wide_path.h"
+#include "platform/windows/win32_error.h"
 
 namespace zent {
 namespace {
@@ -13,7 +14,8 @@ namespace {
 // other handle, this process's own too).
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
-// How often a wait for the lock looks for a break.
+// How often a run waiting for the lock tries it again and looks for a
+// break.
 constexpr DWORD kBreakPollMs = 50;
 
 HANDLE AsHandle(long long value) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(value)); }
@@ -27,37 +29,37 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return;
   HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+                              OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
     return;
   }
-  OVERLAPPED place{};
-  place.OffsetHigh = kLockOffsetHigh;
-  place.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  bool locked =
-      LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place) != 0;
-  if (!locked && GetLastError() == ERROR_LOCK_VIOLATION) {
-    on_wait();
-    ResetEvent(place.hEvent);
-    locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) != 0;
-    if (!locked && GetLastError() == ERROR_IO_PENDING) {
-      while (WaitForSingleObject(place.hEvent, kBreakPollMs) == WAIT_TIMEOUT) {
-        if (BreakPending()) {
-          CancelIoEx(handle, &place);
-          interrupted_ = true;
-          break;
-        }
-      }
-      DWORD ignored = 0;
-      locked = GetOverlappedResult(handle, &place, &ignored, TRUE) != 0 && !interrupted_;
+  // Tried again and again rather than waited for in one call: a wait that
+  // a break can cut short needs an overlapped lock, which not every host
+  // implements (Wine does not).
+  bool told = false;
+  for (;;) {
+    OVERLAPPED place{};
+    place.OffsetHigh = kLockOffsetHigh;
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place))
+      break;
+    if (const DWORD error = GetLastError();
+        error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      failure_ = ErrnoFromWin32(error);  // a file system without locks
+      CloseHandle(handle);
+      return;
     }
-  }
-  CloseHandle(place.hEvent);
-  if (!locked) {
-    CloseHandle(handle);
-    return;
+    if (!told) {
+      on_wait();
+      told = true;
+    }
+    if (BreakPending()) {
+      interrupted_ = true;
+      CloseHandle(handle);
+      return;
+    }
+    Sleep(kBreakPollMs);
   }
   fd_ = static_cast<long long>(reinterpret_cast<intptr_t>(handle));
 }

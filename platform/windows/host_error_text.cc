@@ -40,6 +40,8 @@ std::string HostErrorText(int host_error) {
       return "Broken pipe";
     case EIO:
       return "Input/output error";
+    case EOPNOTSUPP:
+      return "Operation not supported";
     default:
       return std::strerror(host_error);
   }

@@ -152,6 +152,12 @@ std::wstring WideFromHostPath(std::string_view path) {
   return wide;
 }
 
+std::wstring WideFromHostName(std::string_view name) {
+  std::wstring wide;
+  AppendPart(name, &wide);
+  return wide;
+}
+
 std::string HostPathFromWide(std::wstring_view path) {
   std::string host;
   std::size_t start = 0;

@@ -22,6 +22,10 @@ namespace zent {
 // drive alone ("C:") is the root of that drive.
 std::wstring WideFromHostPath(std::string_view path);
 
+// The UTF-16 form of one name, or of any text the programs hand to the
+// system (an argument), by the rule for one part of a path.
+std::wstring WideFromHostName(std::string_view name);
+
 // The host form of a name or path from the file system; '\' becomes '/'.
 std::string HostPathFromWide(std::wstring_view path);
 

@@ -56,6 +56,9 @@ int ErrnoFromWin32(unsigned long error) {
       return EINTR;
     case ERROR_INVALID_HANDLE:
       return EBADF;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+      return EOPNOTSUPP;
     default:
       return EIO;
   }

@@ -83,6 +83,49 @@ class WindowsWriteHandle : public WriteHandle {
   HANDLE handle_;
 };
 
+// A file in the temporary directory that Windows deletes when its one
+// handle is closed, by the process or by its end, however it ends.
+class WindowsScratchHandle : public ScratchHandle {
+ public:
+  explicit WindowsScratchHandle(HANDLE handle) : handle_(handle) {}
+  ~WindowsScratchHandle() override { CloseHandle(handle_); }
+  int WriteAt(std::uint64_t offset, const char* data, std::size_t size) override {
+    while (size > 0) {
+      OVERLAPPED place = At(offset);
+      DWORD n = 0;
+      const DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+      if (!WriteFile(handle_, data, ask, &n, &place)) return LastErrno();
+      if (n == 0) return ENOSPC;
+      data += n;
+      size -= n;
+      offset += n;
+    }
+    return 0;
+  }
+  int ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    while (size > 0) {
+      OVERLAPPED place = At(offset);
+      DWORD n = 0;
+      const DWORD ask = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+      if (!ReadFile(handle_, buffer, ask, &n, &place)) return LastErrno();
+      if (n == 0) return EIO;  // past the end: never written
+      buffer += n;
+      size -= n;
+      offset += n;
+    }
+    return 0;
+  }
+
+ private:
+  static OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return place;
+  }
+  HANDLE handle_;
+};
+
 // Windows counts time in 100 ns steps from 1601.
 std::int64_t Nanoseconds(LARGE_INTEGER t) { return static_cast<std::int64_t>(t.QuadPart) * 100; }
 
@@ -93,6 +136,18 @@ int RegularFileError(const std::wstring& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
   return 0;
+}
+
+// True when another program holds `path` open without letting it be
+// removed or replaced.
+bool InUse(const std::wstring& path) {
+  HANDLE handle = CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 int KeepIfDisk(HANDLE handle) {
@@ -155,10 +210,15 @@ class WindowsDisk : public Disk {
     const std::wstring wide_from = LongPath(from);
     const std::wstring wide_to = LongPath(to);
     if (wide_from.empty() || wide_to.empty()) return EPERM;
-    return MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : LastErrno();
+    if (MoveFileExW(wide_from.c_str(), wide_to.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    // A file that another program holds open without sharing its removal is
+    // "access denied" here too: asked for once more, it says which it is.
+    if (error == ERROR_ACCESS_DENIED && InUse(wide_to)) return ETXTBSY;
+    return ErrnoFromWin32(error);
   }
   int Stat(const std::string& path, EntryInfo* info) override {
     const std::wstring wide = LongPath(path);
@@ -187,6 +247,25 @@ class WindowsDisk : public Disk {
         static_cast<std::int64_t>(static_cast<std::uint64_t>(by_handle.nFileSizeHigh) << 32 |
                                   by_handle.nFileSizeLow),
         Nanoseconds(basic.LastWriteTime), Nanoseconds(basic.ChangeTime)};
+    return 0;
+  }
+  int CreateScratch(std::unique_ptr<ScratchHandle>* out) override {
+    wchar_t directory[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+    if (length == 0 || length > MAX_PATH) return LastErrno();
+    wchar_t path[MAX_PATH + 1];
+    if (GetTempFileNameW(directory, L"zen", 0, path) == 0) return LastErrno();
+    // GetTempFileNameW made the file; it is opened again to be deleted on
+    // close, which only a handle asked for so can do.
+    HANDLE handle = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                TRUNCATE_EXISTING,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      const int error = LastErrno();
+      DeleteFileW(path);
+      return error;
+    }
+    *out = std::make_unique<WindowsScratchHandle>(handle);
     return 0;
   }
   int List(const std::string& directory, std::vector<std::string>* names) override {

@@ -1,72 +1,90 @@
 #include "tests/support/scratch.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "tests/support/in_process.h"
+#ifdef _WIN32
+#include "platform/windows/wide_path.h"
+#endif
 
 namespace zent::testing {
 
 namespace fs = std::filesystem;
 
+// Paths as the programs take them: on Windows by the programs' own rule
+// (wide_path.h), not the ANSI code page that std::filesystem would use.
+#ifdef _WIN32
+constexpr const char* kProgramSuffix = ".exe";
+fs::path PathFrom(std::string_view host) { return fs::path(WideFromHostPath(host)); }
+std::string HostFrom(const fs::path& path) { return HostPathFromWide(path.wstring()); }
+#else
+constexpr const char* kProgramSuffix = "";
+fs::path PathFrom(std::string_view host) { return fs::path(std::string(host)); }
+std::string HostFrom(const fs::path& path) { return path.string(); }
+#endif
+
 ScratchDir::ScratchDir() {
-  std::string pattern = (fs::temp_directory_path() / "zent-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A new directory of a random name, made by this process alone (as
+  // mkdtemp makes it, on every host).
+  static std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path path = fs::temp_directory_path() / ("zent-test-" + std::to_string(random()));
+    std::error_code error;
+    if (fs::create_directory(path, error)) {
+      path_ = HostFrom(path);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch directory");
 }
 
 ScratchDir::~ScratchDir() {
   std::error_code ignored;
   // Read-only files and directories left by a test must not stop the clean-up.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+  for (auto it = fs::recursive_directory_iterator(PathFrom(path_), ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
-  fs::remove_all(path_, ignored);
+  fs::remove_all(PathFrom(path_), ignored);
 }
 
 std::string ScratchDir::PathOf(std::string_view relative) const {
-  return (fs::path(path_) / fs::path(std::string(relative))).string();
+  return HostFrom(PathFrom(path_) / PathFrom(relative));
 }
 
 void ScratchDir::Write(std::string_view relative, std::string_view bytes) const {
-  fs::path p = PathOf(relative);
+  fs::path p = PathFrom(PathOf(relative));
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + p.string());
+  if (!out) throw std::runtime_error("cannot write " + HostFrom(p));
 }
 
 std::string ScratchDir::Read(std::string_view relative) const {
-  std::ifstream in(PathOf(relative), std::ios::binary);
+  std::ifstream in(PathFrom(PathOf(relative)), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
 bool ScratchDir::Exists(std::string_view relative) const {
-  return fs::exists(fs::symlink_status(PathOf(relative)));
+  return fs::exists(fs::symlink_status(PathFrom(PathOf(relative))));
 }
 
 void ScratchDir::MakeDirectory(std::string_view relative) const {
-  fs::create_directories(PathOf(relative));
+  fs::create_directories(PathFrom(PathOf(relative)));
 }
 
 std::vector<std::string> ScratchDir::List(std::string_view relative) const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(PathOf(relative))) {
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(PathFrom(PathOf(relative)))) {
+    names.push_back(HostFrom(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -78,63 +96,8 @@ void ScratchDir::WriteConfig(std::string_view menu_path, std::size_t size) const
 
 std::string ProgramPath(const std::string& name) {
   const char* bin = std::getenv("ZENT_BIN");
-  return fs::absolute(fs::path(bin != nullptr ? bin : ZENT_BIN_DIR) / name).string();
-}
-
-RunResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& directory,
-                     const std::map<std::string, std::string>& extra_env) {
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int out[2];
-  int err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-    int null_in = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_in, 0);
-    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
-    for (const auto& [key, value] : extra_env) ::setenv(key.c_str(), value.c_str(), 1);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  RunResult result;
-  // Both pipes are read as they fill, so that neither can block the program.
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* into[2] = {&result.output, &result.errors};
-  char buffer[4096];
-  int open_pipes = 2;
-  while (open_pipes > 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open_pipes;
-        continue;
-      }
-      into[i]->append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return HostFrom(fs::absolute(PathFrom(bin != nullptr ? bin : ZENT_BIN_DIR) /
+                               PathFrom(name + kProgramSuffix)));
 }
 
 RunResult RunProgramIn(const std::string& name, const std::string& directory,
@@ -142,100 +105,8 @@ RunResult RunProgramIn(const std::string& name, const std::string& directory,
   return RunProcess(ProgramPath(name), {}, directory, extra_env);
 }
 
-RunningProgram::RunningProgram(const std::string& name, const std::string& directory,
-                               const std::function<void()>& in_child) {
-  const std::string program = ProgramPath(name);
-  int out[2];
-  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-  pid_ = ::fork();
-  if (pid_ < 0) throw std::runtime_error("fork failed");
-  if (pid_ == 0) {
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    int null_in = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_in, 0);
-    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
-    if (in_child) in_child();
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  output_fd_ = out[0];
-  ::fcntl(output_fd_, F_SETFL, O_NONBLOCK);
-}
-
-RunningProgram::~RunningProgram() {
-  if (!ended_) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  if (output_fd_ >= 0) ::close(output_fd_);
-}
-
-void RunningProgram::Signal(int signal_number) const { ::kill(pid_, signal_number); }
-
-void RunningProgram::Drain(bool block) {
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(output_fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      output_.append(buffer, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN && block) {
-      ::usleep(200);
-      continue;
-    }
-    return;
-  }
-}
-
-bool RunningProgram::WaitForOutput(std::string_view text) {
-  for (int polls = 0; polls < 300000; ++polls) {
-    if (output_.find(text) != std::string::npos) return true;
-    char buffer[4096];
-    ssize_t n = ::read(output_fd_, buffer, sizeof buffer);
-    if (n > 0) {
-      output_.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      return output_.find(text) != std::string::npos;
-    } else {
-      ::usleep(200);
-    }
-  }
-  return false;
-}
-
-RunResult RunningProgram::Wait() {
-  RunResult result;
-  int status = 0;
-  for (int polls = 0; !ended_; ++polls) {
-    Drain(false);
-    pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      ended_ = true;
-    } else if (polls > 300000) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      ended_ = true;
-      result.exit_code = -2;
-    } else {
-      ::usleep(200);
-    }
-  }
-  Drain(false);
-  if (result.exit_code != -2) {
-    end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  result.output = output_;
-  return result;
-}
-
 std::string SourcePath(std::string_view relative) {
-  return (fs::path(ZENT_SOURCE_DIR) / fs::path(std::string(relative))).string();
+  return HostFrom(PathFrom(ZENT_SOURCE_DIR) / PathFrom(relative));
 }
 
 std::vector<std::string> ScreenRows(std::string_view output) {

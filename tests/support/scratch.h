@@ -86,7 +86,9 @@ class RunningProgram {
  private:
   void Drain(bool block);
   int pid_ = -1;
-  int output_fd_ = -1;
+  int output_fd_ = -1;       // POSIX: the read end of the output pipe
+  void* process_ = nullptr;  // Windows: the process and the pipe's read end
+  void* output_pipe_ = nullptr;
   int end_signal_ = 0;
   bool ended_ = false;
   std::string output_;
