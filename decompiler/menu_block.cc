@@ -33,8 +33,35 @@ char* EndLine(char* at) {
   return at + 2;
 }
 
-char* PutNumber(char* at, std::uint8_t value) { return Put(at, ByteDecimalText(value)); }
-char* PutNumber(char* at, std::int16_t value) { return Put(at, DecimalText(value).view()); }
+// The decimal texts of 0 .. 999, four bytes each so that one is put by a
+// single store of four bytes: the room of a group holds the spare ones,
+// which the next piece overwrites.
+struct SmallNumberTexts {
+  char text[1000][4];
+  std::uint8_t size[1000];
+};
+constexpr SmallNumberTexts kSmallNumberTexts = [] {
+  SmallNumberTexts texts{};
+  for (unsigned value = 0; value < 1000; ++value) {
+    const char digits[3] = {static_cast<char>('0' + value / 100),
+                            static_cast<char>('0' + value / 10 % 10),
+                            static_cast<char>('0' + value % 10)};
+    const unsigned skip = value >= 100 ? 0 : value >= 10 ? 1 : 2;
+    for (unsigned k = skip; k < 3; ++k) texts.text[value][k - skip] = digits[k];
+    texts.size[value] = static_cast<std::uint8_t>(3 - skip);
+  }
+  return texts;
+}();
+
+char* PutNumber(char* at, unsigned value) {
+  std::memcpy(at, kSmallNumberTexts.text[value], 4);
+  return at + kSmallNumberTexts.size[value];
+}
+char* PutNumber(char* at, std::uint8_t value) { return PutNumber(at, unsigned{value}); }
+char* PutNumber(char* at, std::int16_t value) {
+  if (value >= 0 && value < 1000) return PutNumber(at, static_cast<unsigned>(value));
+  return Put(at, DecimalText(value).view());
+}
 
 // `field` with its first '@' doubled, no longer than `capacity`: rare, so
 // kept out of the writers' way.
