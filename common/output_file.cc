@@ -82,26 +82,43 @@ OutputFile::~OutputFile() {
   ForgetTemporaryFile(break_slot_);
 }
 
-void OutputFile::Flush(Where where) {
-  if (buffer_.empty()) return;
+int OutputFile::WriteOut(std::string_view bytes, Where where) {
   StartInPlace(where);
   flushed_ = true;
-  int error = handle_->Write(buffer_.data(), buffer_.size());
-  if (error == 0 && earlier_) earlier_->Compare(buffer_);
+  int error = handle_->Write(bytes.data(), bytes.size());
+  if (error == 0 && earlier_) earlier_->Compare(bytes);
+  return error;
+}
+
+void OutputFile::Flush(Where where) {
+  if (buffer_.empty()) return;
+  int error = WriteOut(buffer_, where);
   buffer_.clear();
   if (error != 0) FailFileOperation(error, path_, "cannot write", where);
 }
 
 void OutputFile::Write(std::string_view bytes, Where where) {
   CheckBreak();
+  // A piece as large as the buffer goes out as it is, not copied first: the
+  // writes are the same ones the buffer would have made.
+  if (buffer_.empty() && bytes.size() >= kFileBufferSize) {
+    if (int error = WriteOut(bytes, where); error != 0) {
+      FailFileOperation(error, path_, "cannot write", where);
+    }
+    return;
+  }
+  // The buffer is taken whole at once rather than grown a record at a time.
+  if (buffer_.capacity() < kFileBufferSize) buffer_.reserve(kFileBufferSize);
   buffer_.append(bytes);
   if (buffer_.size() >= kFileBufferSize) Flush(where);
 }
 
 void OutputFile::WriteLine(std::string_view line, Where where) {
-  Write(line, where);
-  // Write("\r\n") without measuring the C string.
+  // Write(line) and Write("\r\n") in one step: a compile writes every line
+  // of MENUS.DAT through here.
   CheckBreak();
+  if (buffer_.capacity() < kFileBufferSize) buffer_.reserve(kFileBufferSize);
+  buffer_.append(line);
   buffer_.append("\r\n", 2);
   if (buffer_.size() >= kFileBufferSize) Flush(where);
 }

@@ -73,6 +73,9 @@ class OutputFile {
 
  private:
   void Flush(Where where);
+  // `bytes` to the handle and to the comparison with the earlier file; the
+  // error of the write (0: none).
+  int WriteOut(std::string_view bytes, Where where);
   void CreateAnew(const std::optional<EntryInfo>& replaced, Where where);
   // Before the first write to a file written in place: the backup, then
   // emptying it. `whole`: the buffer holds all of the new content.

@@ -6,6 +6,7 @@
 #define ZENT_COMMON_SHORT_STRING_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,18 @@ class ShortString {
   ShortString(const ShortString<M>& other) : ShortString(other.view()) {}  // NOLINT
 
   ShortString& operator=(std::string_view text) {
-    text_.assign(text.substr(0, N));
+    // Copied in place of a general assign, which costs several times the
+    // copy for texts this short (records are decoded by the hundred
+    // thousand). `text` may lie in this string itself: then it is no longer
+    // than the string and is moved before the length changes.
+    const std::size_t n = text.size() < N ? text.size() : N;
+    if (n <= text_.size()) {
+      if (n != 0) std::memmove(text_.data(), text.data(), n);
+      text_.resize(n);
+    } else {
+      text_.resize(n);
+      std::memcpy(text_.data(), text.data(), n);
+    }
     return *this;
   }
   ShortString& operator=(const std::string& text) { return *this = std::string_view(text); }

@@ -1,7 +1,9 @@
 #include "decompiler/menu_block.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/decimal_text.h"
 #include "common/flag_set.h"
@@ -11,16 +13,78 @@
 namespace zent {
 namespace {
 
-DecimalText Number(std::int16_t value) { return DecimalText(value); }
-std::string_view Number(std::uint8_t value) { return ByteDecimalText(value); }
+// The writers below put their lines straight into room made for the longest
+// group they can write, so that a line costs its copies and nothing else.
+
+template <std::size_t N>
+char* Put(char* at, const char (&literal)[N]) {
+  std::memcpy(at, literal, N - 1);
+  return at + N - 1;
+}
+
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* EndLine(char* at) {
+  at[0] = '\r';
+  at[1] = '\n';
+  return at + 2;
+}
+
+// The decimal texts of 0 .. 999, four bytes each so that one is put by a
+// single store of four bytes: the room of a group holds the spare ones,
+// which the next piece overwrites.
+struct SmallNumberTexts {
+  char text[1000][4];
+  std::uint8_t size[1000];
+};
+constexpr SmallNumberTexts kSmallNumberTexts = [] {
+  SmallNumberTexts texts{};
+  for (unsigned value = 0; value < 1000; ++value) {
+    const char digits[3] = {static_cast<char>('0' + value / 100),
+                            static_cast<char>('0' + value / 10 % 10),
+                            static_cast<char>('0' + value % 10)};
+    const unsigned skip = value >= 100 ? 0 : value >= 10 ? 1 : 2;
+    for (unsigned k = skip; k < 3; ++k) texts.text[value][k - skip] = digits[k];
+    texts.size[value] = static_cast<std::uint8_t>(3 - skip);
+  }
+  return texts;
+}();
+
+char* PutNumber(char* at, unsigned value) {
+  std::memcpy(at, kSmallNumberTexts.text[value], 4);
+  return at + kSmallNumberTexts.size[value];
+}
+char* PutNumber(char* at, std::uint8_t value) { return PutNumber(at, unsigned{value}); }
+char* PutNumber(char* at, std::int16_t value) {
+  if (value >= 0 && value < 1000) return PutNumber(at, static_cast<unsigned>(value));
+  return Put(at, DecimalText(value).view());
+}
+
+// `field` with its first '@' doubled, no longer than `capacity`: rare, so
+// kept out of the writers' way.
+[[gnu::noinline]] char* PutWithEscape(char* at, std::string_view field, std::size_t capacity) {
+  return Put(at, std::string_view(EscapeFirstAt(field, capacity)));
+}
 
 // `field` as it is written: itself when it holds no '@', else its escaped
-// form, kept in `spare`.
-std::string_view Escaped(std::string_view field, std::size_t capacity, std::string& spare) {
-  if (!Contains(field, "@")) return field;
-  spare = EscapeFirstAt(field, capacity);
-  return spare;
+// form, which is no longer than `capacity`.
+inline char* PutEscaped(char* at, std::string_view field, std::size_t capacity) {
+  if (std::memchr(field.data(), '@', field.size()) == nullptr) return Put(at, field);
+  return PutWithEscape(at, field, capacity);
 }
+
+// The longest texts of the fields: a signed 16-bit number, a byte.
+constexpr std::size_t kMaxSecLength = 6;
+constexpr std::size_t kMaxByteLength = 3;
+constexpr std::size_t kLineEnd = 2;
+constexpr std::size_t kFlagLineLength = 46;
+constexpr std::size_t kMaxItemLength =
+    (5 + kMaxByteLength + kLineEnd) + (5 + kMaxTextLength + kLineEnd) +
+    (5 + kMaxDataLength + kLineEnd) + (5 + kMaxSecLength + kLineEnd) + (5 + 2 + kLineEnd) +
+    2 * (5 + kMaxByteLength + kLineEnd) + (kFlagLineLength + kLineEnd) + kLineEnd;
 
 }  // namespace
 
@@ -33,40 +97,43 @@ void BlockText::Grow(std::size_t length) {
 }
 
 void AppendHeader(BlockText& block, std::string_view name, const MenuRecord& header) {
-  std::string spare;
-  block.Line("MENU: ", name);
-  block.Line("Text=", Escaped(header.Text, kMaxTextLength, spare));
-  block.Line(" HiF=", Number(header.Type));
-  block.Line(" HiB=", Number(header.Sec));
-  block.Line("  Fg=", Number(header.Fg));
-  block.Line("  Bg=", Number(header.Bg));
-  block.Line();
-  block.Line("; *** START OF MENU ", name, " ***");
+  const std::size_t most =
+      2 * name.size() + 6 + 5 + kMaxTextLength + 4 * (5 + kMaxSecLength) + 20 + 4 + 8 * kLineEnd;
+  char* at = block.Room(most);
+  at = EndLine(Put(Put(at, "MENU: "), name));
+  at = EndLine(PutEscaped(Put(at, "Text="), header.Text, kMaxTextLength));
+  at = EndLine(PutNumber(Put(at, " HiF="), header.Type));
+  at = EndLine(PutNumber(Put(at, " HiB="), header.Sec));
+  at = EndLine(PutNumber(Put(at, "  Fg="), header.Fg));
+  at = EndLine(PutNumber(Put(at, "  Bg="), header.Bg));
+  at = EndLine(at);
+  at = EndLine(Put(Put(Put(at, "; *** START OF MENU "), name), " ***"));
+  block.Commit(at);
 }
 
 void AppendItem(BlockText& block, const MenuRecord& item) {
+  char* at = block.Room(kMaxItemLength);
   if (item.Type == 0 && item.Text.empty()) {
-    block.Line("TYPE=0");
-    block.Line();
+    block.Commit(EndLine(EndLine(Put(at, "TYPE=0"))));
     return;
   }
-  std::string spare;
-  block.Line("TYPE=", Number(item.Type));
-  block.Line("Text=", Escaped(item.Text, kMaxTextLength, spare));
-  if (item.Type != 0) block.Line("Data=", Escaped(item.Data, kMaxDataLength, spare));
-  block.Line(" Sec=", Number(item.Sec));
+  at = EndLine(PutNumber(Put(at, "TYPE="), item.Type));
+  at = EndLine(PutEscaped(Put(at, "Text="), item.Text, kMaxTextLength));
+  if (item.Type != 0) at = EndLine(PutEscaped(Put(at, "Data="), item.Data, kMaxDataLength));
+  at = EndLine(PutNumber(Put(at, " Sec="), item.Sec));
   if (item.Type != 0) {
-    if (item.Key == '@') {
-      block.Line(" Key=@@");
-    } else {
-      block.Line(" Key=", std::string_view(&item.Key, 1));
-    }
+    at = Put(at, " Key=");
+    *at++ = item.Key;
+    if (item.Key == '@') *at++ = '@';
+    at = EndLine(at);
   }
-  block.Line("  Fg=", Number(item.Fg));
-  block.Line("  Bg=", Number(item.Bg));
-  block.Line("   A=", FlagSetText(item.Flags[0]), " B=", FlagSetText(item.Flags[1]),
-             " C=", FlagSetText(item.Flags[2]), " D=", FlagSetText(item.Flags[3]));
-  block.Line();
+  at = EndLine(PutNumber(Put(at, "  Fg="), item.Fg));
+  at = EndLine(PutNumber(Put(at, "  Bg="), item.Bg));
+  at = Put(Put(at, "   A="), FlagSetText(item.Flags[0]));
+  at = Put(Put(at, " B="), FlagSetText(item.Flags[1]));
+  at = Put(Put(at, " C="), FlagSetText(item.Flags[2]));
+  at = EndLine(Put(Put(at, " D="), FlagSetText(item.Flags[3])));
+  block.Commit(EndLine(at));
 }
 
 void AppendClosing(BlockText& block, std::string_view name) {

@@ -27,6 +27,14 @@ class BlockText {
   void Clear() { size_ = 0; }
   std::string_view view() const { return std::string_view(data_.get(), size_); }
 
+  // Room for `length` more bytes: where they go. Commit(end) then keeps
+  // what was written up to `end`.
+  char* Room(std::size_t length) {
+    if (capacity_ - size_ < length) Grow(length);
+    return data_.get() + size_;
+  }
+  void Commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+
   // Appends one line made of `pieces` (texts) and its CR LF.
   template <typename... Pieces>
   void Line(const Pieces&... pieces) {

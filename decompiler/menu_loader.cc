@@ -25,7 +25,7 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {
 }
 
 void MenuLinkName(const MenuRecord& item, std::string& name) {
-  if (Contains(item.Data, "@")) {
+  if (item.Data.view().find('@') != std::string_view::npos) {
     name = EscapeFirstAt(item.Data, kMaxDataLength);
   } else {
     name.assign(item.Data.view());
