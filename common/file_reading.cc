@@ -69,18 +69,6 @@ void InputFile::Fill(Where where) {
   at_end_ = got == 0;
 }
 
-int InputFile::Peek(Where where) {
-  if (position_ >= filled_ && !at_end_) Fill(where);
-  if (position_ >= filled_) return -1;
-  return static_cast<unsigned char>(buffer_[position_]);
-}
-
-int InputFile::Get(Where where) {
-  int c = Peek(where);
-  if (c >= 0) ++position_;
-  return c;
-}
-
 std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
   std::size_t taken = 0;
   while (taken < size && Peek(where) >= 0) {
@@ -90,11 +78,6 @@ std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
     taken += n;
   }
   return taken;
-}
-
-std::string_view InputFile::Ahead(Where where) {
-  if (position_ >= filled_ && !at_end_) Fill(where);
-  return std::string_view(buffer_.get() + position_, filled_ - position_);
 }
 
 void InputFile::Close(Where where) {

@@ -33,13 +33,25 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // The next byte without taking it; -1 at the physical end.
-  int Peek(Where where);
-  int Get(Where where);
+  // Defined here: the readers of text ask for every line end.
+  int Peek(Where where) {
+    if (position_ >= filled_ && !at_end_) Fill(where);
+    if (position_ >= filled_) return -1;
+    return static_cast<unsigned char>(buffer_[position_]);
+  }
+  int Get(Where where) {
+    const int c = Peek(where);
+    if (c >= 0) ++position_;
+    return c;
+  }
   // Takes up to `size` bytes; fewer only at the physical end.
   std::size_t Take(char* out, std::size_t size, Where where);
   // The bytes read ahead and not yet taken (read first when there are none);
   // empty at the physical end. Skip takes `count` of them.
-  std::string_view Ahead(Where where);
+  std::string_view Ahead(Where where) {
+    if (position_ >= filled_ && !at_end_) Fill(where);
+    return std::string_view(buffer_.get() + position_, filled_ - position_);
+  }
   void Skip(std::size_t count) { position_ += count; }
   void Close(Where where);
   const std::string& path() const { return path_; }

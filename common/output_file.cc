@@ -107,14 +107,18 @@ void OutputFile::Write(std::string_view bytes, Where where) {
     }
     return;
   }
+  // The buffer is taken whole at once rather than grown a record at a time.
+  if (buffer_.capacity() < kFileBufferSize) buffer_.reserve(kFileBufferSize);
   buffer_.append(bytes);
   if (buffer_.size() >= kFileBufferSize) Flush(where);
 }
 
 void OutputFile::WriteLine(std::string_view line, Where where) {
-  Write(line, where);
-  // Write("\r\n") without measuring the C string.
+  // Write(line) and Write("\r\n") in one step: a compile writes every line
+  // of MENUS.DAT through here.
   CheckBreak();
+  if (buffer_.capacity() < kFileBufferSize) buffer_.reserve(kFileBufferSize);
+  buffer_.append(line);
   buffer_.append("\r\n", 2);
   if (buffer_.size() >= kFileBufferSize) Flush(where);
 }

@@ -193,7 +193,11 @@ void ClearLines(LineBuffer& buffer) {
 
 std::int32_t NextLineOrigin(const OriginLog& origins, OriginCursor& cursor) {
   while (cursor.run < origins.size()) {
-    const OriginRun& run = origins[cursor.run];
+    if (!cursor.loaded) {
+      cursor.current = origins[cursor.run];
+      cursor.loaded = true;
+    }
+    const OriginRun& run = cursor.current;
     if (cursor.line_in_run < run.source_lines && cursor.given < run.lines_each) {
       const std::int32_t origin = cursor.first_line + static_cast<std::int32_t>(cursor.line_in_run);
       if (++cursor.given == run.lines_each) {
@@ -204,6 +208,7 @@ std::int32_t NextLineOrigin(const OriginLog& origins, OriginCursor& cursor) {
     }
     cursor.first_line += static_cast<std::int32_t>(run.source_lines);
     ++cursor.run;
+    cursor.loaded = false;
     cursor.line_in_run = 0;
     cursor.given = 0;
   }

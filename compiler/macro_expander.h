@@ -117,11 +117,15 @@ struct OriginRunCodec {
 using OriginLog = ScratchLog<OriginRun, OriginRunCodec>;
 
 // Where a reader of MENUS.DAT stands in MenusDatOrigins.
+// The origins are complete before a cursor reads them.
 struct OriginCursor {
   std::size_t run = 0;
   std::uint32_t line_in_run = 0;
   std::uint32_t given = 0;      // MENUS.DAT lines already given for that line
   std::int32_t first_line = 1;  // MENUS.ZNT number of the run's first line
+  // The run `run` as read from the log, once per run.
+  OriginRun current;
+  bool loaded = false;
 };
 
 struct CompileRun;
