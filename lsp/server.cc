@@ -1,5 +1,6 @@
 #include "lsp/server.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -21,8 +22,10 @@
 #include "lsp/features.h"
 #include "lsp/framing.h"
 #include "platform/console.h"
+#include "platform/host_error.h"
 #include "platform/process_memory.h"
 #include "platform/standard_streams.h"
+#include "platform/terminal.h"
 
 namespace zent::lsp {
 
@@ -545,8 +548,17 @@ int Server::Finish() {
 
 int RunLanguageServer(ServerOptions options) {
   ReturnLargeBlocksWhenFreed();
-  Server server([](const std::string& body) { WriteStandardOutput(FramedMessage(body)); }, options,
-                HostDisk());
+  // The first failed write to the client: the server then ends as every
+  // mode does on a closed standard output.
+  std::atomic<int> write_error = 0;
+  Server server(
+      [&](const std::string& body) {
+        if (write_error != 0) return;
+        if (const int error = WriteStandardOutput(FramedMessage(body)); error != 0) {
+          write_error = error;
+        }
+      },
+      options, HostDisk());
   MessageReader reader([](char* buffer, std::size_t size) {
     std::size_t got = 0;
     return ReadStandardInput(buffer, size, &got) == 0 ? got : 0;
@@ -559,9 +571,14 @@ int RunLanguageServer(ServerOptions options) {
       server.BadFrame();
       continue;
     }
-    if (!server.Handle(body)) break;
+    if (!server.Handle(body) || write_error != 0) break;
   }
-  return server.Finish();
+  const int exit_code = server.Finish();
+  if (write_error != 0) {
+    ReportOutputWriteError("zent", write_error);
+    return kWriteFault;
+  }
+  return exit_code;
 }
 
 }  // namespace zent::lsp

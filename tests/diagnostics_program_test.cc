@@ -28,13 +28,16 @@ struct ClosedOutputRun {
 
 // Runs `program` with `arguments` in `directory`, its standard output a pipe
 // whose reading end is closed before it starts: every write to it fails
-// with EPIPE.
+// with EPIPE. Standard input holds `input` (a few KB at most).
 ClosedOutputRun RunWithClosedOutput(const std::string& program,
                                     const std::vector<std::string>& arguments,
-                                    const std::string& directory) {
+                                    const std::string& directory, const std::string& input = "") {
   const std::string path = ProgramPath(program);
   int errors[2];
-  if (::pipe(errors) != 0) return {};
+  int in[2];
+  if (::pipe(errors) != 0 || ::pipe(in) != 0) return {};
+  if (::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
+  ::close(in[1]);
   const pid_t pid = ::fork();
   if (pid == 0) {
     int out[2];
@@ -42,7 +45,7 @@ ClosedOutputRun RunWithClosedOutput(const std::string& program,
     ::close(out[0]);
     ::dup2(out[1], 1);
     ::dup2(errors[1], 2);
-    ::dup2(::open("/dev/null", O_RDONLY), 0);
+    ::dup2(in[0], 0);
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv = {const_cast<char*>(path.c_str())};
@@ -53,6 +56,7 @@ ClosedOutputRun RunWithClosedOutput(const std::string& program,
     ::_exit(127);
   }
   ::close(errors[1]);
+  ::close(in[0]);
   ClosedOutputRun run;
   char buffer[4096];
   for (ssize_t n; (n = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
@@ -73,20 +77,27 @@ TEST(DiagnosticsProgramTest, ClosedStandardOutputIsAWriteFaultWithOneLineInEvery
   dir.Write("MACROS.ZNT", "");
   dir.Write("MENUS.ZNT", DosLines({"MENU:TOP", "TEXT=Main", "TYPE=1", "KEY=S", "DATA=SUB",
                                    "TEXT=Sub", "ENDMENU", "MENU:SUB", "TEXT=Sub", "ENDMENU"}));
+  // The language server answers its client's first request.
+  const std::string initialize = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})";
+  const std::string request =
+      "Content-Length: " + std::to_string(initialize.size()) + "\r\n\r\n" + initialize;
   const struct {
     const char* program;
     std::vector<std::string> arguments;
+    std::string input;
   } cases[] = {
-      {"zent", {}},
-      {"zent", {"--check"}},
-      {"unzent", {}},
-      {"unzent", {"--graph"}},
-      {"zent", {"--version"}},
-      {"unzent", {"--help"}},
+      {"zent", {}, ""},
+      {"zent", {"--check"}, ""},
+      {"unzent", {}, ""},
+      {"unzent", {"--graph"}, ""},
+      {"zent", {"--version"}, ""},
+      {"unzent", {"--help"}, ""},
+      {"zent", {"--lsp"}, request},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + (c.arguments.empty() ? "" : " " + c.arguments[0]));
-    const ClosedOutputRun run = RunWithClosedOutput(c.program, c.arguments, dir.path());
+    const ClosedOutputRun run = RunWithClosedOutput(c.program, c.arguments, dir.path(), c.input);
+    if (run.errors.find("built without the language server") != std::string::npos) continue;
     EXPECT_EQ(run.exit_code, 101) << run.errors;
     const std::string line =
         std::string(c.program) + ": standard output: write error: Broken pipe\n";
