@@ -7,6 +7,7 @@
 #include "common/ascii_case.h"
 #include "common/failure.h"
 #include "common/text_utils.h"
+#include "platform/working_directory.h"
 
 #ifndef ZENT_VERSION
 #define ZENT_VERSION "0.0.0"
@@ -166,7 +167,7 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
         }
         // Each further relative -C is taken from the one before, as make and
         // git take it.
-        if (result.directory.empty() || value[0] == '/') {
+        if (result.directory.empty() || IsAbsoluteHostPath(value)) {
           result.directory = value;
         } else {
           result.directory += "/" + value;

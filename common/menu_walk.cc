@@ -19,6 +19,9 @@ struct MetNames {
   std::string text;
   std::vector<std::uint32_t> ends;
   std::vector<NameState> states;
+  // The hash of each name, compared before the name itself: a probe that
+  // passes names of the same length costs no comparison of their bytes.
+  std::vector<std::uint32_t> hashes;
   std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(64, 0);
 
   std::string_view Name(std::uint32_t k) const {
@@ -28,28 +31,31 @@ struct MetNames {
 
   // FNV-1a: menu names are short, and a general string hash costs more
   // than the rest of a lookup.
-  std::size_t SlotOf(std::string_view name) const {
+  static std::uint32_t HashOf(std::string_view name) {
     std::uint32_t hash = 2166136261u;
     for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash & (slots.size() - 1);
+    return hash;
   }
 
   void Place(std::uint32_t k) {
-    std::size_t slot = SlotOf(Name(k));
+    std::size_t slot = hashes[k] & (slots.size() - 1);
     while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
     slots[slot] = k + 1;
   }
 
   // The number of `name`, which is added when it is new.
   std::uint32_t Intern(std::string_view name) {
-    std::size_t slot = SlotOf(name);
+    const std::uint32_t hash = HashOf(name);
+    std::size_t slot = hash & (slots.size() - 1);
     for (; slots[slot] != 0; slot = (slot + 1) & (slots.size() - 1)) {
-      if (Name(slots[slot] - 1) == name) return slots[slot] - 1;
+      const std::uint32_t k = slots[slot] - 1;
+      if (hashes[k] == hash && Name(k) == name) return k;
     }
     const auto k = static_cast<std::uint32_t>(ends.size());
     text.append(name);
     ends.push_back(static_cast<std::uint32_t>(text.size()));
     states.push_back(NameState::kMet);
+    hashes.push_back(hash);
     if (ends.size() * 4 > slots.size() * 3) {
       slots.assign(slots.size() * 2, 0);
       for (std::uint32_t j = 0; j <= k; ++j) Place(j);

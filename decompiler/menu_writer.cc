@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "common/dos_names.h"
+#include "common/file_checks.h"
 #include "common/host.h"
 #include "common/menu_walk.h"
 #include "common/text_utils.h"
@@ -24,7 +25,7 @@ void ShowProgress(const DecompileRun& run, std::string_view name) {
 struct Writer {
   DecompileRun& run;
   OutputFile& out;
-  BlockText block;  // the lines of the menu being written
+  BlockText block;  // the lines of the menus not yet written out
   // A menu that was not written keeps why, to say it again at the next
   // reference without a new lookup.
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
@@ -42,20 +43,26 @@ struct Writer {
     // Nothing of this menu is in the table; what is there belongs to another.
     if (run.record_count == 0) return Skip(name, kEmptyMenuEnding);
     ShowProgress(run, name);
-    block.Clear();
     AppendHeader(block, name, run.menu_table[0]);
     for (int i = 1; i < run.record_count; ++i) {
       AppendItem(block, run.menu_table[static_cast<std::size_t>(i)]);
     }
     AppendClosing(block, name);
+    run.written.Add(name);
+    // Menus are gathered into pieces of the file's buffer size, written out
+    // as they are rather than copied into the buffer.
+    if (block.view().size() >= kFileBufferSize) WriteBlock();
+    return true;
+  }
+
+  void WriteBlock() {
     // With --utf8 MENUS.ZNT is kept as UTF-8 (utf8_text.h), as zent --utf8 reads it.
     if (run.utf8) {
       out.Write(Cp437TextToUtf8(block.view()));
     } else {
       out.Write(block.view());
     }
-    run.written.Add(name);
-    return true;
+    block.Clear();
   }
 
   void LinksOf(std::string_view name, const MenuLinkSink& link) {
@@ -83,6 +90,7 @@ void WriteMenus(DecompileRun& run, std::string_view start, OutputFile& out) {
                  [&](std::string_view name) {
                    ShowSkipMessage(run, name, writer.skipped.at(std::string(name)));
                  }});
+  writer.WriteBlock();
 }
 
 }  // namespace zent

@@ -74,6 +74,8 @@ std::string WorkingDirectory() {
   return PhysicalWorkingDirectory();
 }
 
+bool IsAbsoluteHostPath(std::string_view path) { return !path.empty() && path[0] == '/'; }
+
 std::string HostDriveRoot(char /*letter*/) { return ""; }
 
 }  // namespace zent

@@ -3,6 +3,7 @@
 #define ZENT_PLATFORM_WORKING_DIRECTORY_H_
 
 #include <string>
+#include <string_view>
 
 namespace zent {
 
@@ -13,6 +14,10 @@ int ChangeWorkingDirectory(const std::string& directory);
 // the path by which it was reached (-C, or the shell's PWD), symbolic links
 // kept, while that path still names it; otherwise the host's own path.
 std::string WorkingDirectory();
+
+// True when `path` does not depend on the working directory: "/..." on
+// POSIX; on Windows also "\\...", "C:/..." and "C:\\...".
+bool IsAbsoluteHostPath(std::string_view path);
 
 // The host directory that the DOS drive `letter` names on this host
 // ("C:/"), or "" where it names none: always on POSIX, which has no drive

@@ -11,6 +11,7 @@
 #include "platform/disk.h"
 #include "platform/host_error.h"
 #include "platform/windows/wide_path.h"
+#include "platform/working_directory.h"
 
 namespace zent {
 namespace {
@@ -175,6 +176,15 @@ TEST(WindowsDiskTest, ScratchFileKeepsWhatIsWrittenAtItsOffsets) {
   ASSERT_EQ(scratch->ReadAt(1 << 20, buffer, 3), 0);
   EXPECT_EQ(std::string(buffer, 3), "far");
   EXPECT_NE(scratch->ReadAt((1 << 20) + 3, buffer, 1), 0);  // never written
+}
+
+TEST(WorkingDirectoryTest, AbsolutePathsOfWindows) {
+  for (const char* path : {"C:\\BBS", "c:/bbs", "\\\\server\\share", "/bbs", "\\BBS"}) {
+    EXPECT_TRUE(IsAbsoluteHostPath(path)) << path;
+  }
+  for (const char* path : {"", "BBS", "C:BBS", "C:", "1:/x", "./BBS"}) {
+    EXPECT_FALSE(IsAbsoluteHostPath(path)) << path;
+  }
 }
 
 TEST(WidePathTest, PartsAreUtf8OrCodePage437) {
