@@ -58,14 +58,17 @@ std::optional<FailureContext> WhyNotWritable(FileSession& files, std::string_vie
   const std::string path = NameForCreate(files, dos_path);
   EntryInfo info;
   const bool exists = TheDisk().Stat(path, &info) == 0;
-  if (exists && !IsReplaceable(info)) return Refusal(info, path, "cannot replace");
+  if (exists) {
+    // A directory that refuses new entries still lets an existing file be
+    // written in place.
+    if (!IsReplaceable(info)) return Refusal(info, path, "cannot replace");
+    return std::nullopt;
+  }
   const std::string directory = DirectoryOf(path);
   EntryInfo place;
   int error = TheDisk().Stat(directory, &place);
   if (error == 0 && !place.is_directory) error = ENOTDIR;
-  // A directory that refuses new entries still lets an existing file be
-  // written in place.
-  if (error == 0 && !exists) error = TheDisk().MayChangeEntries(directory);
+  if (error == 0) error = TheDisk().MayChangeEntries(directory);
   if (error != 0) return FailureContext{ShownPath(path), "cannot create", error, ""};
   return std::nullopt;
 }

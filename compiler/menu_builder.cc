@@ -202,7 +202,8 @@ void StartMenu(CompileRun& run, MenuOutput& output, std::string_view menu_line) 
     return;
   }
   const std::optional<std::string> path = output.MenuFileOf(run, run.MenuFileName);
-  if (path && IsBoardFile(*path, BoardDirectory())) {
+  // The board directory is looked up only for a name that is a board file's.
+  if (path && IsBoardFile(run.MenuFileName, "") && IsBoardFile(*path, BoardDirectory())) {
     refuse("would be written over the board's own file " + run.MenuFileName);
     return;
   }

@@ -40,22 +40,25 @@ bool ReadMenu(DecompileRun& run, std::string_view name) {
   if (!file) return false;
   run.menu_in_table = name;
   int count = 0;
-  char bytes[kMenuRecordSize];
-  while (file->Peek(where) >= 0) {
+  auto next_record = [&]() -> MenuRecord& {
     ++count;
     if (run.menu_table.size() < static_cast<std::size_t>(count)) run.menu_table.emplace_back();
-    // A record that lies whole in the bytes read ahead is decoded where it
-    // is; one that does not is gathered first (the reads are the same).
-    std::string_view record_bytes = file->Ahead(where);
-    if (record_bytes.size() >= sizeof bytes) {
-      record_bytes = record_bytes.substr(0, sizeof bytes);
-      file->Skip(sizeof bytes);
-    } else if (const std::size_t got = file->Take(bytes, sizeof bytes, where); got < sizeof bytes) {
-      ShortRecordFailure(file->path(), sizeof bytes, got, where);
-    } else {
-      record_bytes = std::string_view(bytes, sizeof bytes);
+    return run.menu_table[static_cast<std::size_t>(count - 1)];
+  };
+  for (std::string_view ahead = file->Ahead(where); !ahead.empty(); ahead = file->Ahead(where)) {
+    // The records that lie whole in the bytes read ahead are decoded where
+    // they are; one that does not is gathered first (the reads are the same).
+    std::size_t taken = 0;
+    for (; ahead.size() - taken >= kMenuRecordSize; taken += kMenuRecordSize) {
+      DecodeMenuRecordInto(ahead.substr(taken, kMenuRecordSize), next_record());
     }
-    DecodeMenuRecordInto(record_bytes, run.menu_table[static_cast<std::size_t>(count - 1)]);
+    file->Skip(taken);
+    if (taken != 0) continue;
+    char bytes[kMenuRecordSize];
+    if (const std::size_t got = file->Take(bytes, sizeof bytes, where); got < sizeof bytes) {
+      ShortRecordFailure(file->path(), sizeof bytes, got, where);
+    }
+    DecodeMenuRecordInto(std::string_view(bytes, sizeof bytes), next_record());
   }
   run.record_count = count;
   file->Close(where);
