@@ -79,13 +79,24 @@ HANDLE Start(const std::string& program, const std::vector<std::string>& argumen
   std::wstring environment = EnvironmentWith(extra_env);
   const std::wstring wide_directory = WideFromHostPath(directory);
   PROCESS_INFORMATION info{};
-  const BOOL started = CreateProcessW(
-      nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-      environment.data(), directory.empty() ? nullptr : wide_directory.c_str(), &startup, &info);
+  // Under a heavy load Wine now and then fails to start a process at once;
+  // a few more tries tell that apart from a program that cannot start.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200 * attempt);
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                             directory.empty() ? nullptr : wide_directory.c_str(), &startup, &info);
+    if (!started) error = GetLastError();
+  }
   CloseHandle(out_write);
   if (err_write != nullptr) CloseHandle(err_write);
   CloseHandle(null_in);
-  if (!started) throw std::runtime_error("cannot start " + program);
+  if (!started) {
+    throw std::runtime_error("cannot start " + program + ": Windows error " +
+                             std::to_string(error));
+  }
   CloseHandle(info.hThread);
   *pid = static_cast<int>(info.dwProcessId);
   return info.hProcess;
