@@ -24,8 +24,8 @@ bool LocaleShowsUtf8(const char* lc_all, const char* lc_ctype, const char* lang)
 
 // The glyphs for output to `fd`: ASCII forms on a terminal whose locale
 // (from the environment) does not show UTF-8; UTF-8 otherwise, pipes and
-// files in every locale. A Windows console is switched to UTF-8 for the run
-// and shows UTF-8.
+// files in every locale. A Windows console, which is written in UTF-16,
+// shows the UTF-8 forms.
 Console::Glyphs DetectGlyphs(int fd);
 
 // Writes "PROGRAM: standard output: write error: REASON" on standard error,

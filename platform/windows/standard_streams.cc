@@ -1,13 +1,16 @@
 // The standard streams on Windows: the system's handles behind the C
-// library's descriptors, written with WriteFile, so that no line end is ever
-// turned into CR LF and a console in UTF-8 gets the bytes as they are.
+// library's descriptors, so that no line end is ever turned into CR LF. A
+// pipe or a file gets the bytes as they are (UTF-8, as on POSIX); a console
+// gets the same text as UTF-16 through WriteConsoleW, whatever its code page.
 #include "platform/standard_streams.h"
 
 #include <io.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
 
+#include "platform/windows/wide_path.h"
 #include "platform/windows/win32_error.h"
 
 namespace zent {
@@ -15,6 +18,18 @@ namespace zent {
 int WriteToDescriptor(int fd, std::string_view bytes) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return EBADF;
+  if (DWORD mode = 0; GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = WideFromUtf8(bytes);
+    std::wstring_view rest = wide;
+    while (!rest.empty()) {
+      DWORD n = 0;
+      const DWORD ask = rest.size() > 0x4000 ? 0x4000 : static_cast<DWORD>(rest.size());
+      if (!WriteConsoleW(handle, rest.data(), ask, &n, nullptr)) return LastErrno();
+      if (n == 0) return EIO;
+      rest.remove_prefix(n);
+    }
+    return 0;
+  }
   while (!bytes.empty()) {
     DWORD n = 0;
     const DWORD ask = bytes.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(bytes.size());

@@ -1,6 +1,7 @@
 // The console's mode on Windows. A console (one that GetConsoleMode answers
-// for) gets virtual-terminal sequences, which Windows 10 and later have, and
-// UTF-8, the console's own settings being put back when the program ends.
+// for) gets virtual-terminal sequences, which Windows 10 and later have, the
+// console's own mode being put back when the program ends; its text goes
+// out as UTF-16 (standard_streams.cc), so its code page plays no part.
 // A console without virtual-terminal sequences is written as a pipe is: the
 // screen at the end. Anything else is a pipe or a file.
 #include <io.h>
@@ -17,12 +18,10 @@ constexpr int kDefaultWidth = 80;
 
 HANDLE console_output = INVALID_HANDLE_VALUE;
 DWORD saved_mode = 0;
-UINT saved_code_page = 0;
 
 void RestoreConsole() {
   if (console_output == INVALID_HANDLE_VALUE) return;
   SetConsoleMode(console_output, saved_mode);
-  if (saved_code_page != 0) SetConsoleOutputCP(saved_code_page);
 }
 
 HANDLE ConsoleOf(int fd, DWORD* mode) {
@@ -46,10 +45,8 @@ Console::Mode DetectConsoleMode(int fd, int* width) {
   if (console_output == INVALID_HANDLE_VALUE) {
     console_output = handle;
     saved_mode = mode;
-    saved_code_page = GetConsoleOutputCP();
     std::atexit(RestoreConsole);
   }
-  SetConsoleOutputCP(CP_UTF8);
   if (width != nullptr) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     *width = GetConsoleScreenBufferInfo(handle, &info) && info.dwSize.X > 0 ? info.dwSize.X
@@ -58,8 +55,8 @@ Console::Mode DetectConsoleMode(int fd, int* width) {
   return ColorUnwanted() ? Console::Mode::kTerminalNoColor : Console::Mode::kTerminal;
 }
 
-// A console is in UTF-8 once DetectConsoleMode has set it; pipes and files
-// get UTF-8 as on every host.
+// A console shows every character (its text is UTF-16); pipes and files get
+// UTF-8 as on every host.
 Console::Glyphs DetectGlyphs(int /*fd*/) { return Console::Glyphs::kUtf8; }
 
 }  // namespace zent
