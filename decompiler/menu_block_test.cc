@@ -74,11 +74,31 @@ TEST(MenuBlockTest, ItemGroups) {
   blank.Sec = 99;
   blank.Fg = 3;
   blank.Flags = {1, 1, 1, 1};
+  MenuRecord widths = Item(100, "X", "Y");
+  widths.Sec = 1000;
+  widths.Key = 'A';
+  widths.Fg = 100;
+  widths.Bg = 99;
+  // Every field at its longest: the group is as long as one can be.
+  MenuRecord longest = Item(255, std::string(80, 'D'), std::string(75, 'T'));
+  longest.Sec = -32768;
+  longest.Key = '@';
+  longest.Fg = 255;
+  longest.Bg = 255;
+  longest.Flags = {255, 255, 255, 255};
   struct Case {
     const char* name;
     MenuRecord item;
     Lines lines;
   } const cases[] = {
+      {"three and four digits",
+       widths,
+       {"TYPE=100", "Text=Y", "Data=X", " Sec=1000", " Key=A", "  Fg=100", "  Bg=99", kNoFlags,
+        ""}},
+      {"longest fields",
+       longest,
+       {"TYPE=255", "Text=" + std::string(75, 'T'), "Data=" + std::string(80, 'D'), " Sec=-32768",
+        " Key=@@", "  Fg=255", "  Bg=255", "   A=XXXXXXXX B=XXXXXXXX C=XXXXXXXX D=XXXXXXXX", ""}},
       {"type 7",
        item,
        {"TYPE=7", "Text=Play @@ games", "Data=C:\\D@@OR@.BAT", " Sec=-32768", " Key=P", "  Fg=14",
