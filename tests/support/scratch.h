@@ -86,9 +86,12 @@ class RunningProgram {
  private:
   void Drain(bool block);
   int pid_ = -1;
-  int output_fd_ = -1;       // POSIX: the read end of the output pipe
-  void* process_ = nullptr;  // Windows: the process and the pipe's read end
+#ifdef _WIN32
+  void* process_ = nullptr;  // the process and the pipe's read end
   void* output_pipe_ = nullptr;
+#else
+  int output_fd_ = -1;  // the read end of the output pipe
+#endif
   int end_signal_ = 0;
   bool ended_ = false;
   std::string output_;
