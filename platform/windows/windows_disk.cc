@@ -17,6 +17,14 @@ namespace {
 // with POSIX files; a file written here is shared for reading only.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Closes `handle`, which is left invalid so that no destructor closes it
+// again; the host error, 0 on success.
+int CloseOwned(HANDLE& handle) {
+  const HANDLE closing = handle;
+  handle = INVALID_HANDLE_VALUE;
+  return CloseHandle(closing) ? 0 : LastErrno();
+}
+
 class WindowsReadHandle : public ReadHandle {
  public:
   explicit WindowsReadHandle(HANDLE handle) : handle_(handle) {}
@@ -30,11 +38,7 @@ class WindowsReadHandle : public ReadHandle {
     *got = n;
     return 0;
   }
-  int Close() override {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) ? 0 : LastErrno();
-  }
+  int Close() override { return CloseOwned(handle_); }
 
  private:
   HANDLE handle_;
@@ -73,11 +77,7 @@ class WindowsWriteHandle : public WriteHandle {
       return LastErrno();
     return 0;
   }
-  int Close() override {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) ? 0 : LastErrno();
-  }
+  int Close() override { return CloseOwned(handle_); }
 
  private:
   HANDLE handle_;

@@ -41,6 +41,12 @@ std::string TranslateText(std::string_view text, std::string_view from, std::str
 std::string NumberToText(std::int32_t value, std::uint16_t kind, std::uint16_t base,
                          std::uint16_t width);
 
+namespace testing {
+// `text` between angle brackets, control and high bytes as \xHH: readable in
+// a failure message.
+std::string Show(std::string_view text);
+}  // namespace testing
+
 // The eight-character flag-set text of a flag byte, built a bit at a time.
 std::string ByteToFlagSet(std::uint8_t flags);
 

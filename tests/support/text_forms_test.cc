@@ -9,22 +9,7 @@
 namespace zent {
 namespace {
 
-// Shows control and high bytes readably in failure messages.
-std::string Show(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "<";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte >= 127) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + ">";
-}
+using testing::Show;
 
 TEST(TranslateTextTest, MapsCharactersByPositionInTheAlphabets) {
   struct Case {
