@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/program.h"
+#include "common/utf8_text.h"
 #include "decompiler/driver.h"
 #include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
@@ -220,6 +221,82 @@ TEST_F(MenuWriterTest, EveryMenuFileIsReadOnce) {
                                                          {"MENUS/B.MNU", 1}}));
   EXPECT_EQ(MenuBlocks(counting.Bytes("MENUS.ZNT")), (Lines{"TOP", "B"}));
   EXPECT_EQ(console.RowText(run->progress_row + 1), "Menu     GONE.MNU does not exist. Skipping.");
+}
+
+// Records the sizes of the writes to each file created.
+class WriteSizesDisk : public MemoryDisk {
+ public:
+  int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
+    const int error = MemoryDisk::Create(path, exclusive, out);
+    if (error == 0) *out = std::make_unique<Recording>(std::move(*out), &sizes[path]);
+    return error;
+  }
+  std::map<std::string, std::vector<std::size_t>> sizes;
+
+ private:
+  class Recording : public WriteHandle {
+   public:
+    Recording(std::unique_ptr<WriteHandle> handle, std::vector<std::size_t>* sizes)
+        : handle_(std::move(handle)), sizes_(sizes) {}
+    int Write(const char* data, std::size_t size) override {
+      sizes_->push_back(size);
+      return handle_->Write(data, size);
+    }
+    int Sync() override { return handle_->Sync(); }
+    int SetMode(unsigned mode) override { return handle_->SetMode(mode); }
+    int Truncate() override { return handle_->Truncate(); }
+    int Close() override { return handle_->Close(); }
+
+   private:
+    std::unique_ptr<WriteHandle> handle_;
+    std::vector<std::size_t>* sizes_;
+  };
+};
+
+// MENUS.ZNT goes out in whole pieces of 64 KB, all but the last, so that
+// every write ends on a page boundary of the file; with --utf8 too, whose
+// file is the same lines converted, with no byte lost or doubled where the
+// pieces meet.
+TEST_F(MenuWriterTest, LargeFileIsWrittenInWholePiecesOfTheBuffer) {
+  WriteSizesDisk recording;
+  HostScope scope(console, recording);
+  const int kMenus = 400;
+  Lines want = {"TOP"};
+  std::vector<MenuRecord> top = {Header("Main \xC4")};
+  for (int m = 1; m <= kMenus; ++m) {
+    const std::string name = "M" + std::to_string(m);
+    want.push_back(name);
+    top.push_back(Item(1, name, "To \xB3 " + name));
+    recording.AddFile("MENUS/" + name + ".MNU",
+                      MenuFile({Header("Menu \xCD " + name), Item(7, "DOOR.BAT", "\xDA door"),
+                                Item(0, "", "\xC0 line")}));
+  }
+  recording.AddFile("MENUS/TOP.MNU", MenuFile(top));
+  std::string plain;
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "--utf8" : "bytes");
+    SetUp();
+    run->utf8 = utf8;
+    recording.sizes.clear();
+    ASSERT_EQ(Decompile(), 0);
+    const std::string bytes = recording.Bytes("MENUS.ZNT");
+    const std::vector<std::size_t>& sizes = recording.sizes["MENUS.ZNT"];
+    ASSERT_GE(sizes.size(), 3u);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      if (i + 1 < sizes.size()) {
+        EXPECT_EQ(sizes[i] % (std::size_t{1} << 16), 0u) << "write " << i;
+      }
+      total += sizes[i];
+    }
+    EXPECT_EQ(total, bytes.size());
+    if (!utf8) {
+      EXPECT_EQ(MenuBlocks(bytes), want);
+      plain = bytes;
+    } else {
+      EXPECT_EQ(bytes, Cp437TextToUtf8(plain));
+    }
+  }
 }
 
 TEST_F(MenuWriterTest, LongNamesAreRecordedWhole) {
