@@ -71,6 +71,7 @@ void InputFile::Fill(Where where) {
 
 std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
   std::size_t taken = 0;
+  bool straight = false;  // reading into `out` already
   while (taken < size) {
     if (position_ < filled_) {
       const std::size_t n = std::min(size - taken, filled_ - position_);
@@ -80,12 +81,14 @@ std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
       continue;
     }
     if (at_end_) break;
-    if (size - taken < kFileBufferSize) {
+    if (!straight && size - taken < kFileBufferSize) {
       Fill(where);
       continue;
     }
     // A buffer's worth or more is wanted and none is buffered: it is read
-    // straight into place rather than through the buffer.
+    // straight into place rather than through the buffer, to the end of
+    // the request (or of the file).
+    straight = true;
     CheckBreak();
     std::size_t got = 0;
     if (const int error = handle_->Read(out + taken, size - taken, &got); error != 0) {

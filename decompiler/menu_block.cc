@@ -58,7 +58,7 @@ char* PutNumber(char* at, unsigned value) {
   return at + kSmallNumberTexts.size[value];
 }
 char* PutNumber(char* at, std::uint8_t value) { return PutNumber(at, unsigned{value}); }
-char* PutNumber(char* at, std::int16_t value) {
+inline char* PutNumber(char* at, std::int16_t value) {
   if (value >= 0 && value < 1000) return PutNumber(at, static_cast<unsigned>(value));
   return Put(at, DecimalText(value).view());
 }
@@ -70,13 +70,14 @@ char* PutNumber(char* at, std::int16_t value) {
 }
 
 // A field of a record (`field` views its characters, whose whole `Capacity`
-// lies at field.data()) as it is written: itself when it holds no '@', else
-// its escaped form, which is no longer than the capacity. The field is put by
-// a copy of the capacity's known length; the spare bytes lie in the room of
-// the group, which the next piece overwrites.
+// lies at field.data()) as it is written: itself when it holds no '@' (or
+// `escapes` says that none can be there), else its escaped form, which is
+// no longer than the capacity. The field is put by a copy of the capacity's
+// known length; the spare bytes lie in the room of the group, which the
+// next piece overwrites.
 template <std::size_t Capacity>
-char* PutEscaped(char* at, std::string_view field) {
-  if (std::memchr(field.data(), '@', field.size()) != nullptr) {
+char* PutEscaped(char* at, std::string_view field, Escapes escapes) {
+  if (escapes == Escapes::kSearch && std::memchr(field.data(), '@', field.size()) != nullptr) {
     return PutWithEscape(at, field, Capacity);
   }
   std::memcpy(at, field.data(), Capacity);
@@ -103,12 +104,13 @@ void BlockText::Grow(std::size_t length) {
   capacity_ = capacity;
 }
 
-void AppendHeader(BlockText& block, std::string_view name, MenuRecordBytes header) {
+void AppendHeader(BlockText& block, std::string_view name, MenuRecordBytes header,
+                  Escapes escapes) {
   const std::size_t most =
       2 * name.size() + 6 + 5 + kMaxTextLength + 4 * (5 + kMaxSecLength) + 20 + 4 + 8 * kLineEnd;
   char* at = block.Room(most);
   at = EndLine(Put(Put(at, "MENU: "), name));
-  at = EndLine(PutEscaped<kMaxTextLength>(Put(at, "Text="), header.Text()));
+  at = EndLine(PutEscaped<kMaxTextLength>(Put(at, "Text="), header.Text(), escapes));
   at = EndLine(PutNumber(Put(at, " HiF="), header.Type()));
   at = EndLine(PutNumber(Put(at, " HiB="), header.Sec()));
   at = EndLine(PutNumber(Put(at, "  Fg="), header.Fg()));
@@ -118,7 +120,7 @@ void AppendHeader(BlockText& block, std::string_view name, MenuRecordBytes heade
   block.Commit(at);
 }
 
-void AppendItem(BlockText& block, MenuRecordBytes item) {
+void AppendItem(BlockText& block, MenuRecordBytes item, Escapes escapes) {
   char* at = block.Room(kMaxItemLength);
   const std::uint8_t type = item.Type();
   const std::string_view text = item.Text();
@@ -127,8 +129,8 @@ void AppendItem(BlockText& block, MenuRecordBytes item) {
     return;
   }
   at = EndLine(PutNumber(Put(at, "TYPE="), type));
-  at = EndLine(PutEscaped<kMaxTextLength>(Put(at, "Text="), text));
-  if (type != 0) at = EndLine(PutEscaped<kMaxDataLength>(Put(at, "Data="), item.Data()));
+  at = EndLine(PutEscaped<kMaxTextLength>(Put(at, "Text="), text, escapes));
+  if (type != 0) at = EndLine(PutEscaped<kMaxDataLength>(Put(at, "Data="), item.Data(), escapes));
   at = EndLine(PutNumber(Put(at, " Sec="), item.Sec()));
   if (type != 0) {
     const char key = item.Key();

@@ -28,10 +28,12 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {
 void MenuLinkName(std::string_view data, std::string& name) {
   if (data.find('@') != std::string_view::npos) {
     name = EscapeFirstAt(data, kMaxDataLength);
-  } else {
-    name.assign(data);
+    for (char& c : name) c = UpperAscii(c);
+    return;
   }
-  for (char& c : name) c = UpperAscii(c);
+  // Upper-cased as it is copied: a walk names every link this way.
+  name.resize(data.size());
+  for (std::size_t i = 0; i < data.size(); ++i) name[i] = UpperAscii(data[i]);
 }
 
 bool ReadMenu(DecompileRun& run, std::string_view name) {

@@ -18,7 +18,8 @@ namespace {
 void ShowProgress(const DecompileRun& run, std::string_view name) {
   Console& console = TheConsole();
   console.MoveTo(run.progress_column, run.progress_row);
-  console.Write(std::string(name) + "       ");
+  console.Write(name);
+  console.Write("       ");
   console.MoveTo(run.progress_column, run.progress_row);
 }
 
@@ -44,8 +45,12 @@ struct Writer {
     // Nothing of this menu is in the table; what is there belongs to another.
     if (run.record_count == 0) return Skip(name, kEmptyMenuEnding);
     ShowProgress(run, name);
-    AppendHeader(block, name, run.MenuRecordAt(0));
-    for (int i = 1; i < run.record_count; ++i) AppendItem(block, run.MenuRecordAt(i));
+    const std::string_view records(run.menu_table.data(),
+                                   static_cast<std::size_t>(run.record_count) * kMenuRecordSize);
+    const Escapes escapes =
+        records.find('@') == std::string_view::npos ? Escapes::kNone : Escapes::kSearch;
+    AppendHeader(block, name, run.MenuRecordAt(0), escapes);
+    for (int i = 1; i < run.record_count; ++i) AppendItem(block, run.MenuRecordAt(i), escapes);
     AppendClosing(block, name);
     run.written.Add(name);
     if (block.view().size() >= kFileBufferSize) WriteBlock(/*last=*/false);

@@ -107,6 +107,25 @@ TEST_F(MenuWriterTest, TextAndDataAreWrittenWithTheirFirstAtDoubled) {
   EXPECT_EQ(lines[12], " Key=@@");
 }
 
+// Whether a menu has an '@' to double anywhere is found once for the whole
+// menu: one in its last field is doubled, and a byte 64 in a number is none.
+TEST_F(MenuWriterTest, AnAtInTheLastFieldIsDoubledAndByteSixtyFourIsNoAt) {
+  MenuRecord sixty_four = Item(7, "plain", "sixty-four");
+  sixty_four.Sec = 64;
+  sixty_four.Fg = 64;
+  AddMenu("TOP", {Header("Main"), Item(1, "SUB", "one"), sixty_four, Item(7, "do@or", "last")});
+  AddMenu("SUB", {Header("Sub"), sixty_four});
+  ASSERT_EQ(Decompile(), 0);
+  Lines fields;
+  for (const std::string& line : Written()) {
+    if (line.starts_with("Data=") || line.starts_with(" Sec=64") || line.starts_with("  Fg=64")) {
+      fields.push_back(line);
+    }
+  }
+  EXPECT_EQ(fields, (Lines{"Data=SUB", "Data=plain", " Sec=64", "  Fg=64", "Data=do@@or",
+                           "Data=plain", " Sec=64", "  Fg=64"}));
+}
+
 TEST_F(MenuWriterTest, DescentOrder) {
   struct Menu {
     std::string name;
