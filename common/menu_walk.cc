@@ -120,12 +120,13 @@ struct Walk {
     std::uint32_t seen = 0;
     // The name is copied: interning a link may move the names' text.
     const std::string name(names.Name(menu));
-    calls.links_of(name, [&](std::string_view target) {
+    auto take = [&](std::string_view target) {
       const std::uint32_t at = seen++;
       if (at < place) return;
       const std::uint32_t k = names.Intern(target);
       if (!Entered(k)) kept.push_back({k, at});
-    });
+    };
+    calls.links_of(name, MenuLinkSink(take));
     return {begin, static_cast<std::uint32_t>(kept.size())};
   }
 
