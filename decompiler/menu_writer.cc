@@ -50,7 +50,11 @@ struct Writer {
     const Escapes escapes =
         records.find('@') == std::string_view::npos ? Escapes::kNone : Escapes::kSearch;
     AppendHeader(block, name, run.MenuRecordAt(0), escapes);
-    for (int i = 1; i < run.record_count; ++i) AppendItem(block, run.MenuRecordAt(i), escapes);
+    for (int i = 1; i < run.record_count; ++i) {
+      AppendItem(block, run.MenuRecordAt(i), escapes);
+      // A menu of many items goes out as it is written, not gathered whole.
+      if (block.view().size() >= 2 * kFileBufferSize) WriteBlock(/*last=*/false);
+    }
     AppendClosing(block, name);
     run.written.Add(name);
     if (block.view().size() >= kFileBufferSize) WriteBlock(/*last=*/false);

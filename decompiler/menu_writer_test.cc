@@ -275,11 +275,11 @@ class WriteSizesDisk : public MemoryDisk {
 // MENUS.ZNT goes out in whole pieces of 64 KB, all but the last, so that
 // every write ends on a page boundary of the file; with --utf8 too, whose
 // file is the same lines converted, with no byte lost or doubled where the
-// pieces meet.
+// pieces meet, also inside a menu of many items.
 TEST_F(MenuWriterTest, LargeFileIsWrittenInWholePiecesOfTheBuffer) {
   WriteSizesDisk recording;
   HostScope scope(console, recording);
-  const int kMenus = 400;
+  const int kMenus = 1500;  // TOP alone is more than two pieces
   Lines want = {"TOP"};
   std::vector<MenuRecord> top = {Header("Main \xC4")};
   for (int m = 1; m <= kMenus; ++m) {
