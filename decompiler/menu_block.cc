@@ -58,9 +58,13 @@ char* PutNumber(char* at, unsigned value) {
   return at + kSmallNumberTexts.size[value];
 }
 char* PutNumber(char* at, std::uint8_t value) { return PutNumber(at, unsigned{value}); }
+// A number outside 0 .. 999: rare, so kept out of the writers' way.
+[[gnu::noinline]] char* PutLargeNumber(char* at, std::int16_t value) {
+  return Put(at, DecimalText(value).view());
+}
 inline char* PutNumber(char* at, std::int16_t value) {
   if (value >= 0 && value < 1000) return PutNumber(at, static_cast<unsigned>(value));
-  return Put(at, DecimalText(value).view());
+  return PutLargeNumber(at, value);
 }
 
 // `field` with its first '@' doubled, no longer than `capacity`: rare, so
