@@ -1,7 +1,9 @@
 #include "common/menu_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <string>
@@ -12,67 +14,112 @@ namespace {
 
 enum class NameState : std::uint8_t { kMet, kEntered, kRefused };
 
+// Up to eight bytes of `text` (`length` of them) in the bytes of a number
+// in their order, the rest zero.
+inline std::uint64_t WordOf(const char* text, std::size_t length) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two loads that overlap where the length is not one of theirs.
+    if (length >= 4) {
+      std::uint32_t low = 0;
+      std::uint32_t high = 0;
+      std::memcpy(&low, text, 4);
+      std::memcpy(&high, text + length - 4, 4);
+      return low | (std::uint64_t{high} << (8 * (length - 4)));
+    }
+    if (length == 0) return 0;
+    const auto byte = [&](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    };
+    return byte(0) | byte(length / 2) | byte(length - 1);
+  } else {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, length);
+    return word;
+  }
+}
+
+// The key of a name in the table below: its hash, and its first eight bytes
+// with its length, which tell a short name (most menu names) from every
+// other without a look at the names' text.
+struct NameKey {
+  std::uint64_t head;   // the first (up to) eight bytes, the rest zero
+  std::uint32_t check;  // the hash's high 24 bits, the length (up to 255)
+  std::uint32_t hash;
+
+  explicit NameKey(std::string_view name) {
+    const std::size_t length = name.size();
+    head = WordOf(name.data(), length < 8 ? length : 8);
+    // Each word of eight bytes mixed in by a multiplication: a menu name is
+    // one word.
+    std::uint64_t h = (head ^ length) * 0x9E3779B97F4A7C15u;
+    for (std::size_t at = 8; at < length; at += 8) {
+      const std::size_t part = length - at < 8 ? length - at : 8;
+      h = (h ^ (h >> 29) ^ WordOf(name.data() + at, part)) * 0xBF58476D1CE4E5B9u;
+    }
+    hash = static_cast<std::uint32_t>(h >> 32);
+    check = (hash & 0xFFFFFF00u) | static_cast<std::uint32_t>(length < 255 ? length : 255);
+  }
+};
+
 // The names met so far, each once: back to back (name k ends at ends[k]),
 // with an open-addressing table of their places at most three quarters
-// full. A slot holds a name's hash in its high half and k + 1 in its low
-// half (0 for a free slot), so that a probe that passes other names reads
-// the slot alone and compares the bytes of a name only when the hashes agree.
+// full. A slot holds a name's key and k + 1 (0 for a free slot), so that a
+// lookup reads one slot for a name of up to eight bytes, and the names'
+// text only for a longer one whose key matches.
 struct MetNames {
+  struct Slot {
+    std::uint64_t head = 0;
+    std::uint32_t check = 0;
+    std::uint32_t number = 0;  // k + 1
+  };
+
   std::string text;
   std::vector<std::uint32_t> ends;
   std::vector<NameState> states;
-  std::vector<std::uint64_t> slots = std::vector<std::uint64_t>(64, 0);
+  std::vector<Slot> slots = std::vector<Slot>(64);
 
   std::string_view Name(std::uint32_t k) const {
     const std::size_t begin = k == 0 ? 0 : ends[k - 1];
     return std::string_view(text).substr(begin, ends[k] - begin);
   }
 
-  // FNV-1a: menu names are short, and a general string hash costs more
-  // than the rest of a lookup.
-  static std::uint32_t HashOf(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash;
-  }
-
-  // Puts `entry` into the first free slot from its hash on.
-  static void Place(std::vector<std::uint64_t>& table, std::uint64_t entry) {
+  // Puts `slot` into the first free slot from its hash on.
+  static void Place(std::vector<Slot>& table, const Slot& slot, std::uint32_t hash) {
     const std::size_t mask = table.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(entry >> 32) & mask;
-    while (table[slot] != 0) slot = (slot + 1) & mask;
-    table[slot] = entry;
+    std::size_t at = hash & mask;
+    while (table[at].number != 0) at = (at + 1) & mask;
+    table[at] = slot;
   }
 
-  // The number of `name`, which is added when it is new.
-  std::uint32_t Intern(std::string_view name) {
-    const std::uint32_t hash = HashOf(name);
-    const std::uint64_t tag = std::uint64_t{hash} << 32;
+  // The number of `name`, whose key is `key`; it is added when it is new.
+  std::uint32_t Intern(std::string_view name, const NameKey& key) {
     const std::size_t mask = slots.size() - 1;
-    std::size_t slot = hash & mask;
-    for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-      const std::uint64_t entry = slots[slot];
-      if ((entry >> 32) != hash) continue;
-      const auto k = static_cast<std::uint32_t>(entry) - 1;
-      if (Name(k) == name) return k;
+    std::size_t at = key.hash & mask;
+    for (; slots[at].number != 0; at = (at + 1) & mask) {
+      const Slot& slot = slots[at];
+      if (slot.check != key.check || slot.head != key.head) continue;
+      const std::uint32_t k = slot.number - 1;
+      if (name.size() <= 8 || Name(k) == name) return k;
     }
     const auto k = static_cast<std::uint32_t>(ends.size());
     text.append(name);
     ends.push_back(static_cast<std::uint32_t>(text.size()));
     states.push_back(NameState::kMet);
-    const std::uint64_t entry = tag | (std::uint64_t{k} + 1);
+    const Slot slot{key.head, key.check, k + 1};
     if (ends.size() * 4 > slots.size() * 3) {
-      std::vector<std::uint64_t> larger(slots.size() * 2, 0);
-      for (const std::uint64_t placed : slots) {
-        if (placed != 0) Place(larger, placed);
+      // The hashes are made again from the names: a slot keeps only part.
+      std::vector<Slot> larger(slots.size() * 2);
+      for (const Slot& placed : slots) {
+        if (placed.number != 0) Place(larger, placed, NameKey(Name(placed.number - 1)).hash);
       }
-      Place(larger, entry);
+      Place(larger, slot, key.hash);
       slots.swap(larger);
     } else {
-      slots[slot] = entry;
+      slots[at] = slot;
     }
     return k;
   }
+  std::uint32_t Intern(std::string_view name) { return Intern(name, NameKey(name)); }
 };
 
 inline constexpr std::uint32_t kForgotten = std::numeric_limits<std::uint32_t>::max();

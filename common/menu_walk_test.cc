@@ -64,6 +64,16 @@ TEST(MenuWalkTest, PreOrderEachNameOnceRefusedOnesAgainAtEachReference) {
        {"TOP", "X", "A"},
        {"X", "X"}},
       {"names differ by letter case", {{"TOP", {"top", "Top"}}}, {"TOP", "top", "Top"}, {}},
+      {"names alike in their first eight bytes or but for their length stay apart",
+       {{"TOP",
+         {"MENUNAME", "MENUNAMEA", "MENUNAMEB", "MENUNAMEA", std::string("AB\0", 3), "AB", "", "AB",
+          std::string("AB\0", 3), "MENUNAME" + std::string(80, 'X'),
+          "MENUNAME" + std::string(79, 'X') + "Y", "MENUNAME" + std::string(80, 'X'), "A", "ABC",
+          "ABCD", "ABCDE"}}},
+       {"TOP", "MENUNAME", "MENUNAMEA", "MENUNAMEB", std::string("AB\0", 3), "AB", "",
+        "MENUNAME" + std::string(80, 'X'), "MENUNAME" + std::string(79, 'X') + "Y", "A", "ABC",
+        "ABCD", "ABCDE"},
+       {"MENUNAMEA", "AB", std::string("AB\0", 3), "MENUNAME" + std::string(80, 'X')}},
       {"a refused start ends the walk", {{"A", {}}}, {"TOP"}, {}},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "decompiler/menu_loader.h"
 
+#include <cstring>
 #include <memory>
 
 #include "common/ascii_case.h"
@@ -34,6 +35,24 @@ void MenuLinkName(std::string_view data, std::string& name) {
   // Upper-cased as it is copied: a walk names every link this way.
   name.resize(data.size());
   for (std::size_t i = 0; i < data.size(); ++i) name[i] = UpperAscii(data[i]);
+}
+
+std::string_view MenuLinkName(MenuRecordBytes item, bool may_hold_at, LinkNameRoom& room) {
+  const std::string_view data = item.Data();
+  if (may_hold_at && std::memchr(data.data(), '@', data.size()) != nullptr) {
+    MenuLinkName(data, room.escaped);
+    return room.escaped;
+  }
+  // Word by word from the field, whose whole capacity may be read: the
+  // bytes past the name are upper-cased too, and not looked at.
+  const char* from = item.DataCharacters();
+  for (std::size_t at = 0; at < data.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, from + at, 8);
+    word = UpperAsciiWord(word);
+    std::memcpy(room.bytes + at, &word, 8);
+  }
+  return std::string_view(room.bytes, data.size());
 }
 
 bool ReadMenu(DecompileRun& run, std::string_view name) {

@@ -39,6 +39,17 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 void MenuLinkName(std::string_view data, std::string& name);
 inline bool LeadsToMenu(std::uint8_t type) { return type == 1 || type == 2; }
 
+// The room a link's name is made in by the function below: the longest name,
+// and the spare bytes of the eight-byte words it is upper-cased in.
+struct LinkNameRoom {
+  char bytes[kMaxDataLength + 8];
+  std::string escaped;  // a name whose Data holds an '@'
+};
+
+// MenuLinkName of the Data of `item`, made in `room` (so valid until its next
+// use). `may_hold_at` false: the caller knows that the Data holds no '@'.
+std::string_view MenuLinkName(MenuRecordBytes item, bool may_hold_at, LinkNameRoom& room);
+
 // Reads every record of the menu file of `name` into run.menu_table, sets
 // run.record_count and run.menu_in_table; false, and the table unchanged,
 // when no entry of that name exists (the existence test and the opening are

@@ -85,11 +85,28 @@ TEST(MenuLinkNameTest, DataEscapedAndUpperCased) {
       {" Mixed case ", " MIXED CASE "},                          // not trimmed
       {std::string(79, 'd') + "@", std::string(79, 'D') + "@"},  // cut back to 80
       {"\xE4\x84", "\xE4\x84"},                                  // ASCII letters only
+      {"", ""},
+      {"azAZ`{\x7F\xE1", "AZAZ`{\x7F\xE1"},
+      {std::string(80, 'q'), std::string(80, 'Q')},
   };
+  LinkNameRoom room;
   for (const Case& c : cases) {
     std::string name = "left over";
     MenuLinkName(c.data, name);
     EXPECT_EQ(name, c.name) << c.data;
+    // From a record whose field holds lower-case letters and '@' past the
+    // name, as a file not written by these programs may.
+    MenuRecord record;
+    record.Type = 1;
+    record.Data = std::string_view(c.data).substr(0, kMaxDataLength);
+    std::string bytes = EncodeMenuRecord(record);
+    for (std::size_t i = kDataOffset + 1 + record.Data.view().size(); i < kFgOffset; ++i) {
+      bytes[i] = i % 2 == 0 ? '@' : 'z';
+    }
+    EXPECT_EQ(MenuLinkName(MenuRecordBytes(bytes), true, room), c.name) << c.data;
+    if (c.data.find('@') == std::string::npos) {
+      EXPECT_EQ(MenuLinkName(MenuRecordBytes(bytes), false, room), c.name) << c.data;
+    }
   }
 }
 

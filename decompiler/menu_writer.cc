@@ -31,7 +31,10 @@ struct Writer {
   // A menu that was not written keeps why, to say it again at the next
   // reference without a new lookup.
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
-  std::string target;                                         // the link being given
+  LinkNameRoom target;                                        // the link being given
+  // Whether the records in the table may hold an '@' (kSearch unless the
+  // menu entered last, which is there, was searched whole and has none).
+  Escapes table_escapes = Escapes::kSearch;
 
   bool Skip(std::string_view name, std::string_view ending) {
     ShowSkipMessage(run, name, ending);
@@ -41,6 +44,7 @@ struct Writer {
 
   bool Enter(std::string_view name) {
     if (LeavesDirectory(name)) return Skip(name, kBadNameEnding);
+    table_escapes = Escapes::kSearch;
     if (!ReadMenu(run, name)) return Skip(name, kMissingMenuEnding);
     // Nothing of this menu is in the table; what is there belongs to another.
     if (run.record_count == 0) return Skip(name, kEmptyMenuEnding);
@@ -49,6 +53,7 @@ struct Writer {
                                    static_cast<std::size_t>(run.record_count) * kMenuRecordSize);
     const Escapes escapes =
         records.find('@') == std::string_view::npos ? Escapes::kNone : Escapes::kSearch;
+    table_escapes = escapes;
     AppendHeader(block, name, run.MenuRecordAt(0), escapes);
     for (int i = 1; i < run.record_count; ++i) {
       AppendItem(block, run.MenuRecordAt(i), escapes);
@@ -84,12 +89,15 @@ struct Writer {
   void LinksOf(std::string_view name, const MenuLinkSink& link) {
     // The table holds the menu just entered; a level that forgot its links
     // reads its menu again (a menu gone since gives none).
-    if (run.menu_in_table != name && !ReadMenu(run, name)) return;
+    if (run.menu_in_table != name) {
+      table_escapes = Escapes::kSearch;
+      if (!ReadMenu(run, name)) return;
+    }
+    const bool may_hold_at = table_escapes == Escapes::kSearch;
     for (int i = 1; i < run.record_count; ++i) {
       const MenuRecordBytes item = run.MenuRecordAt(i);
       if (!LeadsToMenu(item.Type())) continue;
-      MenuLinkName(item.Data(), target);
-      link(target);
+      link(MenuLinkName(item, may_hold_at, target));
     }
   }
 };
