@@ -124,32 +124,73 @@ void AppendHeader(BlockText& block, std::string_view name, MenuRecordBytes heade
   block.Commit(at);
 }
 
-void AppendItem(BlockText& block, MenuRecordBytes item, Escapes escapes) {
-  char* at = block.Room(kMaxItemLength);
+namespace {
+
+// A line end and the label of the next line, seven bytes, put by one store
+// of eight: the spare byte lies in the room of the group.
+char* PutLineEndAnd(char* at, const char (&label)[8]) {
+  std::memcpy(at, label, 8);
+  return at + 7;
+}
+
+// The end of an item from its flag line on: the line with the four sets
+// in place of the dashes, its line end and the blank line.
+constexpr char kFlagLineTemplate[] = "\r\n   A=-------- B=-------- C=-------- D=--------\r\n\r\n";
+constexpr std::size_t kFlagLineEnd = sizeof kFlagLineTemplate - 1;
+
+// The group of `item` at `at`, which has room for kMaxItemLength bytes;
+// returns its end. Made once for each kind of escapes, in the loop that
+// calls it.
+template <Escapes escapes>
+[[gnu::always_inline]] inline char* PutItem(char* at, MenuRecordBytes item) {
   const std::uint8_t type = item.Type();
   const std::string_view text = item.Text();
   if (type == 0 && text.empty()) {
-    block.Commit(EndLine(EndLine(Put(at, "TYPE=0"))));
-    return;
+    std::memcpy(at, "TYPE=0\r\n\r\n", 10);
+    return at + 10;
   }
-  at = EndLine(PutNumber(Put(at, "TYPE="), type));
-  at = EndLine(PutEscaped<kMaxTextLength>(Put(at, "Text="), text, escapes));
-  if (type != 0) at = EndLine(PutEscaped<kMaxDataLength>(Put(at, "Data="), item.Data(), escapes));
-  at = EndLine(PutNumber(Put(at, " Sec="), item.Sec()));
+  std::memcpy(at, "TYPE=\0\0", 8);
+  at = PutNumber(at + 5, type);
+  at = PutEscaped<kMaxTextLength>(PutLineEndAnd(at, "\r\nText="), text, escapes);
+  if (type != 0) {
+    at = PutEscaped<kMaxDataLength>(PutLineEndAnd(at, "\r\nData="), item.Data(), escapes);
+  }
+  at = PutNumber(PutLineEndAnd(at, "\r\n Sec="), item.Sec());
   if (type != 0) {
     const char key = item.Key();
-    at = Put(at, " Key=");
+    at = PutLineEndAnd(at, "\r\n Key=");
     *at++ = key;
     if (key == '@') *at++ = '@';
-    at = EndLine(at);
   }
-  at = EndLine(PutNumber(Put(at, "  Fg="), item.Fg()));
-  at = EndLine(PutNumber(Put(at, "  Bg="), item.Bg()));
-  at = Put(Put(at, "   A="), FlagSetText(item.Flags(0)));
-  at = Put(Put(at, " B="), FlagSetText(item.Flags(1)));
-  at = Put(Put(at, " C="), FlagSetText(item.Flags(2)));
-  at = EndLine(Put(Put(at, " D="), FlagSetText(item.Flags(3))));
-  block.Commit(EndLine(at));
+  at = PutNumber(PutLineEndAnd(at, "\r\n  Fg="), item.Fg());
+  at = PutNumber(PutLineEndAnd(at, "\r\n  Bg="), item.Bg());
+  std::memcpy(at, kFlagLineTemplate, kFlagLineEnd);
+  for (std::size_t set = 0; set < 4; ++set) {
+    std::memcpy(at + 7 + 11 * set, FlagSetText(item.Flags(set)).data(), kFlagSetLength);
+  }
+  return at + kFlagLineEnd;
+}
+
+template <Escapes escapes>
+char* PutItems(char* at, const char* records, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    at = PutItem<escapes>(at, MenuRecordBytes(records + i * kMenuRecordSize));
+  }
+  return at;
+}
+
+}  // namespace
+
+void AppendItem(BlockText& block, MenuRecordBytes item, Escapes escapes) {
+  char* at = block.Room(kMaxItemLength);
+  block.Commit(escapes == Escapes::kNone ? PutItem<Escapes::kNone>(at, item)
+                                         : PutItem<Escapes::kSearch>(at, item));
+}
+
+void AppendItems(BlockText& block, const char* records, std::size_t count, Escapes escapes) {
+  char* at = block.Room(count * kMaxItemLength);
+  block.Commit(escapes == Escapes::kNone ? PutItems<Escapes::kNone>(at, records, count)
+                                         : PutItems<Escapes::kSearch>(at, records, count));
 }
 
 void AppendClosing(BlockText& block, std::string_view name) {

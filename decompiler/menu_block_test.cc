@@ -122,6 +122,23 @@ TEST(MenuBlockTest, ItemGroups) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ItemLines(c.item), c.lines);
   }
+  // The same groups from records back to back, written together; those
+  // without an '@' also when the caller says that none is there.
+  for (const Escapes escapes : {Escapes::kSearch, Escapes::kNone}) {
+    std::string records;
+    Lines want;
+    for (const Case& c : cases) {
+      const std::string bytes = EncodeMenuRecord(c.item);
+      if (escapes == Escapes::kNone && bytes.find('@') != std::string::npos) continue;
+      records += bytes;
+      want.insert(want.end(), c.lines.begin(), c.lines.end());
+    }
+    BlockText block;
+    block.Append("before\r\n");
+    AppendItems(block, records.data(), records.size() / kMenuRecordSize, escapes);
+    want.insert(want.begin(), "before");
+    EXPECT_EQ(DosLinesOf(block.view()), want);
+  }
 }
 
 TEST(MenuBlockTest, FlagLineKeepsSetsApartAndBitZeroFirst) {

@@ -1,5 +1,6 @@
 #include "decompiler/menu_writer.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -55,9 +56,12 @@ struct Writer {
         records.find('@') == std::string_view::npos ? Escapes::kNone : Escapes::kSearch;
     table_escapes = escapes;
     AppendHeader(block, name, run.MenuRecordAt(0), escapes);
-    for (int i = 1; i < run.record_count; ++i) {
-      AppendItem(block, run.MenuRecordAt(i), escapes);
-      // A menu of many items goes out as it is written, not gathered whole.
+    // A few dozen items at a time, so that a menu of many items goes out as
+    // it is written, not gathered whole.
+    constexpr int kItemsAtOnce = 64;
+    for (int i = 1; i < run.record_count; i += kItemsAtOnce) {
+      AppendItems(block, run.menu_table.data() + static_cast<std::size_t>(i) * kMenuRecordSize,
+                  static_cast<std::size_t>(std::min(kItemsAtOnce, run.record_count - i)), escapes);
       if (block.view().size() >= 2 * kFileBufferSize) WriteBlock(/*last=*/false);
     }
     AppendClosing(block, name);
