@@ -36,6 +36,16 @@ Console::Console(Mode mode, int width, int out_fd, int error_fd, Glyphs glyphs)
 Console::~Console() = default;
 
 void Console::Write(std::string_view text) {
+  // Where nothing reaches the host while the program runs and the text
+  // neither holds a tab nor wraps, its cells are put at once.
+  if (mode_ != Mode::kTerminal && mode_ != Mode::kTerminalNoColor &&
+      (width_ == 0 ||
+       static_cast<std::size_t>(column_) - 1 + text.size() <= static_cast<std::size_t>(width_)) &&
+      text.find(static_cast<char>(kTab)) == std::string_view::npos) {
+    PutCells(text);
+    Flush();
+    return;
+  }
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == kTab) {
@@ -205,6 +215,18 @@ void Console::PutCell(unsigned char c) {
     Emit(shown.substr(at, ascii ? 1 : shown.size()));
     ++host_column_;
   }
+}
+
+void Console::PutCells(std::string_view text) {
+  if (text.empty()) return;
+  if (cells_.size() < static_cast<std::size_t>(row_)) cells_.resize(static_cast<std::size_t>(row_));
+  auto& cells = cells_[static_cast<std::size_t>(row_ - 1)];
+  const auto first = static_cast<std::size_t>(column_ - 1);
+  if (cells.size() < first + text.size()) cells.resize(first + text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    cells[first + i] = Cell{static_cast<unsigned char>(text[i]), color_};
+  }
+  column_ += static_cast<int>(text.size());
 }
 
 void Console::Emit(std::string_view bytes) {

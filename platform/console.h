@@ -144,6 +144,8 @@ class Console {
 
  private:
   void PutCell(unsigned char c);
+  // PutCell of each byte of `text`, for the model alone, where none wraps.
+  void PutCells(std::string_view text);
   void Emit(std::string_view bytes);
   void Flush();
 
