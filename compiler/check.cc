@@ -326,9 +326,10 @@ CheckFinding FindingOf(const SourceError& error, bool is_error) {
   return finding;
 }
 
-BoardCheck CheckBoard(FileSession& files, bool utf8) {
+BoardCheck CheckBoard(FileSession& files, bool utf8, ExpansionMemo* memo) {
   CheckSink sink;
   CompileRun run(files, sink, utf8);
+  run.memo = memo;
   BoardCheck check;
   if (Readable(files, "CONFIG.BBS", sink)) {
     check.menu_path = ReadBbsConfig(files).MenuPath.str();

@@ -37,6 +37,8 @@
 
 namespace zent {
 
+class ExpansionMemo;
+
 struct CheckFinding {
   bool is_error = true;  // otherwise a warning
   std::string file;
@@ -85,8 +87,10 @@ CheckFinding FindingOf(const SourceError& error, bool is_error);
 
 // Checks the board in the current directory, the sources read as UTF-8 when
 // `utf8`. A run-time failure that the check cannot foresee (a read that fails
-// halfway) ends the run as in a compile.
-BoardCheck CheckBoard(FileSession& files, bool utf8);
+// halfway) ends the run as in a compile. `memo`, when given, holds the
+// expansions of an earlier check of the same board and is left holding
+// this one's (expansion_memo.h).
+BoardCheck CheckBoard(FileSession& files, bool utf8, ExpansionMemo* memo = nullptr);
 
 // "FILE:LINE:COLUMN: error: MESSAGE [KIND]" (or warning; "FILE: error: ..."
 // for a whole file), the word error in light red and warning in yellow, the

@@ -1,0 +1,177 @@
+#include "compiler/expansion_memo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "compiler/compile_run.h"
+#include "compiler/macro_expander.h"
+
+namespace zent {
+namespace {
+
+void AppendSized(std::string& text, std::string_view piece) {
+  const auto size = static_cast<std::uint32_t>(piece.size());
+  text.append(reinterpret_cast<const char*>(&size), sizeof size);
+  text.append(piece);
+}
+
+// The macros in the form that decides expansions: each name with its body.
+// Where a header stands in MACROS.ZNT does not matter.
+std::vector<std::string> MacroTexts(const MacroLibrary& macros) {
+  std::vector<std::string> texts;
+  texts.reserve(macros.MacroTable.size());
+  for (const MacroEntry& entry : macros.MacroTable) {
+    std::string text;
+    AppendSized(text, entry.Name.view());
+    for (std::uint32_t k = 0; k < entry.LineCount; ++k) {
+      AppendSized(text, macros.MacroLines[entry.FirstLine - 1 + k].view());
+    }
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+}  // namespace
+
+std::size_t ExpansionMemo::KeyHash::operator()(const std::string& key) const {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t hash = key.size() * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= key.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  std::uint64_t rest = 0;
+  std::memcpy(&rest, key.data() + at, key.size() - at);
+  hash = (hash ^ rest) * kMultiplier;
+  return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+ExpansionMemo::ExpansionMemo() : scratch_(std::make_unique<CompileRun>(scratch_files_, quiet_)) {}
+
+ExpansionMemo::~ExpansionMemo() = default;
+
+void ExpansionMemo::StartRun(const CompileRun& run) {
+  std::vector<std::string> texts = MacroTexts(run.Macros);
+  previous_ = std::move(current_);
+  current_.clear();
+  taken_ = 0;
+  if (texts != macros_ || scratch_->utf8 != run.utf8) {
+    previous_.clear();
+    macros_ = std::move(texts);
+    scratch_ = std::make_unique<CompileRun>(scratch_files_, quiet_, run.utf8);
+    scratch_->Macros = run.Macros;
+    can_put_together_ = std::all_of(run.Macros.MacroTable.begin(), run.Macros.MacroTable.end(),
+                                    [](const MacroEntry& entry) { return entry.LineCount > 0; });
+  }
+}
+
+ExpansionMemo::LineExpansion ExpansionMemo::ExpandAlone(const CompileRun& run, std::size_t first,
+                                                        std::size_t end) {
+  CompileRun& alone = *scratch_;
+  ClearLines(alone.ExpandBufferA);
+  for (std::size_t k = first; k < end; ++k)
+    AppendLine(alone.ExpandBufferA, LineAt(run.ExpandBufferA, k), 0);
+  alone.ChunkCount = end - first;
+  alone.FailedChunkLines = 0;
+  const std::size_t passes = ExpandChunk(alone);
+  LineExpansion expansion;
+  const LineBuffer& result = ExpansionResult(alone);
+  expansion.usable = alone.FailedChunkLines == 0 && !alone.TookEarlierArguments && passes <= 255 &&
+                     result.text.find('@') == std::string::npos;
+  if (!expansion.usable) return expansion;
+  expansion.passes = static_cast<std::uint8_t>(passes);
+  expansion.last_arguments_pass = alone.LastArgumentsPass;
+  expansion.text = result.text;
+  for (std::size_t k = 1; k <= LineCountOf(result); ++k) {
+    expansion.lines.push_back(static_cast<char>(LineAt(result, k).size()));
+    expansion.lines.push_back((TagAt(result, k) & kTagFromBody) != 0 ? '\1' : '\0');
+  }
+  if (expansion.last_arguments_pass > 0) {
+    for (const auto& argument : alone.ArgList) {
+      expansion.arguments.push_back(static_cast<char>(argument.view().size()));
+      expansion.arguments.append(argument.view());
+    }
+  }
+  return expansion;
+}
+
+const ExpansionMemo::LineExpansion& ExpansionMemo::Expansion(const std::string& key,
+                                                             const CompileRun& run,
+                                                             std::size_t first, std::size_t end) {
+  if (auto found = current_.find(key); found != current_.end()) return found->second;
+  if (auto node = previous_.extract(key); !node.empty()) {
+    return current_.insert(std::move(node)).position->second;
+  }
+  return current_.emplace(key, ExpandAlone(run, first, end)).first->second;
+}
+
+bool ExpansionMemo::Recall(CompileRun& run) {
+  if (!can_put_together_) return false;
+  const LineBuffer& chunk = run.ExpandBufferA;
+  const std::size_t count = LineCountOf(chunk);
+  parts_.clear();
+  std::size_t passes = 0;
+  std::size_t lines = 0;
+  std::size_t bytes = 0;
+  for (std::size_t first = 1; first <= count;) {
+    // The lines of one line of the chunk share its tag.
+    std::size_t end = first + 1;
+    while (end <= count && TagAt(chunk, end) == TagAt(chunk, first)) ++end;
+    key_.clear();
+    for (std::size_t k = first; k < end; ++k) AppendSized(key_, LineAt(chunk, k));
+    const LineExpansion& part = Expansion(key_, run, first, end);
+    if (!part.usable) return false;
+    parts_.push_back(&part);
+    passes = std::max<std::size_t>(passes, part.passes);
+    lines += part.lines.size() / 2;
+    bytes += part.text.size();
+    first = end;
+  }
+  if (lines > kMaxChunkLines) return false;
+
+  LineBuffer& result = run.ExpandBufferB;
+  ClearLines(result);
+  result.text.reserve(bytes);
+  result.ends.reserve(lines);
+  result.tags.reserve(lines);
+  const LineExpansion* last_arguments = nullptr;
+  std::size_t first = 1;
+  for (const LineExpansion* part : parts_) {
+    const std::uint8_t tag = TagAt(chunk, first);
+    while (first <= count && TagAt(chunk, first) == tag) ++first;
+    // Only the lines of a part whose last pass is the chunk's keep the mark.
+    const std::uint8_t marked = part->passes == passes ? tag | kTagFromBody : tag;
+    auto end = static_cast<std::uint32_t>(result.text.size());
+    result.text += part->text;
+    const std::string& each = part->lines;
+    for (std::size_t at = 0; at < each.size(); at += 2) {
+      end += static_cast<unsigned char>(each[at]);
+      result.ends.push_back(end);
+      result.tags.push_back(each[at + 1] != '\0' ? marked : tag);
+    }
+    if (part->last_arguments_pass > 0 &&
+        (last_arguments == nullptr ||
+         part->last_arguments_pass >= last_arguments->last_arguments_pass)) {
+      last_arguments = part;
+    }
+  }
+  if (last_arguments != nullptr) {
+    const std::string_view arguments = last_arguments->arguments;
+    std::size_t at = 0;
+    for (auto& argument : run.ArgList) {
+      const auto length = static_cast<unsigned char>(arguments[at]);
+      argument = arguments.substr(at + 1, length);
+      at += 1 + length;
+    }
+  }
+  run.ChunkCount = LineCountOf(result);
+  run.PassDirection = 2;
+  ++taken_;
+  return true;
+}
+
+}  // namespace zent
