@@ -1,9 +1,9 @@
 #include "compiler/expansion_memo.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
+#include "common/text_hash.h"
 #include "compiler/compile_run.h"
 #include "compiler/macro_expander.h"
 
@@ -35,19 +35,7 @@ std::vector<std::string> MacroTexts(const MacroLibrary& macros) {
 }  // namespace
 
 std::size_t ExpansionMemo::KeyHash::operator()(const std::string& key) const {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-  std::uint64_t hash = key.size() * kMultiplier;
-  std::size_t at = 0;
-  for (; at + 8 <= key.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, key.data() + at, 8);
-    hash = (hash ^ word) * kMultiplier;
-    hash ^= hash >> 29;
-  }
-  std::uint64_t rest = 0;
-  std::memcpy(&rest, key.data() + at, key.size() - at);
-  hash = (hash ^ rest) * kMultiplier;
-  return static_cast<std::size_t>(hash ^ (hash >> 32));
+  return TextHash(key);
 }
 
 ExpansionMemo::ExpansionMemo() : scratch_(std::make_unique<CompileRun>(scratch_files_, quiet_)) {}
@@ -56,17 +44,19 @@ ExpansionMemo::~ExpansionMemo() = default;
 
 void ExpansionMemo::StartRun(const CompileRun& run) {
   std::vector<std::string> texts = MacroTexts(run.Macros);
-  previous_ = std::move(current_);
-  current_.clear();
+  ++run_;
   taken_ = 0;
   if (texts != macros_ || scratch_->utf8 != run.utf8) {
-    previous_.clear();
+    lines_.clear();
     macros_ = std::move(texts);
     scratch_ = std::make_unique<CompileRun>(scratch_files_, quiet_, run.utf8);
     scratch_->Macros = run.Macros;
     can_put_together_ = std::all_of(run.Macros.MacroTable.begin(), run.Macros.MacroTable.end(),
                                     [](const MacroEntry& entry) { return entry.LineCount > 0; });
+    return;
   }
+  // Only the lines of the run before stay.
+  std::erase_if(lines_, [&](const auto& entry) { return entry.second.run + 1 < run_; });
 }
 
 ExpansionMemo::LineExpansion ExpansionMemo::ExpandAlone(const CompileRun& run, std::size_t first,
@@ -102,11 +92,10 @@ ExpansionMemo::LineExpansion ExpansionMemo::ExpandAlone(const CompileRun& run, s
 const ExpansionMemo::LineExpansion& ExpansionMemo::Expansion(const std::string& key,
                                                              const CompileRun& run,
                                                              std::size_t first, std::size_t end) {
-  if (auto found = current_.find(key); found != current_.end()) return found->second;
-  if (auto node = previous_.extract(key); !node.empty()) {
-    return current_.insert(std::move(node)).position->second;
-  }
-  return current_.emplace(key, ExpandAlone(run, first, end)).first->second;
+  auto found = lines_.find(key);
+  if (found == lines_.end()) found = lines_.emplace(key, ExpandAlone(run, first, end)).first;
+  found->second.run = run_;
+  return found->second;
 }
 
 bool ExpansionMemo::Recall(CompileRun& run) {
@@ -121,8 +110,12 @@ bool ExpansionMemo::Recall(CompileRun& run) {
     // The lines of one line of the chunk share its tag.
     std::size_t end = first + 1;
     while (end <= count && TagAt(chunk, end) == TagAt(chunk, first)) ++end;
-    key_.clear();
-    for (std::size_t k = first; k < end; ++k) AppendSized(key_, LineAt(chunk, k));
+    // No line holds a CR, which ends lines as they are read.
+    key_.assign(LineAt(chunk, first));
+    for (std::size_t k = first + 1; k < end; ++k) {
+      key_.push_back('\r');
+      key_.append(LineAt(chunk, k));
+    }
     const LineExpansion& part = Expansion(key_, run, first, end);
     if (!part.usable) return false;
     parts_.push_back(&part);

@@ -77,9 +77,8 @@ class ExpansionMemo {
     // After its latest call with "(", when last_arguments_pass > 0: each
     // argument's length (one byte) and text.
     std::string arguments;
+    std::uint32_t run = 0;  // the latest run that met it
   };
-  // Lines are short: eight bytes at a time, mixed, is several times as
-  // fast as the general string hash.
   struct KeyHash {
     std::size_t operator()(const std::string& key) const;
   };
@@ -99,8 +98,8 @@ class ExpansionMemo {
   // What the expansions were made with: the macros' names and bodies.
   std::vector<std::string> macros_;
   bool can_put_together_ = false;
-  Table current_;   // met by this run
-  Table previous_;  // met by the run before, not yet by this one
+  Table lines_;
+  std::uint32_t run_ = 0;
   FileSession scratch_files_;
   QuietSink quiet_;
   std::unique_ptr<CompileRun> scratch_;  // where lines are expanded alone

@@ -147,7 +147,7 @@ std::map<std::string, std::string> DefaultTexts(const DefaultValues& defaults) {
 
 BoardView CheckBoardSources(const std::string& board,
                             const std::map<std::string, OpenText>& open_texts, bool utf8,
-                            Disk& host, ExpansionMemo* memo) {
+                            Disk& host, CheckMemo* memo) {
   std::map<std::string, std::shared_ptr<const std::string>> bytes;
   for (const auto& [path, open] : open_texts) {
     const std::shared_ptr<const std::string>& text = open.utf8;

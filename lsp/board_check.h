@@ -5,7 +5,7 @@
 // A check puts its console and disk in place of the process's (host.h), so
 // checks run one at a time and on one thread: the server's worker. `memo`
 // (kept per board) lets a check take the expansions of the board's check
-// before where its text is the same (expansion_memo.h).
+// before where its text is the same (check.h).
 #ifndef ZENT_LSP_BOARD_CHECK_H_
 #define ZENT_LSP_BOARD_CHECK_H_
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/expansion_memo.h"
+#include "compiler/check.h"
 #include "lsp/board_view.h"
 #include "platform/disk.h"
 
@@ -33,7 +33,7 @@ struct OpenText {
 // that it lacks becoming "?".
 BoardView CheckBoardSources(const std::string& board,
                             const std::map<std::string, OpenText>& open_texts, bool utf8,
-                            Disk& host, ExpansionMemo* memo = nullptr);
+                            Disk& host, CheckMemo* memo = nullptr);
 
 }  // namespace zent::lsp
 

@@ -85,7 +85,7 @@ struct Server::State {
     std::uint64_t view_generation = 0;
     std::set<std::string> published;  // URIs last sent with diagnostics
     // The expansions of its latest check, for the next (worker only).
-    std::unique_ptr<ExpansionMemo> memo = std::make_unique<ExpansionMemo>();
+    std::unique_ptr<CheckMemo> memo = std::make_unique<CheckMemo>();
   };
   std::map<std::string, Board> boards;
 
@@ -154,7 +154,7 @@ struct Server::State {
     std::map<std::string, std::string> uris;
     std::map<std::string, std::int64_t> versions;
     std::uint64_t generation = 0;
-    ExpansionMemo* memo = nullptr;
+    CheckMemo* memo = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex);
       Board& state = boards[board];

@@ -1,5 +1,3 @@
-#include "compiler/expansion_memo.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,11 +37,12 @@ Lines Seen(const BoardCheck& check) {
   return seen;
 }
 
-BoardCheck Check(const Lines& macros, const Lines& menus, ExpansionMemo* memo) {
+BoardCheck Check(const Lines& macros, const Lines& menus, CheckMemo* memo,
+                 const Lines& defaults = {"SEC=5"}) {
   Sandbox box;
   box.disk.AddFile("CONFIG.BBS", ConfigRecord("MENUS\\"));
   box.disk.AddDirectory("MENUS");
-  box.disk.AddFile("DEFAULTS.ZNT", DosLines({"SEC=5"}));
+  box.disk.AddFile("DEFAULTS.ZNT", DosLines(defaults));
   box.disk.AddFile("MACROS.ZNT", DosLines(macros));
   box.disk.AddFile("MENUS.ZNT", DosLines(menus));
   BoardCheck check;
@@ -108,15 +107,16 @@ std::string RandomMenuLine(Random& random) {
   return kLines[random.Below(std::size(kLines))];
 }
 
-TEST(ExpansionMemoTest, ACheckWithTheMemoOfTheCheckBeforeFindsWhatAFreshOneFinds) {
+TEST(CheckMemoTest, ACheckWithTheMemoOfTheCheckBeforeFindsWhatAFreshOneFinds) {
   std::size_t taken = 0;
+  std::size_t menus_taken = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
     Random random{seed};
     SCOPED_TRACE("seed " + std::to_string(seed));
     Lines macros = RandomMacros(random);
     Lines menus = {"MENU:TOP"};
     for (std::uint32_t k = random.Below(60); k > 0; --k) menus.push_back(RandomMenuLine(random));
-    ExpansionMemo memo;
+    CheckMemo memo;
     Check(macros, menus, &memo);
     // Edits as an editor makes them, one check after each.
     for (int edit = 0; edit < 5; ++edit) {
@@ -132,21 +132,23 @@ TEST(ExpansionMemoTest, ACheckWithTheMemoOfTheCheckBeforeFindsWhatAFreshOneFinds
         menus.erase(menus.begin() + static_cast<std::ptrdiff_t>(at));
       }
       const Lines with_memo = Seen(Check(macros, menus, &memo));
-      taken += memo.taken();
+      taken += memo.expansions.taken();
+      menus_taken += memo.menus.taken();
       ASSERT_EQ(with_memo, Seen(Check(macros, menus, nullptr))) << "after edit " << edit;
     }
   }
-  // Chunks were put together, not only expanded.
+  // Chunks were put together and menus taken, not only worked out.
   EXPECT_GT(taken, 300u);
+  EXPECT_GT(menus_taken, 100u);
 }
 
-TEST(ExpansionMemoTest, ErrorsAreFoundAgainAndChangedMacrosExpandAnew) {
+TEST(CheckMemoTest, ErrorsAreFoundAgainAndChangedMacrosExpandAnew) {
   const Lines macros = {"MACRO:ITEM", "TYPE=1", "TEXT=$0", "DATA=SUB", "ENDMAC"};
   // Ten lines to a chunk: two chunks, each with calls.
   const Lines menus = {
       "MENU:TOP", "@ITEM:(One)",   "@ITEM:(Two)", "",         "",       "",       "", "", "",
       "",         "@ITEM:(Three)", "ENDMENU",     "MENU:SUB", "TYPE=0", "ENDMENU"};
-  ExpansionMemo memo;
+  CheckMemo memo;
   const Lines first = Seen(Check(macros, menus, &memo));
   // The two menus, and no finding.
   ASSERT_EQ(first.size(), 2u) << first.front();
@@ -155,24 +157,24 @@ TEST(ExpansionMemoTest, ErrorsAreFoundAgainAndChangedMacrosExpandAnew) {
   const Lines fresh = Seen(Check(failing, menus, nullptr));
   ASSERT_GT(fresh.size(), 2u);
   EXPECT_EQ(Seen(Check(failing, menus, &memo)), fresh);
-  EXPECT_EQ(memo.taken(), 0u);
+  EXPECT_EQ(memo.expansions.taken(), 0u);
   // The same text again: every chunk that failed fails again.
   EXPECT_EQ(Seen(Check(failing, menus, &memo)), fresh);
-  EXPECT_EQ(memo.taken(), 0u);
+  EXPECT_EQ(memo.expansions.taken(), 0u);
   // Back to the first macros: the chunks are put together from what they
   // give, not from what was kept for the failing ones.
   EXPECT_EQ(Seen(Check(macros, menus, &memo)), first);
-  EXPECT_EQ(memo.taken(), 2u);
+  EXPECT_EQ(memo.expansions.taken(), 2u);
   // A line added at the top moves every line into another chunk: they are
   // still put together.
   Lines moved = menus;
   moved.insert(moved.begin(), "; a new first line");
   const Lines fresh_moved = Seen(Check(macros, moved, nullptr));
   EXPECT_EQ(Seen(Check(macros, moved, &memo)), fresh_moved);
-  EXPECT_EQ(memo.taken(), 2u);
+  EXPECT_EQ(memo.expansions.taken(), 2u);
 }
 
-TEST(ExpansionMemoTest, TheArgumentsLeftAfterAChunkAreThoseOfItsPassesLastCall) {
+TEST(CheckMemoTest, TheArgumentsLeftAfterAChunkAreThoseOfItsPassesLastCall) {
   const Lines macros = {"MACRO:T", "TEXT=$0", "ENDMAC", "MACRO:W", "@T:($1)", "ENDMAC"};
   // The second chunk's call without "(" shows the arguments the first left.
   const Lines second = {"MENU:SUB", "@T:", "TYPE=0", "ENDMENU"};
@@ -191,14 +193,42 @@ TEST(ExpansionMemoTest, TheArgumentsLeftAfterAChunkAreThoseOfItsPassesLastCall) 
     menus.push_back("ENDMENU");
     menus.resize(10);
     menus.insert(menus.end(), second.begin(), second.end());
-    ExpansionMemo memo;
+    CheckMemo memo;
     for (int run = 0; run < 2; ++run) {
       const BoardCheck check = Check(macros, menus, &memo);
-      EXPECT_EQ(memo.taken(), 1u);
+      EXPECT_EQ(memo.expansions.taken(), 1u);
       ASSERT_EQ(check.menus.size(), 2u);
       EXPECT_EQ(check.menus[1].text, c.left);
     }
   }
+}
+
+TEST(CheckMemoTest, AMenuThatMovedIsTakenAtItsNewPlaceAndNewDefaultsBuildAnew) {
+  const Lines macros = {"MACRO:ITEM", "TYPE=$0", "DATA=$1", "ENDMAC"};
+  const Lines menus = {"MENU:TOP", "@ITEM:(1,SUB)", "DATA=OTHER", "", "@ITEM:(2,TOP)", "ENDMENU",
+                       "MENU:SUB", "TYPE=0", "ENDMENU",
+                       // The same lines as SUB's would be built once for both.
+                       "MENU:OTHER", "TYPE=0", "TEXT=x", "ENDMENU"};
+  CheckMemo memo;
+  Check(macros, menus, &memo, {"TEXT=Plain"});
+  Lines moved = menus;
+  moved.insert(moved.begin(), {"; two lines", "; more"});
+  const BoardCheck check = Check(macros, moved, &memo, {"TEXT=Plain"});
+  EXPECT_EQ(memo.menus.taken(), 3u);
+  EXPECT_EQ(Seen(check), Seen(Check(macros, moved, nullptr, {"TEXT=Plain"})));
+  // The links are named at their lines in the moved text: the second item's
+  // Data line, the third item's call.
+  ASSERT_EQ(check.menus.size(), 3u);
+  EXPECT_EQ(check.menus[0].line, 3);
+  ASSERT_EQ(check.menus[0].links.size(), 2u);
+  EXPECT_EQ(check.menus[0].links[0].line, 5);
+  EXPECT_EQ(check.menus[0].links[1].line, 7);
+  EXPECT_EQ(check.menus[0].text, "Plain");
+  // Other defaults give other menus.
+  const BoardCheck other = Check(macros, moved, &memo, {"TEXT=Other"});
+  EXPECT_EQ(memo.menus.taken(), 0u);
+  ASSERT_EQ(other.menus.size(), 3u);
+  EXPECT_EQ(other.menus[0].text, "Other");
 }
 
 }  // namespace
