@@ -32,6 +32,8 @@ std::vector<std::string> MacroTexts(const MacroLibrary& macros) {
   return texts;
 }
 
+constexpr std::uint32_t kNowhere = ~0u;
+
 }  // namespace
 
 std::size_t ExpansionMemo::KeyHash::operator()(const std::string& key) const {
@@ -46,8 +48,12 @@ void ExpansionMemo::StartRun(const CompileRun& run) {
   std::vector<std::string> texts = MacroTexts(run.Macros);
   ++run_;
   taken_ = 0;
+  order_before_ = std::move(order_);
+  order_.clear();
+  expected_ = 0;
   if (texts != macros_ || scratch_->utf8 != run.utf8) {
     lines_.clear();
+    order_before_.clear();
     macros_ = std::move(texts);
     scratch_ = std::make_unique<CompileRun>(scratch_files_, quiet_, run.utf8);
     scratch_->Macros = run.Macros;
@@ -55,8 +61,11 @@ void ExpansionMemo::StartRun(const CompileRun& run) {
                                     [](const MacroEntry& entry) { return entry.LineCount > 0; });
     return;
   }
-  // Only the lines of the run before stay.
-  std::erase_if(lines_, [&](const auto& entry) { return entry.second.run + 1 < run_; });
+  // The lines that the run before did not meet go, once they would be as
+  // many as those it did: the memo stays within twice the source.
+  if (lines_.size() > 2 * order_before_.size() + 1024) {
+    std::erase_if(lines_, [&](const auto& entry) { return entry.second.run + 1 < run_; });
+  }
 }
 
 ExpansionMemo::LineExpansion ExpansionMemo::ExpandAlone(const CompileRun& run, std::size_t first,
@@ -76,10 +85,8 @@ ExpansionMemo::LineExpansion ExpansionMemo::ExpandAlone(const CompileRun& run, s
   expansion.passes = static_cast<std::uint8_t>(passes);
   expansion.last_arguments_pass = alone.LastArgumentsPass;
   expansion.text = result.text;
-  for (std::size_t k = 1; k <= LineCountOf(result); ++k) {
-    expansion.lines.push_back(static_cast<char>(LineAt(result, k).size()));
-    expansion.lines.push_back((TagAt(result, k) & kTagFromBody) != 0 ? '\1' : '\0');
-  }
+  expansion.ends = result.ends;
+  for (const std::uint8_t tag : result.tags) expansion.marks.push_back(tag & kTagFromBody);
   if (expansion.last_arguments_pass > 0) {
     for (const auto& argument : alone.ArgList) {
       expansion.arguments.push_back(static_cast<char>(argument.view().size()));
@@ -92,10 +99,29 @@ ExpansionMemo::LineExpansion ExpansionMemo::ExpandAlone(const CompileRun& run, s
 const ExpansionMemo::LineExpansion& ExpansionMemo::Expansion(const std::string& key,
                                                              const CompileRun& run,
                                                              std::size_t first, std::size_t end) {
-  auto found = lines_.find(key);
-  if (found == lines_.end()) found = lines_.emplace(key, ExpandAlone(run, first, end)).first;
-  found->second.run = run_;
-  return found->second;
+  Table::value_type* line = nullptr;
+  if (expected_ < order_before_.size() && order_before_[expected_]->first == key) {
+    line = order_before_[expected_];
+    ++expected_;
+  } else {
+    auto found = lines_.find(key);
+    if (found == lines_.end()) found = lines_.emplace(key, ExpandAlone(run, first, end)).first;
+    line = &*found;
+    const LineExpansion& met = line->second;
+    const std::uint32_t place_before = met.run == run_                       ? met.place_before
+                                       : met.run != 0 && met.run + 1 == run_ ? met.place
+                                                                             : kNowhere;
+    if (place_before != kNowhere) expected_ = place_before + 1;
+  }
+  LineExpansion& expansion = line->second;
+  if (expansion.run != run_) {
+    expansion.place_before =
+        expansion.run != 0 && expansion.run + 1 == run_ ? expansion.place : kNowhere;
+    expansion.place = static_cast<std::uint32_t>(order_.size());
+    expansion.run = run_;
+  }
+  order_.push_back(line);
+  return expansion;
 }
 
 bool ExpansionMemo::Recall(CompileRun& run) {
@@ -120,7 +146,7 @@ bool ExpansionMemo::Recall(CompileRun& run) {
     if (!part.usable) return false;
     parts_.push_back(&part);
     passes = std::max<std::size_t>(passes, part.passes);
-    lines += part.lines.size() / 2;
+    lines += part.ends.size();
     bytes += part.text.size();
     first = end;
   }
@@ -136,15 +162,19 @@ bool ExpansionMemo::Recall(CompileRun& run) {
   for (const LineExpansion* part : parts_) {
     const std::uint8_t tag = TagAt(chunk, first);
     while (first <= count && TagAt(chunk, first) == tag) ++first;
-    // Only the lines of a part whose last pass is the chunk's keep the mark.
-    const std::uint8_t marked = part->passes == passes ? tag | kTagFromBody : tag;
-    auto end = static_cast<std::uint32_t>(result.text.size());
+    const auto base = static_cast<std::uint32_t>(result.text.size());
     result.text += part->text;
-    const std::string& each = part->lines;
-    for (std::size_t at = 0; at < each.size(); at += 2) {
-      end += static_cast<unsigned char>(each[at]);
-      result.ends.push_back(end);
-      result.tags.push_back(each[at + 1] != '\0' ? marked : tag);
+    const std::size_t had = result.ends.size();
+    const std::size_t given = part->ends.size();
+    result.ends.resize(had + given);
+    result.tags.resize(had + given);
+    std::uint32_t* ends = result.ends.data() + had;
+    std::uint8_t* tags = result.tags.data() + had;
+    // Only the lines of a part whose last pass is the chunk's keep the mark.
+    const std::uint8_t keep = part->passes == passes ? kTagFromBody : 0;
+    for (std::size_t k = 0; k < given; ++k) {
+      ends[k] = base + part->ends[k];
+      tags[k] = static_cast<std::uint8_t>(tag | (part->marks[k] & keep));
     }
     if (part->last_arguments_pass > 0 &&
         (last_arguments == nullptr ||

@@ -70,14 +70,18 @@ class ExpansionMemo {
     bool usable = false;  // the three conditions above hold
     std::uint8_t passes = 0;
     std::uint8_t last_arguments_pass = 0;
-    // The lines back to back, and for each its length and whether it was
-    // written in the last pass (a byte each).
+    // The lines back to back; where each ends in `text`; for each,
+    // kTagFromBody when it was written in the last pass, else 0.
     std::string text;
-    std::string lines;
+    std::vector<std::uint32_t> ends;
+    std::vector<std::uint8_t> marks;
     // After its latest call with "(", when last_arguments_pass > 0: each
     // argument's length (one byte) and text.
     std::string arguments;
     std::uint32_t run = 0;  // the latest run that met it
+    // Where that run met it first, and where the run before did.
+    std::uint32_t place = 0;
+    std::uint32_t place_before = 0;
   };
   struct KeyHash {
     std::size_t operator()(const std::string& key) const;
@@ -100,6 +104,14 @@ class ExpansionMemo {
   bool can_put_together_ = false;
   Table lines_;
   std::uint32_t run_ = 0;
+  // The lines in the order this run met them, and the run before: a run
+  // mostly meets the lines the run before met, in the same order, and
+  // takes each from there with one comparison and no search. A line that
+  // is not the one expected is searched for, and the next is expected
+  // after the place the run before met that one.
+  std::vector<Table::value_type*> order_;
+  std::vector<Table::value_type*> order_before_;
+  std::size_t expected_ = 0;
   FileSession scratch_files_;
   QuietSink quiet_;
   std::unique_ptr<CompileRun> scratch_;  // where lines are expanded alone

@@ -34,19 +34,23 @@ void MenuMemo::BeginMenu(const std::string& file_name) {
 }
 
 void MenuMemo::AddLine(std::string_view line, std::int32_t number) {
-  char head[5];
-  std::memcpy(head, &number, 4);
-  head[4] = static_cast<char>(line.size());
   if (like_ != nullptr) {
     const std::string& kept = like_->first;
-    if (kept.size() - matched_ >= 5 + line.size() &&
-        std::memcmp(kept.data() + matched_, head, 5) == 0 &&
-        std::memcmp(kept.data() + matched_ + 5, line.data(), line.size()) == 0) {
-      matched_ += 5 + line.size();
-      return;
+    if (kept.size() - matched_ >= 5 + line.size()) {
+      const char* at = kept.data() + matched_;
+      std::int32_t kept_number;
+      std::memcpy(&kept_number, at, 4);
+      if (kept_number == number && static_cast<unsigned char>(at[4]) == line.size() &&
+          std::string_view(at + 5, line.size()) == line) {
+        matched_ += 5 + line.size();
+        return;
+      }
     }
     Spell();
   }
+  char head[5];
+  std::memcpy(head, &number, 4);
+  head[4] = static_cast<char>(line.size());
   key_.append(head, 5);
   key_.append(line);
 }
