@@ -71,11 +71,31 @@ void InputFile::Fill(Where where) {
 
 std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
   std::size_t taken = 0;
-  while (taken < size && Peek(where) >= 0) {
-    std::size_t n = std::min(size - taken, filled_ - position_);
-    std::memcpy(out + taken, buffer_.get() + position_, n);
-    position_ += n;
-    taken += n;
+  bool straight = false;  // reading into `out` already
+  while (taken < size) {
+    if (position_ < filled_) {
+      const std::size_t n = std::min(size - taken, filled_ - position_);
+      std::memcpy(out + taken, buffer_.get() + position_, n);
+      position_ += n;
+      taken += n;
+      continue;
+    }
+    if (at_end_) break;
+    if (!straight && size - taken < kFileBufferSize) {
+      Fill(where);
+      continue;
+    }
+    // A buffer's worth or more is wanted and none is buffered: it is read
+    // straight into place rather than through the buffer, to the end of
+    // the request (or of the file).
+    straight = true;
+    CheckBreak();
+    std::size_t got = 0;
+    if (const int error = handle_->Read(out + taken, size - taken, &got); error != 0) {
+      FailFileOperation(error, path_, "cannot read", where);
+    }
+    at_end_ = got == 0;
+    taken += got;
   }
   return taken;
 }

@@ -44,7 +44,9 @@ class InputFile {
     if (c >= 0) ++position_;
     return c;
   }
-  // Takes up to `size` bytes; fewer only at the physical end.
+  // Takes up to `size` bytes; fewer only at the physical end. A request of
+  // the buffer's size or more, with nothing read ahead, is read straight
+  // into `out`.
   std::size_t Take(char* out, std::size_t size, Where where);
   // The bytes read ahead and not yet taken (read first when there are none);
   // empty at the physical end. Skip takes `count` of them.

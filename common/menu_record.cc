@@ -17,10 +17,6 @@ std::string_view GetString(std::string_view bytes, std::size_t offset, std::size
   return bytes.substr(offset + 1, length);
 }
 
-std::uint8_t Byte(std::string_view bytes, std::size_t offset) {
-  return static_cast<std::uint8_t>(bytes[offset]);
-}
-
 }  // namespace
 
 std::string EncodeMenuRecord(const MenuRecord& record) {
@@ -47,17 +43,15 @@ MenuRecord DecodeMenuRecord(std::string_view bytes) {
 }
 
 void DecodeMenuRecordInto(std::string_view bytes, MenuRecord& record) {
-  record.Type = Byte(bytes, kTypeOffset);
-  record.Sec =
-      static_cast<std::int16_t>(Byte(bytes, kSecOffset) | (Byte(bytes, kSecOffset + 1) << 8));
-  for (std::size_t i = 0; i < record.Flags.size(); ++i) {
-    record.Flags[i] = Byte(bytes, kFlagsOffset + i);
-  }
-  record.Text = GetString(bytes, kTextOffset, kMaxTextLength);
-  record.Key = bytes[kKeyOffset];
-  record.Data = GetString(bytes, kDataOffset, kMaxDataLength);
-  record.Fg = Byte(bytes, kFgOffset);
-  record.Bg = Byte(bytes, kBgOffset);
+  const MenuRecordBytes fields(bytes);
+  record.Type = fields.Type();
+  record.Sec = fields.Sec();
+  for (std::size_t i = 0; i < record.Flags.size(); ++i) record.Flags[i] = fields.Flags(i);
+  record.Text = fields.Text();
+  record.Key = fields.Key();
+  record.Data = fields.Data();
+  record.Fg = fields.Fg();
+  record.Bg = fields.Bg();
 }
 
 BbsConfig DecodeBbsConfig(std::string_view record) {

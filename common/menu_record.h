@@ -63,10 +63,45 @@ struct MenuRecord {
   friend bool operator==(const MenuRecord&, const MenuRecord&) = default;
 };
 
+// A record where its 167 bytes lie, each field read at its offset when asked
+// for: a writer of many records takes the fields it needs straight from the
+// bytes read, with no record in between. The bytes must outlive the view.
+class MenuRecordBytes {
+ public:
+  explicit MenuRecordBytes(const char* bytes) : bytes_(bytes) {}
+  explicit MenuRecordBytes(std::string_view bytes) : bytes_(bytes.data()) {}
+
+  std::uint8_t Type() const { return Byte(kTypeOffset); }
+  std::int16_t Sec() const {
+    return static_cast<std::int16_t>(Byte(kSecOffset) | (Byte(kSecOffset + 1) << 8));
+  }
+  std::uint8_t Flags(std::size_t set) const { return Byte(kFlagsOffset + set); }
+  // Text and Data, as long as their length bytes say, at most their capacity.
+  std::string_view Text() const { return Field(kTextOffset, kMaxTextLength); }
+  char Key() const { return bytes_[kKeyOffset]; }
+  std::string_view Data() const { return Field(kDataOffset, kMaxDataLength); }
+  std::uint8_t Fg() const { return Byte(kFgOffset); }
+  std::uint8_t Bg() const { return Byte(kBgOffset); }
+  // The first character of Text and of Data: each field's whole capacity
+  // may be read from there, whatever its length.
+  const char* TextCharacters() const { return bytes_ + kTextOffset + 1; }
+  const char* DataCharacters() const { return bytes_ + kDataOffset + 1; }
+
+ private:
+  std::uint8_t Byte(std::size_t offset) const { return static_cast<std::uint8_t>(bytes_[offset]); }
+  std::string_view Field(std::size_t offset, std::size_t capacity) const {
+    const std::size_t length = Byte(offset);
+    return std::string_view(bytes_ + offset + 1, length < capacity ? length : capacity);
+  }
+
+  const char* bytes_;
+};
+
 // The 167 bytes of a record.
 std::string EncodeMenuRecord(const MenuRecord& record);
-// A record from 167 bytes. A length byte beyond its field's capacity (a file
-// not written by these programs) is taken as the capacity.
+// A record from 167 bytes, its fields as MenuRecordBytes reads them: a length
+// byte beyond its field's capacity (a file not written by these programs) is
+// taken as the capacity.
 MenuRecord DecodeMenuRecord(std::string_view bytes);
 // The same into `record`, whose storage is used again.
 void DecodeMenuRecordInto(std::string_view bytes, MenuRecord& record);

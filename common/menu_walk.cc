@@ -13,16 +13,15 @@ namespace {
 enum class NameState : std::uint8_t { kMet, kEntered, kRefused };
 
 // The names met so far, each once: back to back (name k ends at ends[k]),
-// with an open-addressing table of their places (0 for a free slot, k + 1
-// for name k) at most three quarters full.
+// with an open-addressing table of their places at most three quarters
+// full. A slot holds a name's hash in its high half and k + 1 in its low
+// half (0 for a free slot), so that a probe that passes other names reads
+// the slot alone and compares the bytes of a name only when the hashes agree.
 struct MetNames {
   std::string text;
   std::vector<std::uint32_t> ends;
   std::vector<NameState> states;
-  // The hash of each name, compared before the name itself: a probe that
-  // passes names of the same length costs no comparison of their bytes.
-  std::vector<std::uint32_t> hashes;
-  std::vector<std::uint32_t> slots = std::vector<std::uint32_t>(64, 0);
+  std::vector<std::uint64_t> slots = std::vector<std::uint64_t>(64, 0);
 
   std::string_view Name(std::uint32_t k) const {
     const std::size_t begin = k == 0 ? 0 : ends[k - 1];
@@ -37,30 +36,40 @@ struct MetNames {
     return hash;
   }
 
-  void Place(std::uint32_t k) {
-    std::size_t slot = hashes[k] & (slots.size() - 1);
-    while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
-    slots[slot] = k + 1;
+  // Puts `entry` into the first free slot from its hash on.
+  static void Place(std::vector<std::uint64_t>& table, std::uint64_t entry) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(entry >> 32) & mask;
+    while (table[slot] != 0) slot = (slot + 1) & mask;
+    table[slot] = entry;
   }
 
   // The number of `name`, which is added when it is new.
   std::uint32_t Intern(std::string_view name) {
     const std::uint32_t hash = HashOf(name);
-    std::size_t slot = hash & (slots.size() - 1);
-    for (; slots[slot] != 0; slot = (slot + 1) & (slots.size() - 1)) {
-      const std::uint32_t k = slots[slot] - 1;
-      if (hashes[k] == hash && Name(k) == name) return k;
+    const std::uint64_t tag = std::uint64_t{hash} << 32;
+    const std::size_t mask = slots.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = slots[slot];
+      if ((entry >> 32) != hash) continue;
+      const auto k = static_cast<std::uint32_t>(entry) - 1;
+      if (Name(k) == name) return k;
     }
     const auto k = static_cast<std::uint32_t>(ends.size());
     text.append(name);
     ends.push_back(static_cast<std::uint32_t>(text.size()));
     states.push_back(NameState::kMet);
-    hashes.push_back(hash);
+    const std::uint64_t entry = tag | (std::uint64_t{k} + 1);
     if (ends.size() * 4 > slots.size() * 3) {
-      slots.assign(slots.size() * 2, 0);
-      for (std::uint32_t j = 0; j <= k; ++j) Place(j);
+      std::vector<std::uint64_t> larger(slots.size() * 2, 0);
+      for (const std::uint64_t placed : slots) {
+        if (placed != 0) Place(larger, placed);
+      }
+      Place(larger, entry);
+      slots.swap(larger);
     } else {
-      slots[slot] = k + 1;
+      slots[slot] = entry;
     }
     return k;
   }
@@ -111,12 +120,13 @@ struct Walk {
     std::uint32_t seen = 0;
     // The name is copied: interning a link may move the names' text.
     const std::string name(names.Name(menu));
-    calls.links_of(name, [&](std::string_view target) {
+    auto take = [&](std::string_view target) {
       const std::uint32_t at = seen++;
       if (at < place) return;
       const std::uint32_t k = names.Intern(target);
       if (!Entered(k)) kept.push_back({k, at});
-    });
+    };
+    calls.links_of(name, MenuLinkSink(take));
     return {begin, static_cast<std::uint32_t>(kept.size())};
   }
 

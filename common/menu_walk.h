@@ -29,14 +29,30 @@
 #ifndef ZENT_COMMON_MENU_WALK_H_
 #define ZENT_COMMON_MENU_WALK_H_
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <type_traits>
 
 namespace zent {
 
-// Takes one link of a menu: the name of the menu it leads to.
-using MenuLinkSink = std::function<void(std::string_view target)>;
+// Takes one link of a menu: the name of the menu it leads to. It refers to
+// the walk's own function and holds only during the call of links_of that
+// it is given to; it is made without an allocation, once per menu.
+class MenuLinkSink {
+ public:
+  template <typename Take>
+  requires(!std::same_as<std::remove_cvref_t<Take>, MenuLinkSink>) explicit MenuLinkSink(Take& take)
+      : take_(&take), call_([](void* take_it, std::string_view target) {
+          (*static_cast<Take*>(take_it))(target);
+        }) {}
+  void operator()(std::string_view target) const { call_(take_, target); }
+
+ private:
+  void* take_;
+  void (*call_)(void* take, std::string_view target);
+};
 
 struct MenuWalkCalls {
   // The first time the walk reaches `name`: true when it is a menu whose

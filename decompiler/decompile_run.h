@@ -56,14 +56,20 @@ struct DecompileRun {
   int progress_column = 1;
   int progress_row = 1;
 
-  // The records of the menu read last: menu_table[0] is the header,
-  // menu_table[1 .. record_count - 1] the items in file order. The table
-  // grows to the largest menu read and never shrinks; entries from
-  // record_count on keep what an earlier read left in them.
-  std::vector<MenuRecord> menu_table;
+  // The records of the menu read last, as its file holds them, back to
+  // back: MenuRecordAt(0) is the header, MenuRecordAt(1 .. record_count - 1)
+  // the items in file order. The table grows to the largest menu read and
+  // never shrinks; the bytes past record_count records keep what an earlier
+  // read left in them.
+  std::string menu_table;
   int record_count = 0;
   // The name of the menu in menu_table (empty before the first read).
   std::string menu_in_table;
+
+  // Record `index` of the table, which must hold it.
+  MenuRecordBytes MenuRecordAt(int index) const {
+    return MenuRecordBytes(menu_table.data() + static_cast<std::size_t>(index) * kMenuRecordSize);
+  }
 
   // The menus written so far, whole names in the order written.
   NameList written;

@@ -274,8 +274,10 @@ TEST_F(DecompilerDriverTest, TheStateHoldsWhatItsRunDid) {
   EXPECT_EQ(run->written.Names(), (Lines{"TOP", "SUB"}));
   EXPECT_EQ(run->menu_in_table, "SUB");
   EXPECT_EQ(run->record_count, 2);
-  EXPECT_EQ(run->menu_table.size(), 5u);
-  EXPECT_EQ(run->menu_table[1].Data, "TOP");
+  EXPECT_EQ(run->MenuRecordAt(1).Data(), "TOP");
+  // Past SUB's records the table keeps the rest of TOP's.
+  ASSERT_GE(run->menu_table.size(), 5 * kMenuRecordSize);
+  EXPECT_EQ(run->MenuRecordAt(4).Data(), "top");
   EXPECT_EQ(run->config.MenuPath, "MENUS\\");
   const std::string first = disk.Bytes("MENUS.ZNT");
 

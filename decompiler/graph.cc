@@ -29,13 +29,13 @@ GraphMenu ReadGraphMenu(DecompileRun& run, std::string_view name) {
   } else if (run.record_count == 0) {
     menu.state = GraphMenuState::kEmpty;
   } else {
-    menu.header = run.menu_table[0].Text.str();
+    menu.header = run.MenuRecordAt(0).Text();
     for (int i = 1; i < run.record_count; ++i) {
-      const MenuRecord& record = run.menu_table[static_cast<std::size_t>(i)];
-      if (LeadsToMenu(record)) {
+      const MenuRecordBytes record = run.MenuRecordAt(i);
+      if (LeadsToMenu(record.Type())) {
         GraphItem& item = menu.items.emplace_back(
-            GraphItem{record.Type, record.Key, record.Text.str(), std::string()});
-        MenuLinkName(record, item.target);
+            GraphItem{record.Type(), record.Key(), std::string(record.Text()), std::string()});
+        MenuLinkName(record.Data(), item.target);
       }
     }
   }

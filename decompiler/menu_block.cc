@@ -58,9 +58,13 @@ char* PutNumber(char* at, unsigned value) {
   return at + kSmallNumberTexts.size[value];
 }
 char* PutNumber(char* at, std::uint8_t value) { return PutNumber(at, unsigned{value}); }
-char* PutNumber(char* at, std::int16_t value) {
-  if (value >= 0 && value < 1000) return PutNumber(at, static_cast<unsigned>(value));
+// A number outside 0 .. 999: rare, so kept out of the writers' way.
+[[gnu::noinline]] char* PutLargeNumber(char* at, std::int16_t value) {
   return Put(at, DecimalText(value).view());
+}
+inline char* PutNumber(char* at, std::int16_t value) {
+  if (value >= 0 && value < 1000) return PutNumber(at, static_cast<unsigned>(value));
+  return PutLargeNumber(at, value);
 }
 
 // `field` with its first '@' doubled, no longer than `capacity`: rare, so
@@ -69,11 +73,19 @@ char* PutNumber(char* at, std::int16_t value) {
   return Put(at, std::string_view(EscapeFirstAt(field, capacity)));
 }
 
-// `field` as it is written: itself when it holds no '@', else its escaped
-// form, which is no longer than `capacity`.
-inline char* PutEscaped(char* at, std::string_view field, std::size_t capacity) {
-  if (std::memchr(field.data(), '@', field.size()) == nullptr) return Put(at, field);
-  return PutWithEscape(at, field, capacity);
+// A field of a record (`field` views its characters, whose whole `Capacity`
+// lies at field.data()) as it is written: itself when it holds no '@' (or
+// `escapes` says that none can be there), else its escaped form, which is
+// no longer than the capacity. The field is put by a copy of the capacity's
+// known length; the spare bytes lie in the room of the group, which the
+// next piece overwrites.
+template <std::size_t Capacity>
+char* PutEscaped(char* at, std::string_view field, Escapes escapes) {
+  if (escapes == Escapes::kSearch && std::memchr(field.data(), '@', field.size()) != nullptr) {
+    return PutWithEscape(at, field, Capacity);
+  }
+  std::memcpy(at, field.data(), Capacity);
+  return at + field.size();
 }
 
 // The longest texts of the fields: a signed 16-bit number, a byte.
@@ -96,43 +108,47 @@ void BlockText::Grow(std::size_t length) {
   capacity_ = capacity;
 }
 
-void AppendHeader(BlockText& block, std::string_view name, const MenuRecord& header) {
+void AppendHeader(BlockText& block, std::string_view name, MenuRecordBytes header,
+                  Escapes escapes) {
   const std::size_t most =
       2 * name.size() + 6 + 5 + kMaxTextLength + 4 * (5 + kMaxSecLength) + 20 + 4 + 8 * kLineEnd;
   char* at = block.Room(most);
   at = EndLine(Put(Put(at, "MENU: "), name));
-  at = EndLine(PutEscaped(Put(at, "Text="), header.Text, kMaxTextLength));
-  at = EndLine(PutNumber(Put(at, " HiF="), header.Type));
-  at = EndLine(PutNumber(Put(at, " HiB="), header.Sec));
-  at = EndLine(PutNumber(Put(at, "  Fg="), header.Fg));
-  at = EndLine(PutNumber(Put(at, "  Bg="), header.Bg));
+  at = EndLine(PutEscaped<kMaxTextLength>(Put(at, "Text="), header.Text(), escapes));
+  at = EndLine(PutNumber(Put(at, " HiF="), header.Type()));
+  at = EndLine(PutNumber(Put(at, " HiB="), header.Sec()));
+  at = EndLine(PutNumber(Put(at, "  Fg="), header.Fg()));
+  at = EndLine(PutNumber(Put(at, "  Bg="), header.Bg()));
   at = EndLine(at);
   at = EndLine(Put(Put(Put(at, "; *** START OF MENU "), name), " ***"));
   block.Commit(at);
 }
 
-void AppendItem(BlockText& block, const MenuRecord& item) {
+void AppendItem(BlockText& block, MenuRecordBytes item, Escapes escapes) {
   char* at = block.Room(kMaxItemLength);
-  if (item.Type == 0 && item.Text.empty()) {
+  const std::uint8_t type = item.Type();
+  const std::string_view text = item.Text();
+  if (type == 0 && text.empty()) {
     block.Commit(EndLine(EndLine(Put(at, "TYPE=0"))));
     return;
   }
-  at = EndLine(PutNumber(Put(at, "TYPE="), item.Type));
-  at = EndLine(PutEscaped(Put(at, "Text="), item.Text, kMaxTextLength));
-  if (item.Type != 0) at = EndLine(PutEscaped(Put(at, "Data="), item.Data, kMaxDataLength));
-  at = EndLine(PutNumber(Put(at, " Sec="), item.Sec));
-  if (item.Type != 0) {
+  at = EndLine(PutNumber(Put(at, "TYPE="), type));
+  at = EndLine(PutEscaped<kMaxTextLength>(Put(at, "Text="), text, escapes));
+  if (type != 0) at = EndLine(PutEscaped<kMaxDataLength>(Put(at, "Data="), item.Data(), escapes));
+  at = EndLine(PutNumber(Put(at, " Sec="), item.Sec()));
+  if (type != 0) {
+    const char key = item.Key();
     at = Put(at, " Key=");
-    *at++ = item.Key;
-    if (item.Key == '@') *at++ = '@';
+    *at++ = key;
+    if (key == '@') *at++ = '@';
     at = EndLine(at);
   }
-  at = EndLine(PutNumber(Put(at, "  Fg="), item.Fg));
-  at = EndLine(PutNumber(Put(at, "  Bg="), item.Bg));
-  at = Put(Put(at, "   A="), FlagSetText(item.Flags[0]));
-  at = Put(Put(at, " B="), FlagSetText(item.Flags[1]));
-  at = Put(Put(at, " C="), FlagSetText(item.Flags[2]));
-  at = EndLine(Put(Put(at, " D="), FlagSetText(item.Flags[3])));
+  at = EndLine(PutNumber(Put(at, "  Fg="), item.Fg()));
+  at = EndLine(PutNumber(Put(at, "  Bg="), item.Bg()));
+  at = Put(Put(at, "   A="), FlagSetText(item.Flags(0)));
+  at = Put(Put(at, " B="), FlagSetText(item.Flags(1)));
+  at = Put(Put(at, " C="), FlagSetText(item.Flags(2)));
+  at = EndLine(Put(Put(at, " D="), FlagSetText(item.Flags(3))));
   block.Commit(EndLine(at));
 }
 

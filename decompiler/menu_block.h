@@ -25,6 +25,16 @@ namespace zent {
 class BlockText {
  public:
   void Clear() { size_ = 0; }
+  // Takes away the first `count` bytes, moving the rest to the front.
+  void Drop(std::size_t count) {
+    if (count != 0 && count < size_) std::memmove(data_.get(), data_.get() + count, size_ - count);
+    size_ -= count;
+  }
+  void Append(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
   std::string_view view() const { return std::string_view(data_.get(), size_); }
 
   // Room for `length` more bytes: where they go. Commit(end) then keeps
@@ -59,13 +69,20 @@ class BlockText {
   std::size_t capacity_ = 0;
 };
 
+// Whether the Text and Data of a record are searched for the '@' to double:
+// kNone when the caller knows that none is there (an '@' is rare in menu
+// files, and one search of a whole menu's bytes costs less than one per
+// field).
+enum class Escapes { kSearch, kNone };
+
 // "MENU: " + name, Text, HiF, HiB, Fg, Bg, a blank line and the START comment.
 // `name` is the upper-cased menu name.
-void AppendHeader(BlockText& block, std::string_view name, const MenuRecord& header);
+void AppendHeader(BlockText& block, std::string_view name, MenuRecordBytes header,
+                  Escapes escapes = Escapes::kSearch);
 // TYPE, Text, Data (not for Type 0), Sec, Key (not for Type 0), Fg, Bg, the
 // flag line ("   A=" and the four sets, 46 characters) and a blank line; an
 // item of Type 0 with an empty Text is "TYPE=0" and a blank line only.
-void AppendItem(BlockText& block, const MenuRecord& item);
+void AppendItem(BlockText& block, MenuRecordBytes item, Escapes escapes = Escapes::kSearch);
 // The END comment, ENDMENU and a blank line.
 void AppendClosing(BlockText& block, std::string_view name);
 

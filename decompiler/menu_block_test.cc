@@ -17,15 +17,17 @@ using testing::DosLinesOf;
 using testing::Header;
 using testing::Item;
 
-// The lines of one group, without their CR LF.
+// The lines of one group, without their CR LF, from the record's bytes.
 Lines HeaderLines(std::string_view name, const MenuRecord& header) {
+  const std::string bytes = EncodeMenuRecord(header);
   BlockText block;
-  AppendHeader(block, name, header);
+  AppendHeader(block, name, MenuRecordBytes(bytes));
   return DosLinesOf(block.view());
 }
 Lines ItemLines(const MenuRecord& item) {
+  const std::string bytes = EncodeMenuRecord(item);
   BlockText block;
-  AppendItem(block, item);
+  AppendItem(block, MenuRecordBytes(bytes));
   return DosLinesOf(block.view());
 }
 Lines ClosingLines(std::string_view name) {
@@ -135,7 +137,9 @@ TEST(MenuBlockTest, FlagLineKeepsSetsApartAndBitZeroFirst) {
 TEST(MenuBlockTest, LinesFollowEachOtherAndTheBufferIsUsedAgain) {
   BlockText block;
   // More than the first 64 KB of room, so that the buffer grows.
-  for (int i = 0; i < 2000; ++i) AppendItem(block, Item(1, "M" + std::to_string(i)));
+  for (int i = 0; i < 2000; ++i) {
+    AppendItem(block, MenuRecordBytes(EncodeMenuRecord(Item(1, "M" + std::to_string(i)))));
+  }
   const Lines lines = DosLinesOf(block.view());
   ASSERT_EQ(lines.size(), 2000u * 9);
   EXPECT_GT(block.view().size(), std::size_t{1} << 16);
@@ -144,6 +148,12 @@ TEST(MenuBlockTest, LinesFollowEachOtherAndTheBufferIsUsedAgain) {
   block.Clear();
   AppendClosing(block, "X");
   EXPECT_EQ(block.view(), "; *** END OF MENU X ***\r\nENDMENU\r\n\r\n");
+  // What is dropped from the front leaves the rest, to which more is added.
+  block.Drop(6);
+  block.Append("END");
+  EXPECT_EQ(block.view(), "END OF MENU X ***\r\nENDMENU\r\n\r\nEND");
+  block.Drop(block.view().size());
+  EXPECT_EQ(block.view(), "");
 }
 
 }  // namespace

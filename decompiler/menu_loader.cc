@@ -4,6 +4,7 @@
 
 #include "common/ascii_case.h"
 #include "common/drive_map.h"
+#include "common/file_checks.h"
 #include "common/files.h"
 #include "common/host.h"
 #include "common/text_utils.h"
@@ -24,13 +25,15 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {
                  capacity);
 }
 
-void MenuLinkName(const MenuRecord& item, std::string& name) {
-  if (item.Data.view().find('@') != std::string_view::npos) {
-    name = EscapeFirstAt(item.Data, kMaxDataLength);
-  } else {
-    name.assign(item.Data.view());
+void MenuLinkName(std::string_view data, std::string& name) {
+  if (data.find('@') != std::string_view::npos) {
+    name = EscapeFirstAt(data, kMaxDataLength);
+    for (char& c : name) c = UpperAscii(c);
+    return;
   }
-  for (char& c : name) c = UpperAscii(c);
+  // Upper-cased as it is copied: a walk names every link this way.
+  name.resize(data.size());
+  for (std::size_t i = 0; i < data.size(); ++i) name[i] = UpperAscii(data[i]);
 }
 
 bool ReadMenu(DecompileRun& run, std::string_view name) {
@@ -39,28 +42,21 @@ bool ReadMenu(DecompileRun& run, std::string_view name) {
       InputFile::OpenIfExists(run.files, MenuFileOf(run, name), where);
   if (!file) return false;
   run.menu_in_table = name;
-  int count = 0;
-  auto next_record = [&]() -> MenuRecord& {
-    ++count;
-    if (run.menu_table.size() < static_cast<std::size_t>(count)) run.menu_table.emplace_back();
-    return run.menu_table[static_cast<std::size_t>(count - 1)];
-  };
-  for (std::string_view ahead = file->Ahead(where); !ahead.empty(); ahead = file->Ahead(where)) {
-    // The records that lie whole in the bytes read ahead are decoded where
-    // they are; one that does not is gathered first (the reads are the same).
-    std::size_t taken = 0;
-    for (; ahead.size() - taken >= kMenuRecordSize; taken += kMenuRecordSize) {
-      DecodeMenuRecordInto(ahead.substr(taken, kMenuRecordSize), next_record());
-    }
-    file->Skip(taken);
-    if (taken != 0) continue;
-    char bytes[kMenuRecordSize];
-    if (const std::size_t got = file->Take(bytes, sizeof bytes, where); got < sizeof bytes) {
-      ShortRecordFailure(file->path(), sizeof bytes, got, where);
-    }
-    DecodeMenuRecordInto(std::string_view(bytes, sizeof bytes), next_record());
+  // The whole file straight into the table, which is made larger when the
+  // file fills it: a menu file is one read, as large as the buffer of any
+  // other file at least.
+  std::string& table = run.menu_table;
+  if (table.size() < kFileBufferSize) table.resize(kFileBufferSize);
+  std::size_t size = 0;
+  for (;;) {
+    size += file->Take(table.data() + size, table.size() - size, where);
+    if (size < table.size()) break;
+    table.resize(table.size() * 2);
   }
-  run.record_count = count;
+  if (const std::size_t rest = size % kMenuRecordSize; rest != 0) {
+    ShortRecordFailure(file->path(), kMenuRecordSize, rest, where);
+  }
+  run.record_count = static_cast<int>(size / kMenuRecordSize);
   file->Close(where);
   return true;
 }

@@ -15,6 +15,7 @@
 #ifndef ZENT_DECOMPILER_MENU_LOADER_H_
 #define ZENT_DECOMPILER_MENU_LOADER_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,8 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 
 // The name of the menu an item of Type 1 or 2 leads to: its Data escaped and
 // upper-cased (ASCII letters only), into `name`, whose storage is used again.
-void MenuLinkName(const MenuRecord& item, std::string& name);
-inline bool LeadsToMenu(const MenuRecord& item) { return item.Type == 1 || item.Type == 2; }
+void MenuLinkName(std::string_view data, std::string& name);
+inline bool LeadsToMenu(std::uint8_t type) { return type == 1 || type == 2; }
 
 // Reads every record of the menu file of `name` into run.menu_table, sets
 // run.record_count and run.menu_in_table; false, and the table unchanged,

@@ -33,7 +33,13 @@ class MenuLoaderTest : public ::testing::Test, protected Sandbox {
       if (found) *found = read;
     });
   }
-  MenuRecord& Slot(int index) { return run.menu_table[static_cast<std::size_t>(index - 1)]; }
+  // Record `index` (from 1) of the table of `of`, decoded.
+  static MenuRecord SlotOf(const DecompileRun& of, int index) {
+    return DecodeMenuRecord(
+        std::string_view(of.menu_table)
+            .substr(static_cast<std::size_t>(index - 1) * kMenuRecordSize, kMenuRecordSize));
+  }
+  MenuRecord Slot(int index) const { return SlotOf(run, index); }
 
   void AddMenu(const std::string& file, const std::vector<MenuRecord>& records) {
     disk.AddFile("MENUS/" + file, MenuFile(records));
@@ -81,11 +87,8 @@ TEST(MenuLinkNameTest, DataEscapedAndUpperCased) {
       {"\xE4\x84", "\xE4\x84"},                                  // ASCII letters only
   };
   for (const Case& c : cases) {
-    MenuRecord item;
-    item.Type = 1;
-    item.Data = c.data;
     std::string name = "left over";
-    MenuLinkName(item, name);
+    MenuLinkName(c.data, name);
     EXPECT_EQ(name, c.name) << c.data;
   }
 }
@@ -141,7 +144,7 @@ TEST_F(MenuLoaderTest, RecordsAcrossReadsComeOutAsWritten) {
   ASSERT_EQ(Read("BIG"), 0);
   ASSERT_EQ(run.record_count, 800);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    ASSERT_EQ(EncodeMenuRecord(run.menu_table[i]), EncodeMenuRecord(records[i]))
+    ASSERT_EQ(EncodeMenuRecord(Slot(static_cast<int>(i) + 1)), EncodeMenuRecord(records[i]))
         << "record " << i + 1;
   }
 }
@@ -196,7 +199,7 @@ TEST_F(MenuLoaderTest, FileFoundInAnyLetterCaseUnderTheWholePath) {
   bool found = false;
   ASSERT_EQ(Read(deep_run, "TOP", &found), 0);
   EXPECT_TRUE(found);
-  EXPECT_EQ(deep_run.menu_table[0].Text, "deep");
+  EXPECT_EQ(SlotOf(deep_run, 1).Text, "deep");
   ASSERT_EQ(Read(deep_run, "TO", &found), 0);
   EXPECT_FALSE(found);
 }

@@ -18,7 +18,8 @@ namespace {
 void ShowProgress(const DecompileRun& run, std::string_view name) {
   Console& console = TheConsole();
   console.MoveTo(run.progress_column, run.progress_row);
-  console.Write(std::string(name) + "       ");
+  console.Write(name);
+  console.Write("       ");
   console.MoveTo(run.progress_column, run.progress_row);
 }
 
@@ -26,6 +27,7 @@ struct Writer {
   DecompileRun& run;
   OutputFile& out;
   BlockText block;  // the lines of the menus not yet written out
+  BlockText utf8;   // with --utf8: the lines of `block` converted, not yet written out
   // A menu that was not written keeps why, to say it again at the next
   // reference without a new lookup.
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
@@ -43,26 +45,40 @@ struct Writer {
     // Nothing of this menu is in the table; what is there belongs to another.
     if (run.record_count == 0) return Skip(name, kEmptyMenuEnding);
     ShowProgress(run, name);
-    AppendHeader(block, name, run.menu_table[0]);
+    const std::string_view records(run.menu_table.data(),
+                                   static_cast<std::size_t>(run.record_count) * kMenuRecordSize);
+    const Escapes escapes =
+        records.find('@') == std::string_view::npos ? Escapes::kNone : Escapes::kSearch;
+    AppendHeader(block, name, run.MenuRecordAt(0), escapes);
     for (int i = 1; i < run.record_count; ++i) {
-      AppendItem(block, run.menu_table[static_cast<std::size_t>(i)]);
+      AppendItem(block, run.MenuRecordAt(i), escapes);
+      // A menu of many items goes out as it is written, not gathered whole.
+      if (block.view().size() >= 2 * kFileBufferSize) WriteBlock(/*last=*/false);
     }
     AppendClosing(block, name);
     run.written.Add(name);
-    // Menus are gathered into pieces of the file's buffer size, written out
-    // as they are rather than copied into the buffer.
-    if (block.view().size() >= kFileBufferSize) WriteBlock();
+    if (block.view().size() >= kFileBufferSize) WriteBlock(/*last=*/false);
     return true;
   }
 
-  void WriteBlock() {
+  // Writes out the whole pieces of the file's buffer size that the menus
+  // gathered so far make, as they lie rather than copied into the buffer,
+  // and keeps the rest for the next menus; the `last` call writes all. Every
+  // write but the last so begins and ends on a page boundary of the file,
+  // which costs the file system much less, in the write and in the sync,
+  // than a write that ends inside a page.
+  void WriteBlock(bool last) {
+    BlockText* ready = &block;
     // With --utf8 MENUS.ZNT is kept as UTF-8 (utf8_text.h), as zent --utf8 reads it.
     if (run.utf8) {
-      out.Write(Cp437TextToUtf8(block.view()));
-    } else {
-      out.Write(block.view());
+      utf8.Append(Cp437TextToUtf8(block.view()));
+      block.Clear();
+      ready = &utf8;
     }
-    block.Clear();
+    const std::size_t size = ready->view().size();
+    const std::size_t whole = last ? size : size - size % kFileBufferSize;
+    if (whole != 0) out.Write(ready->view().substr(0, whole));
+    ready->Drop(whole);
   }
 
   void LinksOf(std::string_view name, const MenuLinkSink& link) {
@@ -70,9 +86,9 @@ struct Writer {
     // reads its menu again (a menu gone since gives none).
     if (run.menu_in_table != name && !ReadMenu(run, name)) return;
     for (int i = 1; i < run.record_count; ++i) {
-      const MenuRecord& item = run.menu_table[static_cast<std::size_t>(i)];
-      if (!LeadsToMenu(item)) continue;
-      MenuLinkName(item, target);
+      const MenuRecordBytes item = run.MenuRecordAt(i);
+      if (!LeadsToMenu(item.Type())) continue;
+      MenuLinkName(item.Data(), target);
       link(target);
     }
   }
@@ -81,7 +97,7 @@ struct Writer {
 }  // namespace
 
 void WriteMenus(DecompileRun& run, std::string_view start, OutputFile& out) {
-  Writer writer{run, out, {}, {}, {}};
+  Writer writer{run, out, {}, {}, {}, {}};
   WalkMenus(CleanText(start, kToUpper),
             {.enter = [&](std::string_view name) { return writer.Enter(name); },
              .links_of = [&](std::string_view name,
@@ -90,7 +106,7 @@ void WriteMenus(DecompileRun& run, std::string_view start, OutputFile& out) {
                  [&](std::string_view name) {
                    ShowSkipMessage(run, name, writer.skipped.at(std::string(name)));
                  }});
-  writer.WriteBlock();
+  writer.WriteBlock(/*last=*/true);
 }
 
 }  // namespace zent

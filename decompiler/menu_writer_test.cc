@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/program.h"
+#include "common/utf8_text.h"
 #include "decompiler/driver.h"
 #include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
@@ -104,6 +105,25 @@ TEST_F(MenuWriterTest, TextAndDataAreWrittenWithTheirFirstAtDoubled) {
   EXPECT_EQ(lines[9], "Text=@@");
   EXPECT_EQ(lines[10], "Data=a@@b@c");
   EXPECT_EQ(lines[12], " Key=@@");
+}
+
+// Whether a menu has an '@' to double anywhere is found once for the whole
+// menu: one in its last field is doubled, and a byte 64 in a number is none.
+TEST_F(MenuWriterTest, AnAtInTheLastFieldIsDoubledAndByteSixtyFourIsNoAt) {
+  MenuRecord sixty_four = Item(7, "plain", "sixty-four");
+  sixty_four.Sec = 64;
+  sixty_four.Fg = 64;
+  AddMenu("TOP", {Header("Main"), Item(1, "SUB", "one"), sixty_four, Item(7, "do@or", "last")});
+  AddMenu("SUB", {Header("Sub"), sixty_four});
+  ASSERT_EQ(Decompile(), 0);
+  Lines fields;
+  for (const std::string& line : Written()) {
+    if (line.starts_with("Data=") || line.starts_with(" Sec=64") || line.starts_with("  Fg=64")) {
+      fields.push_back(line);
+    }
+  }
+  EXPECT_EQ(fields, (Lines{"Data=SUB", "Data=plain", " Sec=64", "  Fg=64", "Data=do@@or",
+                           "Data=plain", " Sec=64", "  Fg=64"}));
 }
 
 TEST_F(MenuWriterTest, DescentOrder) {
@@ -220,6 +240,82 @@ TEST_F(MenuWriterTest, EveryMenuFileIsReadOnce) {
                                                          {"MENUS/B.MNU", 1}}));
   EXPECT_EQ(MenuBlocks(counting.Bytes("MENUS.ZNT")), (Lines{"TOP", "B"}));
   EXPECT_EQ(console.RowText(run->progress_row + 1), "Menu     GONE.MNU does not exist. Skipping.");
+}
+
+// Records the sizes of the writes to each file created.
+class WriteSizesDisk : public MemoryDisk {
+ public:
+  int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
+    const int error = MemoryDisk::Create(path, exclusive, out);
+    if (error == 0) *out = std::make_unique<Recording>(std::move(*out), &sizes[path]);
+    return error;
+  }
+  std::map<std::string, std::vector<std::size_t>> sizes;
+
+ private:
+  class Recording : public WriteHandle {
+   public:
+    Recording(std::unique_ptr<WriteHandle> handle, std::vector<std::size_t>* sizes)
+        : handle_(std::move(handle)), sizes_(sizes) {}
+    int Write(const char* data, std::size_t size) override {
+      sizes_->push_back(size);
+      return handle_->Write(data, size);
+    }
+    int Sync() override { return handle_->Sync(); }
+    int SetMode(unsigned mode) override { return handle_->SetMode(mode); }
+    int Truncate() override { return handle_->Truncate(); }
+    int Close() override { return handle_->Close(); }
+
+   private:
+    std::unique_ptr<WriteHandle> handle_;
+    std::vector<std::size_t>* sizes_;
+  };
+};
+
+// MENUS.ZNT goes out in whole pieces of 64 KB, all but the last, so that
+// every write ends on a page boundary of the file; with --utf8 too, whose
+// file is the same lines converted, with no byte lost or doubled where the
+// pieces meet, also inside a menu of many items.
+TEST_F(MenuWriterTest, LargeFileIsWrittenInWholePiecesOfTheBuffer) {
+  WriteSizesDisk recording;
+  HostScope scope(console, recording);
+  const int kMenus = 1500;  // TOP alone is more than two pieces
+  Lines want = {"TOP"};
+  std::vector<MenuRecord> top = {Header("Main \xC4")};
+  for (int m = 1; m <= kMenus; ++m) {
+    const std::string name = "M" + std::to_string(m);
+    want.push_back(name);
+    top.push_back(Item(1, name, "To \xB3 " + name));
+    recording.AddFile("MENUS/" + name + ".MNU",
+                      MenuFile({Header("Menu \xCD " + name), Item(7, "DOOR.BAT", "\xDA door"),
+                                Item(0, "", "\xC0 line")}));
+  }
+  recording.AddFile("MENUS/TOP.MNU", MenuFile(top));
+  std::string plain;
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "--utf8" : "bytes");
+    SetUp();
+    run->utf8 = utf8;
+    recording.sizes.clear();
+    ASSERT_EQ(Decompile(), 0);
+    const std::string bytes = recording.Bytes("MENUS.ZNT");
+    const std::vector<std::size_t>& sizes = recording.sizes["MENUS.ZNT"];
+    ASSERT_GE(sizes.size(), 3u);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      if (i + 1 < sizes.size()) {
+        EXPECT_EQ(sizes[i] % (std::size_t{1} << 16), 0u) << "write " << i;
+      }
+      total += sizes[i];
+    }
+    EXPECT_EQ(total, bytes.size());
+    if (!utf8) {
+      EXPECT_EQ(MenuBlocks(bytes), want);
+      plain = bytes;
+    } else {
+      EXPECT_EQ(bytes, Cp437TextToUtf8(plain));
+    }
+  }
 }
 
 TEST_F(MenuWriterTest, LongNamesAreRecordedWhole) {
