@@ -34,6 +34,21 @@ std::vector<std::string> MacroTexts(const MacroLibrary& macros) {
 
 constexpr std::uint32_t kNowhere = ~0u;
 
+// Whether `key` is that of lines [first, end) of `chunk`: the lines joined
+// by CR.
+bool IsKeyOf(std::string_view key, const LineBuffer& chunk, std::size_t first, std::size_t end) {
+  for (std::size_t k = first; k < end; ++k) {
+    const std::string_view line = LineAt(chunk, k);
+    if (k > first) {
+      if (key.empty() || key.front() != '\r') return false;
+      key.remove_prefix(1);
+    }
+    if (key.size() < line.size() || key.substr(0, line.size()) != line) return false;
+    key.remove_prefix(line.size());
+  }
+  return key.empty();
+}
+
 }  // namespace
 
 std::size_t ExpansionMemo::KeyHash::operator()(const std::string& key) const {
@@ -96,14 +111,22 @@ ExpansionMemo::LineExpansion ExpansionMemo::ExpandAlone(const CompileRun& run, s
   return expansion;
 }
 
-const ExpansionMemo::LineExpansion& ExpansionMemo::Expansion(const std::string& key,
-                                                             const CompileRun& run,
+const ExpansionMemo::LineExpansion& ExpansionMemo::Expansion(const CompileRun& run,
                                                              std::size_t first, std::size_t end) {
+  const LineBuffer& chunk = run.ExpandBufferA;
   Table::value_type* line = nullptr;
-  if (expected_ < order_before_.size() && order_before_[expected_]->first == key) {
+  if (expected_ < order_before_.size() &&
+      IsKeyOf(order_before_[expected_]->first, chunk, first, end)) {
     line = order_before_[expected_];
     ++expected_;
   } else {
+    // No line holds a CR, which ends lines as they are read.
+    key_.assign(LineAt(chunk, first));
+    for (std::size_t k = first + 1; k < end; ++k) {
+      key_.push_back('\r');
+      key_.append(LineAt(chunk, k));
+    }
+    const std::string& key = key_;
     auto found = lines_.find(key);
     if (found == lines_.end()) found = lines_.emplace(key, ExpandAlone(run, first, end)).first;
     line = &*found;
@@ -136,13 +159,7 @@ bool ExpansionMemo::Recall(CompileRun& run) {
     // The lines of one line of the chunk share its tag.
     std::size_t end = first + 1;
     while (end <= count && TagAt(chunk, end) == TagAt(chunk, first)) ++end;
-    // No line holds a CR, which ends lines as they are read.
-    key_.assign(LineAt(chunk, first));
-    for (std::size_t k = first + 1; k < end; ++k) {
-      key_.push_back('\r');
-      key_.append(LineAt(chunk, k));
-    }
-    const LineExpansion& part = Expansion(key_, run, first, end);
+    const LineExpansion& part = Expansion(run, first, end);
     if (!part.usable) return false;
     parts_.push_back(&part);
     passes = std::max<std::size_t>(passes, part.passes);

@@ -95,8 +95,7 @@ class ExpansionMemo {
     void Take(const SourceError&) override {}
   };
 
-  const LineExpansion& Expansion(const std::string& key, const CompileRun& run, std::size_t first,
-                                 std::size_t end);
+  const LineExpansion& Expansion(const CompileRun& run, std::size_t first, std::size_t end);
   LineExpansion ExpandAlone(const CompileRun& run, std::size_t first, std::size_t end);
 
   // What the expansions were made with: the macros' names and bodies.
