@@ -170,26 +170,81 @@ class MenuChecker final : public MenuOutput {
 // the MENUS.ZNT line it came from.
 class BuildWhileExpanding final : public ExpansionOutput {
  public:
-  BuildWhileExpanding(CheckSink& sink, MenuOutput& menus) : sink_(sink), menus_(menus) {}
+  BuildWhileExpanding(CheckSink& sink, MenuOutput& menus, MenuMemo* memo)
+      : sink_(sink), menus_(menus), memo_(memo) {}
   void ChunkExpanded(CompileRun& run, std::size_t /*source_lines*/) override {
     const std::int32_t line_read = run.LineNumber;
     sink_.building = true;
     const LineBuffer& result = ExpansionResult(run);
     for (std::size_t k = 1; k <= run.ChunkCount; ++k) {
       const std::uint8_t tag = TagAt(result, k);
-      run.LineNumber = ChunkLineNumber(run, tag);
-      sink_.call_column =
+      const std::int32_t column =
           (tag & kTagFromBody) != 0 ? std::max<std::int32_t>(1, ChunkCallColumn(run, tag)) : 0;
-      FeedMenuLine(run, menus_, LineAt(result, k));
+      Take(run, LineAt(result, k), ChunkLineNumber(run, tag), column);
     }
     sink_.building = false;
     sink_.call_column = 0;
     run.LineNumber = line_read;
   }
 
+  // The lines of a menu that the end of MENUS.ZNT left unended.
+  void Finish(CompileRun& run) {
+    if (!collecting_) return;
+    collecting_ = false;
+    FeedCollected(run);
+  }
+
  private:
+  // The lines collected, from the key that holds them.
+  void FeedCollected(CompileRun& run) {
+    std::size_t line = 0;
+    memo_->ForEachLine([&](std::string_view text, std::int32_t number) {
+      Feed(run, text, number + run.MenuLine - 1, columns_[line++]);
+    });
+  }
+
+  void Feed(CompileRun& run, std::string_view line, std::int32_t number, std::int32_t column) {
+    run.LineNumber = number;
+    sink_.call_column = column;
+    FeedMenuLine(run, menus_, line);
+  }
+
+  // With a memo, the lines of a menu that was started (and not refused) are
+  // collected up to the line that ends it, and built from the memo when
+  // they are known.
+  void Take(CompileRun& run, std::string_view line, std::int32_t number, std::int32_t column) {
+    if (memo_ == nullptr) {
+      Feed(run, line, number, column);
+      return;
+    }
+    if (!collecting_) {
+      const bool was_building = run.Building;
+      Feed(run, line, number, column);
+      collecting_ = !was_building && run.Building && !run.PassingOver;
+      if (collecting_) memo_->BeginMenu(run.MenuFileName);
+      columns_.clear();
+      return;
+    }
+    if (!EndsMenu(line)) {
+      memo_->AddLine(line, number - run.MenuLine + 1);
+      columns_.push_back(column);
+      return;
+    }
+    collecting_ = false;
+    if (!memo_->Recall(run)) {
+      const std::size_t reported = sink_.held.size();
+      FeedCollected(run);
+      if (sink_.held.size() == reported && run.Building && !run.PassingOver) memo_->Keep(run);
+    }
+    Feed(run, line, number, column);
+  }
+
   CheckSink& sink_;
   MenuOutput& menus_;
+  MenuMemo* memo_;
+  bool collecting_ = false;
+  // The call column of each line of the menu so far (the memo holds them).
+  std::vector<std::int32_t> columns_;
 };
 
 // Whether the source `dos_name` can be opened for reading; a finding when
@@ -326,9 +381,10 @@ CheckFinding FindingOf(const SourceError& error, bool is_error) {
   return finding;
 }
 
-BoardCheck CheckBoard(FileSession& files, bool utf8) {
+BoardCheck CheckBoard(FileSession& files, bool utf8, CheckMemo* memo) {
   CheckSink sink;
   CompileRun run(files, sink, utf8);
+  run.memo = memo == nullptr ? nullptr : &memo->expansions;
   BoardCheck check;
   if (Readable(files, "CONFIG.BBS", sink)) {
     check.menu_path = ReadBbsConfig(files).MenuPath.str();
@@ -340,10 +396,13 @@ BoardCheck CheckBoard(FileSession& files, bool utf8) {
   if (Readable(files, "MENUS.ZNT", sink)) {
     SourceReader source(run, SourceFile::kMenus);
     TryMenusDat(files, sink);
-    BuildWhileExpanding build(sink, menus);
+    MenuMemo* menu_memo = memo == nullptr ? nullptr : &memo->menus;
+    if (menu_memo != nullptr) menu_memo->StartRun(run.Defaults);
+    BuildWhileExpanding build(sink, menus, menu_memo);
     ExpandSource(run, source, build);
     source.Close();
     sink.building = true;
+    build.Finish(run);
     EndMenuLines(run, menus);
   }
   check.findings = std::move(sink.errors);

@@ -25,6 +25,8 @@
 
 namespace zent {
 
+class ExpansionMemo;
+
 struct CompileRun {
   CompileRun(FileSession& file_session, SourceErrorSink& error_sink, bool read_utf8 = false)
       : files(file_session), sink(error_sink), utf8(read_utf8) {}
@@ -35,6 +37,9 @@ struct CompileRun {
   SourceErrorSink& sink;
   // The sources are UTF-8 (--utf8), turned into code page 437 as read.
   bool utf8 = false;
+  // Expansions kept from an earlier run of the same process, taken in place
+  // of expanding a chunk again (expansion_memo.h); none for a compile.
+  ExpansionMemo* memo = nullptr;
 
   // The number of lines read so far from the source file being read, shown
   // in every report. Each reader sets it to 0 when it opens its file and
@@ -69,6 +74,13 @@ struct CompileRun {
   std::array<std::int32_t, kChunkLines> ChunkLineNumbers{};
   std::array<std::uint8_t, kChunkLines> ChunkCallColumns{};
   std::uint32_t FailedChunkLines = 0;
+  // What the chunk's expansion drew on besides its lines and the macros: the
+  // pass of its latest call with "(" (whose arguments stay in force after
+  // it; 0 for none), and whether a call without "(" filled its body with
+  // arguments in force before it. A chunk without such a call gives each of
+  // its lines the same lines wherever the line stands (expansion_memo.h).
+  std::uint8_t LastArgumentsPass = 0;
+  bool TookEarlierArguments = false;
   // A body line after substitution, its storage used again.
   std::string Substituted;
 

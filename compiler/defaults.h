@@ -31,6 +31,8 @@ struct DefaultValues {
   ShortString<80> Data{};
   std::uint8_t Fg = 7;
   std::uint8_t Bg = 0;
+
+  friend bool operator==(const DefaultValues&, const DefaultValues&) = default;
 };
 
 using FlagSets = std::array<std::uint8_t, 4>;

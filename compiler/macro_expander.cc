@@ -7,6 +7,7 @@
 #include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"
+#include "compiler/expansion_memo.h"
 #include "compiler/macro_library.h"
 #include "compiler/report_error.h"
 #include "compiler/source_checker.h"
@@ -136,7 +137,11 @@ bool ExpandPass(CompileRun& run, const LineBuffer& from, LineBuffer& to, std::si
     }
     // The arguments of a call are taken before its name is looked up, so a
     // call of a name that is not found still sets them (or is a bad call).
-    if (line.find('(') != std::string_view::npos && !ParseMacroArgs(run, line, tag)) continue;
+    const bool own_arguments = line.find('(') != std::string_view::npos;
+    if (own_arguments) {
+      if (!ParseMacroArgs(run, line, tag)) continue;
+      run.LastArgumentsPass = static_cast<std::uint8_t>(std::min<std::size_t>(pass, 255));
+    }
     const std::size_t macro = FindCalledMacro(run, line, kNameLength);
     if (macro == 0) {
       // Only lines from MENUS.ZNT reach the checker; a call that a body made
@@ -163,6 +168,9 @@ bool ExpandPass(CompileRun& run, const LineBuffer& from, LineBuffer& to, std::si
       continue;
     }
     for (std::size_t i = 0; i < body.count; ++i) {
+      if (!own_arguments && body.first[i].view().find('$') != std::string_view::npos) {
+        run.TookEarlierArguments = true;
+      }
       SubstituteArgsInto(run, run.Substituted, body.first[i].view());
       AppendLine(to, run.Substituted, chunk_line | kTagFromBody);
       // Once one call is produced the answer is known; the rest need no look.
@@ -217,11 +225,12 @@ std::int32_t NextLineOrigin(const OriginLog& origins, OriginCursor& cursor) {
 
 void ExpandSource(CompileRun& run, SourceReader& menus, ExpansionOutput& output) {
   run.InMenu = false;
+  if (run.memo != nullptr) run.memo->StartRun(run);
   while (true) {
     ReadChunk(run, menus);
     if (run.ChunkCount == 0) break;
     const std::size_t source_lines = run.ChunkCount;
-    ExpandChunk(run);
+    if (run.memo == nullptr || !run.memo->Recall(run)) ExpandChunk(run);
     output.ChunkExpanded(run, source_lines);
   }
 }
@@ -282,8 +291,10 @@ void ReadChunk(CompileRun& run, SourceReader& menus) {
   run.ChunkCount = LineCountOf(run.ExpandBufferA);
 }
 
-void ExpandChunk(CompileRun& run) {
+std::size_t ExpandChunk(CompileRun& run) {
   run.PassDirection = 2;
+  run.LastArgumentsPass = 0;
+  run.TookEarlierArguments = false;
   for (std::size_t pass = 1;; ++pass) {
     const bool forward = run.PassDirection == 2;
     LineBuffer& to = forward ? run.ExpandBufferB : run.ExpandBufferA;
@@ -291,7 +302,7 @@ void ExpandChunk(CompileRun& run) {
     run.ChunkCount = LineCountOf(to);
     if (!more) {
       if (run.FailedChunkLines != 0) DropFailedLines(run, to);
-      return;
+      return pass;
     }
     run.PassDirection = forward ? 1 : 2;
   }

@@ -157,8 +157,9 @@ void ReadChunk(CompileRun& run, SourceReader& menus);
 
 // Expands the chunk in ExpandBufferA (ChunkCount lines); leaves the result in
 // the buffer that PassDirection names (ExpansionResult) and its length in
-// ChunkCount.
-void ExpandChunk(CompileRun& run);
+// ChunkCount, and what the expansion drew on in LastArgumentsPass and
+// TookEarlierArguments. Returns the number of passes.
+std::size_t ExpandChunk(CompileRun& run);
 const LineBuffer& ExpansionResult(const CompileRun& run);
 
 // The MENUS.ZNT line of chunk line `tag` (its low bits) of the chunk being

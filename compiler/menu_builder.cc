@@ -108,7 +108,15 @@ std::string MenuFileNameOf(std::string_view menu_line) {
 
 bool StartsMenu(std::string_view line) { return StartsWith(line, "MENU:"); }
 
-bool EndsMenu(std::string_view line) { return IsWordIgnoringBlanksAndCase(line, "ENDMENU"); }
+bool EndsMenu(std::string_view line) {
+  // Nearly every line is told by its first character that is no blank.
+  for (const char c : line.substr(0, kMaxText)) {
+    if (IsBlank(c)) continue;
+    if (c != 'E' && c != 'e') return false;
+    return IsWordIgnoringBlanksAndCase(line, "ENDMENU");
+  }
+  return false;
+}
 
 void StartMenuRecords(CompileRun& run) {
   const DefaultValues& defaults = run.Defaults;

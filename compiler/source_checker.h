@@ -59,7 +59,6 @@ inline std::string_view CalledName(std::string_view line) {
   return name.substr(0, std::min(kMaxText, name.size()));
 }
 
-
 // The problem of a call line whose macro is not defined.
 Problem UndefinedMacroProblem(std::string_view line);
 

@@ -1,6 +1,8 @@
 #include "lsp/board_check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <set>
 
@@ -42,10 +44,20 @@ std::string ReadAll(Disk& disk, const std::string& path, bool* ok) {
   return bytes;
 }
 
+bool IsAscii(std::string_view text) {
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if ((word & 0x8080808080808080ULL) != 0) return false;
+  }
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // The three sources as the check read them, found as the check finds them.
 void GatherSources(FileSession& files, BoardView& view, BoardDisk& disk,
-                   const std::map<std::string, std::shared_ptr<const std::string>>& open_texts,
-                   bool utf8) {
+                   const std::map<std::string, OpenText>& open_texts, bool utf8) {
   for (const SourceKind kind : kSources) {
     SourceText& source = view.sources[static_cast<std::size_t>(kind) - 1];
     const std::string name(SourceFileNameOf(kind));
@@ -54,8 +66,12 @@ void GatherSources(FileSession& files, BoardView& view, BoardDisk& disk,
     source.uri = UriOfPath(source.path);
     if (auto it = open_texts.find(source.path); it != open_texts.end()) {
       source.exists = true;
-      source.utf8 = it->second;
-    } else if (!found.empty()) {
+      source.utf8 = it->second.utf8;
+      source.lines = SourceLines(*source.utf8);
+      source.line_starts = it->second.line_starts;
+      continue;
+    }
+    if (!found.empty()) {
       bool ok = false;
       std::string bytes = ReadAll(disk, found, &ok);
       source.exists = ok;
@@ -129,15 +145,14 @@ std::map<std::string, std::string> DefaultTexts(const DefaultValues& defaults) {
 
 }  // namespace
 
-BoardView CheckBoardSources(
-    const std::string& board,
-    const std::map<std::string, std::shared_ptr<const std::string>>& open_texts, bool utf8,
-    Disk& host) {
+BoardView CheckBoardSources(const std::string& board,
+                            const std::map<std::string, OpenText>& open_texts, bool utf8,
+                            Disk& host, CheckMemo* memo) {
   std::map<std::string, std::shared_ptr<const std::string>> bytes;
-  for (const auto& [path, text] : open_texts) {
+  for (const auto& [path, open] : open_texts) {
+    const std::shared_ptr<const std::string>& text = open.utf8;
     // ASCII is the same bytes either way: no copy.
-    const bool ascii = std::all_of(text->begin(), text->end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = IsAscii(*text);
     bytes[path] =
         utf8 || ascii ? text : std::make_shared<const std::string>(Utf8ToCp437(*text).text);
   }
@@ -149,7 +164,7 @@ BoardView CheckBoardSources(
   std::optional<BoardCheck> check;
   DefaultValues defaults;
   const int exit_code = RunInstalled([&](FileSession& files) {
-    check = CheckBoard(files, utf8);
+    check = CheckBoard(files, utf8, memo);
     // The defaults that every record starts from, for hover.
     GoOnSink sink;
     CompileRun run(files, sink, utf8);

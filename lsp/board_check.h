@@ -2,28 +2,38 @@
 // directory, with the open documents' text in place of their files
 // (board_disk.h), its findings and what it saw gathered into a BoardView.
 //
-// The compiler's run state is the process's own, so checks run one at a time
-// and on one thread: the server's worker.
+// A check puts its console and disk in place of the process's (host.h), so
+// checks run one at a time and on one thread: the server's worker. `memo`
+// (kept per board) lets a check take the expansions of the board's check
+// before where its text is the same (check.h).
 #ifndef ZENT_LSP_BOARD_CHECK_H_
 #define ZENT_LSP_BOARD_CHECK_H_
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "compiler/check.h"
 #include "lsp/board_view.h"
 #include "platform/disk.h"
 
 namespace zent::lsp {
 
-// `open_texts`: absolute path -> the editor's text (UTF-8) of each open
-// document of the board. The sources are kept in code page 437 unless `utf8`
+// An open document's text as the editor holds it (UTF-8), with its
+// ProtocolLineStarts.
+struct OpenText {
+  std::shared_ptr<const std::string> utf8;
+  std::vector<std::size_t> line_starts;
+};
+
+// `open_texts`: absolute path -> the text of each open document of the
+// board. The sources are kept in code page 437 unless `utf8`
 // (--utf8): the editor's text is turned into it for the check, a character
 // that it lacks becoming "?".
-BoardView CheckBoardSources(
-    const std::string& board,
-    const std::map<std::string, std::shared_ptr<const std::string>>& open_texts, bool utf8,
-    Disk& host);
+BoardView CheckBoardSources(const std::string& board,
+                            const std::map<std::string, OpenText>& open_texts, bool utf8,
+                            Disk& host, CheckMemo* memo = nullptr);
 
 }  // namespace zent::lsp
 

@@ -67,7 +67,9 @@ int BoardDisk::Stat(const std::string& path, EntryInfo* info) {
     *info = EntryInfo{};
     info->version.size = static_cast<std::int64_t>(it->second->size());
     // The same text is the same version; any change is another.
-    info->version.file = std::hash<std::string>{}(*it->second);
+    auto [hash, added] = text_hashes_.try_emplace(resolved, 0);
+    if (added) hash->second = std::hash<std::string>{}(*it->second);
+    info->version.file = hash->second;
     return 0;
   }
   return host_.Stat(resolved, info);

@@ -38,6 +38,9 @@ class BoardDisk : public Disk {
  private:
   std::string board_;
   std::map<std::string, std::shared_ptr<const std::string>> open_files_;
+  // The version of each open file's text, found when first asked for: a
+  // check asks several times.
+  std::map<std::string, std::size_t> text_hashes_;
   Disk& host_;
 };
 

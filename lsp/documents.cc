@@ -135,13 +135,14 @@ const Document* DocumentStore::Change(const std::string& path, std::int64_t vers
   for (const TextChange& change : changes) {
     if (!change.range) {
       text = change.text;
+      starts = ProtocolLineStarts(text);
     } else {
       std::size_t begin = OffsetOf(text, starts, change.range->start);
       std::size_t end = OffsetOf(text, starts, change.range->end);
       if (end < begin) std::swap(begin, end);
       text.replace(begin, end - begin, change.text);
+      ReplaceLineStarts(text, begin, end, begin + change.text.size(), starts);
     }
-    starts = ProtocolLineStarts(text);
   }
   document.version = version;
   document.line_starts = std::move(starts);

@@ -1,6 +1,8 @@
 #include "lsp/positions.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace zent::lsp {
 namespace {
@@ -32,17 +34,66 @@ std::size_t LineContentEnd(std::string_view text, std::size_t begin) {
 
 }  // namespace
 
-std::vector<std::size_t> ProtocolLineStarts(std::string_view text) {
-  std::vector<std::size_t> starts = {0};
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+namespace {
+
+// Appends to `starts` the protocol line starts that lie in (from, to] of
+// `text`, scanning [from, to): a CR LF that a CR at to - 1 begins is left
+// for the caller. Words of eight bytes without a line end are passed over
+// at once.
+void AppendLineStarts(std::string_view text, std::size_t from, std::size_t to,
+                      std::vector<std::size_t>& starts) {
+  const char* const data = text.data();
+  std::size_t i = from;
+  while (i < to) {
+    while (i + 8 <= to) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+      // Whether some byte is below 0x0E, as CR (0x0D) and LF (0x0A) are:
+      // only such a byte can borrow into a high bit of its own that was 0.
+      if (((word - kOnes * 0x0E) & ~word & kHighs) != 0) break;
+      i += 8;
+    }
+    if (i >= to) break;
+    const char c = data[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && data[i + 1] == '\n') ++i;
+      if (i + 1 > to) break;
       starts.push_back(i + 1);
-    } else if (text[i] == '\n') {
+    } else if (c == '\n') {
       starts.push_back(i + 1);
     }
+    ++i;
   }
+}
+
+}  // namespace
+
+std::vector<std::size_t> ProtocolLineStarts(std::string_view text) {
+  std::vector<std::size_t> starts = {0};
+  AppendLineStarts(text, 0, text.size(), starts);
   return starts;
+}
+
+void ReplaceLineStarts(std::string_view text, std::size_t begin, std::size_t old_end,
+                       std::size_t new_end, std::vector<std::size_t>& starts) {
+  // Lines starting at or before `begin` keep their starts, except that the
+  // line end just before `begin` may join the new text (a CR before an
+  // inserted LF): the scan begins one line earlier. Starts two or more
+  // bytes past `old_end` stand on an unchanged line end: they only move.
+  auto first_kept = std::upper_bound(starts.begin(), starts.end(), begin);
+  if (first_kept - starts.begin() > 1) --first_kept;
+  const std::size_t scan_from = *(first_kept - 1);
+  const auto later = std::lower_bound(starts.begin(), starts.end(), old_end + 2);
+  std::vector<std::size_t> moved;
+  moved.reserve(static_cast<std::size_t>(starts.end() - later));
+  for (auto it = later; it != starts.end(); ++it) moved.push_back(*it - old_end + new_end);
+  starts.erase(first_kept, starts.end());
+  // The line end before the first moved start is left out of the scan.
+  const std::size_t scan_to = moved.empty() ? text.size() : moved.front() - 1;
+  AppendLineStarts(text, scan_from, scan_to, starts);
+  starts.insert(starts.end(), moved.begin(), moved.end());
 }
 
 std::size_t OffsetOf(std::string_view text, const std::vector<std::size_t>& line_starts,

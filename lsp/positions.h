@@ -33,6 +33,13 @@ struct Range {
 // The byte offsets at which the protocol's lines of `text` start.
 std::vector<std::size_t> ProtocolLineStarts(std::string_view text);
 
+// Makes `starts`, the line starts of a text before bytes [begin, old_end)
+// were replaced, those of `text`, where the replacement ends at `new_end`:
+// the same as ProtocolLineStarts(text), with only the lines about the
+// change looked at.
+void ReplaceLineStarts(std::string_view text, std::size_t begin, std::size_t old_end,
+                       std::size_t new_end, std::vector<std::size_t>& starts);
+
 // The byte offset of `position`; a line past the end is the end of the text,
 // a character past the end of its line the end of that line (before its line
 // end), negative values 0.

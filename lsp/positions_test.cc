@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace zent::lsp {
@@ -37,6 +38,55 @@ TEST(PositionsTest, ProtocolPositionsCountUtf16UnitsAndClamp) {
   // A byte that starts no character counts as one unit.
   const std::string bad = "\xFF\xC3x";
   EXPECT_EQ(OffsetOf(bad, ProtocolLineStarts(bad), {0, 2}), 2u);
+}
+
+// The protocol's rule, one byte at a time.
+std::vector<std::size_t> StartsByRule(const std::string& text) {
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+      starts.push_back(i + 1);
+    }
+  }
+  return starts;
+}
+
+// Random texts of long lines and short ones, line ends of every kind (a CR
+// LF cut by an edit's edge among them), tabs and bytes past ASCII.
+std::string RandomText(std::mt19937& random, std::size_t length) {
+  static const std::string pieces[] = {"\r\n",
+                                       "\r",
+                                       "\n",
+                                       "\t",
+                                       "\xC3\xA9",
+                                       "MENU: TOP",
+                                       "@LINK:(1,M2,Area 2,A)",
+                                       "Text=a rather longer line"};
+  std::string text;
+  while (text.size() < length) {
+    text += pieces[random() % std::size(pieces)];
+  }
+  return text;
+}
+
+TEST(PositionsTest, LineStartsFollowTheRuleAndTheirEdits) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = RandomText(random, random() % 120);
+    ASSERT_EQ(ProtocolLineStarts(text), StartsByRule(text)) << testing::PrintToString(text);
+    std::vector<std::size_t> starts = ProtocolLineStarts(text);
+    for (int edit = 0; edit < 4; ++edit) {
+      const std::size_t begin = text.empty() ? 0 : random() % (text.size() + 1);
+      const std::size_t end = begin + random() % (text.size() - begin + 1);
+      const std::string inserted = RandomText(random, random() % 12);
+      const std::string before = text;
+      text.replace(begin, end - begin, inserted);
+      ReplaceLineStarts(text, begin, end, begin + inserted.size(), starts);
+      ASSERT_EQ(starts, StartsByRule(text))
+          << testing::PrintToString(before) << " [" << begin << ", " << end << ") <- "
+          << testing::PrintToString(inserted);
+    }
+  }
 }
 
 TEST(PositionsTest, SourceLinesFollowTheCompilersLineEnds) {

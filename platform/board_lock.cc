@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,13 +29,23 @@ BoardLock::BoardLock(const std::string& path, const std::function<void()>& on_wa
       return;
     }
     on_wait();
-    while (::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR || BreakPending()) {
-        interrupted_ = errno == EINTR;
-        if (!interrupted_) failure_ = errno;
+    // A waiting flock is not woken by a break that came just before it
+    // began: the lock is tried every 20 ms instead, and a break ends the
+    // wait at the next try.
+    for (;;) {
+      if (BreakPending()) {
+        interrupted_ = true;
         ::close(fd);
         return;
       }
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        failure_ = errno;
+        ::close(fd);
+        return;
+      }
+      const timespec pause = {0, 20 * 1000 * 1000};
+      ::nanosleep(&pause, nullptr);
     }
   }
   fd_ = fd;

@@ -6,11 +6,14 @@
 // with its text from the disk; then each change inserts a line without a
 // keyword near the top, or takes it out again (an incremental change, as
 // editors send them), and waits for the diagnostics of that version.
-// Printed: the median and the largest latency of the changes, the
-// resident memory after the first tenth of the changes and after all of
-// them, and for a burst of two changes sent together, whether the
-// diagnostics of the first were published (they should be dropped when the
-// second came while the first was being checked).
+// Then a quarter as many changes each add a comment line for good, each
+// further down, so that the lines below move for good. Printed: how long
+// the diagnostics of the opened text took, the median and the largest
+// latency of each series of changes, the resident memory after the first
+// tenth of the first series and after all of it, and for a burst of two
+// changes sent together, whether the diagnostics of the first were
+// published (they should be dropped when the second came while the first
+// was being checked).
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -122,7 +125,9 @@ int main(int argc, char** argv) {
         {"params",
          {{"textDocument",
            {{"uri", uri}, {"languageId", "zent"}, {"version", 1}, {"text", text.str()}}}}}});
+  const auto opened = Clock::now();
   WaitForVersion(uri, 1);
+  const double open_ms = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
 
   int version = 1;
   auto change = [&](bool insert) {
@@ -150,6 +155,30 @@ int main(int argc, char** argv) {
   }
   const long late_kb = ResidentKb();
 
+  // Lines added for good, each of another text, further down each time:
+  // every line below moves into another chunk of ten and stays there.
+  std::vector<double> added;
+  if (inserted) {
+    inserted = false;
+    change(false);
+    WaitForVersion(uri, version);
+  }
+  for (int k = 0; k < std::max(1, changes / 4); ++k) {
+    ++version;
+    const json edit = {{"range",
+                        {{"start", {{"line", 3 + 7 * k}, {"character", 0}}},
+                         {"end", {{"line", 3 + 7 * k}, {"character", 0}}}}},
+                       {"text", "; note " + std::to_string(k) + "\r\n"}};
+    const auto start = Clock::now();
+    Send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/didChange"},
+          {"params",
+           {{"textDocument", {{"uri", uri}, {"version", version}}},
+            {"contentChanges", json::array({edit})}}}});
+    WaitForVersion(uri, version);
+    added.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+
   // A burst: the second change comes while the first is being checked.
   std::vector<int> published;
   inserted = !inserted;
@@ -166,9 +195,14 @@ int main(int argc, char** argv) {
   ::waitpid(server, &status, 0);
 
   std::sort(latencies.begin(), latencies.end());
+  std::sort(added.begin(), added.end());
+  std::printf("zent --lsp    diagnostics after opening MENUS.ZNT: %.1f ms\n", open_ms);
   std::printf(
       "zent --lsp    diagnostics after a change: median %.1f ms, largest %.1f ms (%d changes)\n",
       latencies[latencies.size() / 2], latencies.back(), changes);
+  std::printf(
+      "zent --lsp    after a new line kept: median %.1f ms, largest %.1f ms (%zu changes)\n",
+      added[added.size() / 2], added.back(), added.size());
   std::printf("zent --lsp    resident memory %.1f MB after %d changes, %.1f MB after %d\n",
               static_cast<double>(early_kb) / 1024, std::max(1, changes / 10),
               static_cast<double>(late_kb) / 1024, changes);
