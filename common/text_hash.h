@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace zent {
@@ -27,6 +28,11 @@ inline std::size_t TextHash(std::string_view text) {
   hash = (hash ^ rest) * kMultiplier;
   return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
+
+// TextHash as the hash of a table keyed by std::string.
+struct TextHasher {
+  std::size_t operator()(const std::string& text) const { return TextHash(text); }
+};
 
 }  // namespace zent
 

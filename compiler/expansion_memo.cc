@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/text_hash.h"
 #include "compiler/compile_run.h"
 #include "compiler/macro_expander.h"
 
@@ -50,10 +49,6 @@ bool IsKeyOf(std::string_view key, const LineBuffer& chunk, std::size_t first, s
 }
 
 }  // namespace
-
-std::size_t ExpansionMemo::KeyHash::operator()(const std::string& key) const {
-  return TextHash(key);
-}
 
 ExpansionMemo::ExpansionMemo() : scratch_(std::make_unique<CompileRun>(scratch_files_, quiet_)) {}
 

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "common/file_session.h"
+#include "common/text_hash.h"
 #include "compiler/report_error.h"
 
 namespace zent {
@@ -83,10 +84,7 @@ class ExpansionMemo {
     std::uint32_t place = 0;
     std::uint32_t place_before = 0;
   };
-  struct KeyHash {
-    std::size_t operator()(const std::string& key) const;
-  };
-  using Table = std::unordered_map<std::string, LineExpansion, KeyHash>;
+  using Table = std::unordered_map<std::string, LineExpansion, TextHasher>;
 
   // Swallows the reports of expansions of lines alone: a line that has any
   // is expanded in passes with its chunk, which reports them.

@@ -2,12 +2,9 @@
 
 #include <cstring>
 
-#include "common/text_hash.h"
 #include "compiler/compile_run.h"
 
 namespace zent {
-
-std::size_t MenuMemo::KeyHash::operator()(const std::string& key) const { return TextHash(key); }
 
 void MenuMemo::StartRun(const DefaultValues& defaults) {
   ++run_;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/menu_record.h"
+#include "common/text_hash.h"
 #include "compiler/defaults.h"
 
 namespace zent {
@@ -73,12 +74,9 @@ class MenuMemo {
     std::vector<std::int32_t> data_lines;
     std::uint32_t run = 0;  // the latest check that met it
   };
-  struct KeyHash {
-    std::size_t operator()(const std::string& key) const;
-  };
   // The key of a menu's lines: each line's number (4 bytes), length (1 byte)
   // and text, in turn.
-  using Table = std::unordered_map<std::string, Built, KeyHash>;
+  using Table = std::unordered_map<std::string, Built, TextHasher>;
   struct Named {
     Table::value_type* menu = nullptr;
     std::uint32_t run = 0;  // when the name last met it

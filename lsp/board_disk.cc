@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 
+#include "common/text_hash.h"
 #include "lsp/documents.h"
 
 namespace zent::lsp {
@@ -68,7 +68,7 @@ int BoardDisk::Stat(const std::string& path, EntryInfo* info) {
     info->version.size = static_cast<std::int64_t>(it->second->size());
     // The same text is the same version; any change is another.
     auto [hash, added] = text_hashes_.try_emplace(resolved, 0);
-    if (added) hash->second = std::hash<std::string>{}(*it->second);
+    if (added) hash->second = TextHash(*it->second);
     info->version.file = hash->second;
     return 0;
   }
