@@ -27,9 +27,10 @@ const DirectoryListing& ListingOf(FileSession& files, const std::string& directo
 
 // The entry of `directory` named `name`: as given when it exists, otherwise
 // the first in sorted order that equals it ignoring case; "" when none does.
-std::string MatchIn(FileSession& files, const std::string& directory, const std::string& name) {
+// `info` is what its stat found.
+std::string MatchIn(FileSession& files, const std::string& directory, const std::string& name,
+                    EntryInfo& info) {
   std::string given = JoinPath(directory, name);
-  EntryInfo info;
   if (TheDisk().Stat(given, &info) == 0) return given;
   if (name == "." || name == "..") return "";
   const DirectoryListing& listing = ListingOf(files, directory);
@@ -42,9 +43,11 @@ std::string MatchIn(FileSession& files, const std::string& directory, const std:
 }
 
 // The existing entry matching `host_path`, each of its parts found as
-// MatchIn finds it; "" when there is none.
-std::string Match(FileSession& files, const std::string& host_path) {
-  EntryInfo info;
+// MatchIn finds it; "" when there is none. `*found` (when given) is what the
+// stat of the entry found.
+std::string Match(FileSession& files, const std::string& host_path, EntryInfo* found = nullptr) {
+  EntryInfo own;
+  EntryInfo& info = found != nullptr ? *found : own;
   if (TheDisk().Stat(host_path, &info) == 0) return host_path;
   std::string current = host_path.rfind('/', 0) == 0 ? "/" : "";
   std::size_t start = 0;
@@ -54,7 +57,7 @@ std::string Match(FileSession& files, const std::string& host_path) {
     std::string part = host_path.substr(start, slash - start);
     start = slash + 1;
     if (part.empty()) continue;
-    current = MatchIn(files, current, part);
+    current = MatchIn(files, current, part, info);
     if (current.empty()) return "";
   }
   return current;
@@ -92,10 +95,16 @@ bool EntryExists(FileSession& files, std::string_view dos_path) {
   return !Match(files, HostPath(dos_path)).empty();
 }
 
-std::string NameForCreate(FileSession& files, std::string_view dos_path) {
+std::string NameForCreate(FileSession& files, std::string_view dos_path,
+                          std::optional<EntryInfo>* existing) {
   std::string path = HostPath(dos_path);
-  std::string match = Match(files, path);
-  if (!match.empty()) return match;
+  EntryInfo info;
+  std::string match = Match(files, path, &info);
+  if (!match.empty()) {
+    if (existing != nullptr) *existing = info;
+    return match;
+  }
+  if (existing != nullptr) existing->reset();
   return WithFoundDirectory(files, path, UpperAscii(BaseNameOf(path)));
 }
 

@@ -15,6 +15,7 @@
 #ifndef ZENT_COMMON_DOS_NAMES_H_
 #define ZENT_COMMON_DOS_NAMES_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,11 @@ std::string FindExistingEntry(FileSession& files, std::string_view dos_path);
 // True when `dos_path` names an existing entry of any kind (a directory too).
 bool EntryExists(FileSession& files, std::string_view dos_path);
 
-// The host path under which a file named `dos_path` is to be created.
-std::string NameForCreate(FileSession& files, std::string_view dos_path);
+// The host path under which a file named `dos_path` is to be created;
+// `*existing` (when given) is what a stat of the entry there found, or
+// nothing when there is none.
+std::string NameForCreate(FileSession& files, std::string_view dos_path,
+                          std::optional<EntryInfo>* existing = nullptr);
 
 // True when a name holds a directory separator ('/' or '\') or a control
 // byte (0 to 31, 127): as a file name it could lie outside its directory or

@@ -11,10 +11,13 @@
 namespace zent {
 
 OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode, Where where)
-    : files_(&files), mode_(mode), path_(NameForCreate(files, dos_path)) {
+    : files_(&files), mode_(mode) {
+  // The lookup's stat of the entry is the one the check of it needs.
+  std::optional<EntryInfo> replaced;
+  path_ = NameForCreate(files, dos_path, &replaced);
   CheckBreak();
   files.text_files_read.erase(path_);  // changed by the run itself from here on
-  const std::optional<EntryInfo> replaced = CheckReplaceable(path_, where);
+  if (replaced && !IsReplaceable(*replaced)) RefuseEntry(*replaced, path_, "cannot replace", where);
   if (mode_ == Mode::kTruncate) {
     CreateAnew(replaced, where);
     return;

@@ -41,7 +41,7 @@ class WriteBackQueue {
   // second keyboard break must find them all (keyboard_break.h). Enough wait
   // together for their durability waits to share the file system's journal
   // commits (the host's run in the background, disk.h).
-  explicit WriteBackQueue(std::size_t in_flight = 64) : in_flight_(in_flight) {}
+  explicit WriteBackQueue(std::size_t in_flight = 128) : in_flight_(in_flight) {}
   ~WriteBackQueue();
   WriteBackQueue(const WriteBackQueue&) = delete;
   WriteBackQueue& operator=(const WriteBackQueue&) = delete;

@@ -22,7 +22,7 @@ volatile std::sig_atomic_t termination_signal = 0;
 // Slots are filled and emptied on the run's own thread only, the one thread
 // that takes signals, which the handler interrupts: it never meets a slot
 // half filled or emptied.
-constexpr std::size_t kSlots = 128;
+constexpr std::size_t kSlots = 256;
 constexpr std::size_t kPathSize = 4096;
 std::array<std::atomic<char*>, kSlots> temporary_paths = {};
 static_assert(std::atomic<char*>::is_always_lock_free);

@@ -91,7 +91,16 @@ class PosixWriteHandle : public WriteHandle {
   }
   void StartWriteBack() override {
 #ifdef SYNC_FILE_RANGE_WRITE
-    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Starting the write-back allocates the file's blocks: a worker does it,
+    // not the run's own thread.
+    if (syncs_ == nullptr || writing_back_) return;
+    const int fd = fd_;
+    write_back_.work = [fd] {
+      (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      return 0;
+    };
+    writing_back_ = true;
+    syncs_->Submit(&write_back_);
 #endif
   }
   void StartSync() override {
@@ -102,12 +111,23 @@ class PosixWriteHandle : public WriteHandle {
     in_background_ = true;
     syncs_->Submit(&job_);
   }
+  // A new file mostly has the owner and mode asked for already: one fstat
+  // spares the change, which would be written to the journal all the same.
   int SetOwner(std::uint32_t owner, std::uint32_t group) override {
+    if (const struct stat* now = Status();
+        now != nullptr && now->st_uid == owner && now->st_gid == group) {
+      return 0;
+    }
     changed_ = true;
+    status_known_ = false;
     return ::fchown(fd_, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0 ? 0 : errno;
   }
   int SetMode(unsigned mode) override {
+    if (const struct stat* now = Status(); now != nullptr && (now->st_mode & 07777) == mode) {
+      return 0;
+    }
     changed_ = true;
+    status_known_ = false;
     return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
   }
   int Truncate() override {
@@ -115,7 +135,9 @@ class PosixWriteHandle : public WriteHandle {
     return ::ftruncate(fd_, 0) == 0 ? 0 : errno;
   }
   int Close() override {
-    // The background wait uses the descriptor: it is done with first.
+    // The background work uses the descriptor: it is done with first.
+    if (writing_back_) syncs_->Withdraw(&write_back_);
+    writing_back_ = false;
     if (in_background_) syncs_->Withdraw(&job_);
     in_background_ = false;
     int fd = fd_;
@@ -124,18 +146,32 @@ class PosixWriteHandle : public WriteHandle {
   }
 
  private:
+  // The file's status as an fstat found it after its latest change of
+  // owner or mode; null when the fstat fails.
+  const struct stat* Status() {
+    if (!status_known_) status_known_ = ::fstat(fd_, &status_) == 0;
+    return status_known_ ? &status_ : nullptr;
+  }
+
   int fd_;
   SyncPool* syncs_;  // null: every wait is Sync's own
+  struct stat status_ {};
+  bool status_known_ = false;
   SyncPool::Job job_;
+  SyncPool::Job write_back_;  // started, never waited for but by Close
+  bool writing_back_ = false;
   bool in_background_ = false;
   bool changed_ = true;  // since the background wait began
   int sync_error_ = 0;
 };
 
-// Threads for the durability waits in the background: enough for a few
-// fsyncs to be under way together, each of which may carry the commit of
-// many files.
-constexpr int kSyncThreads = 4;
+// Threads for the durability waits in the background: enough for many
+// fsyncs to be under way together. Each may carry a journal commit for many
+// files; where there is no journal each writes its own file's blocks and
+// asks for its own cache flush, and the device takes flushes that come
+// together as one. On the bench board, four threads took a quarter longer
+// than sixteen; more did no better.
+constexpr int kSyncThreads = 16;
 
 class PosixScratchHandle : public ScratchHandle {
  public:
@@ -338,9 +374,9 @@ class PosixDisk : public Disk {
   bool CanOpenMore(int count) override {
     // Descriptors taken and given back at once; /dev/null, as any directory
     // of the board may be unreadable.
-    int taken[128];
+    int taken[256];
     int n = 0;
-    while (n < count && n < 128) {
+    while (n < count && n < 256) {
       taken[n] = n == 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC)
                         : ::fcntl(taken[0], F_DUPFD_CLOEXEC, 0);
       if (taken[n] < 0) break;

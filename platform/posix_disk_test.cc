@@ -66,6 +66,33 @@ TEST(PosixDiskTest, AFailedDurabilityWaitIsTheResultOfEverySyncAfterIt) {
   }
 }
 
+// A new file's owner and mode are changed only where they differ, and each
+// change counts from the one before: the mode set last is the file's,
+// whatever was asked before it.
+TEST(PosixDiskTest, OwnerAndModeSetInTurnEachTakeEffect) {
+  ScratchDir dir;
+  const std::string path = dir.PathOf("TOP.MNU");
+  std::unique_ptr<WriteHandle> handle;
+  ASSERT_EQ(HostDisk().Create(path, true, &handle), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(handle->SetOwner(st.st_uid, st.st_gid), 0);
+  // Back to the mode it was created with, after a change: a status kept
+  // from before the change would take that for the mode it has.
+  const unsigned created = st.st_mode & 07777;
+  const unsigned other = created == 0600 ? 0640 : 0600;
+  for (const unsigned mode : {other, created, 0604u, created}) {
+    ASSERT_EQ(handle->SetMode(mode), 0);
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  EXPECT_EQ(handle->SetOwner(st.st_uid, st.st_gid), 0);
+  EXPECT_EQ(handle->SetMode(0604), 0);
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(handle->Close(), 0);
+}
+
 // A rename replaces the entry in one step whatever stood there: the file
 // replaced is gone once the directory is synced, and a directory is never
 // replaced.

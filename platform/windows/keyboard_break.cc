@@ -30,7 +30,7 @@ HANDLE run_finished = nullptr;
 // the POSIX layer keeps (every file that waits to go in place, and those
 // being written). The handler runs beside the run's thread, so the two take
 // turns on the paths.
-constexpr std::size_t kSlots = 72;
+constexpr std::size_t kSlots = 136;
 std::mutex temporary_mutex;
 std::array<std::wstring, kSlots> temporary_paths;
 std::array<bool, kSlots> slot_used = {};
