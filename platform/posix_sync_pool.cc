@@ -50,12 +50,14 @@ void SyncPool::Submit(Job* job) {
     std::lock_guard<std::mutex> lock(mutex_);
     job->state = Job::State::kQueued;
     queue_.push_back(job);
-    if (!started_) {
-      started_ = true;
-      for (int i = 0; i < wanted_; ++i) {
-        std::thread worker;
-        if (!start_([this] { Work(); }, &worker)) break;
+    // One more worker only when every one is busy: a run with few jobs
+    // starts few threads.
+    if (!start_failed_ && idle_ == 0 && static_cast<int>(workers_.size()) < wanted_) {
+      std::thread worker;
+      if (start_([this] { Work(); }, &worker)) {
         workers_.push_back(std::move(worker));
+      } else {
+        start_failed_ = true;
       }
     }
   }
@@ -96,7 +98,9 @@ void SyncPool::Withdraw(Job* job) {
 void SyncPool::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    ++idle_;
     queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    --idle_;
     if (queue_.empty()) return;
     Job* job = queue_.front();
     queue_.pop_front();

@@ -5,8 +5,9 @@
 // A job is queued by Submit and taken by the first free worker. Wait gives
 // its result, running it on the calling thread when no worker has taken it
 // yet: a wait never queues behind later jobs, and a pool whose threads could
-// not be started still gets all its work done, by its callers. Workers start
-// at the first Submit; one that cannot be started is done without.
+// not be started still gets all its work done, by its callers. A worker is
+// started by a Submit that finds none free, up to the number wanted; once
+// one cannot be started, no more are tried.
 #ifndef ZENT_PLATFORM_POSIX_SYNC_POOL_H_
 #define ZENT_PLATFORM_POSIX_SYNC_POOL_H_
 
@@ -57,7 +58,8 @@ class SyncPool {
 
   const int wanted_;
   const ThreadStart start_;
-  bool started_ = false;
+  bool start_failed_ = false;
+  int idle_ = 0;  // workers waiting for a job
   bool stopping_ = false;
   std::mutex mutex_;
   std::condition_variable queued_;

@@ -47,6 +47,58 @@ TEST(SyncPoolTest, EachWaitGivesItsOwnJobsResultWhereverTheJobRan) {
   }
 }
 
+std::atomic<int> threads_started{0};
+bool CountedStart(std::function<void()> body, std::thread* thread) {
+  ++threads_started;
+  return SyncPool::StartThread(std::move(body), thread);
+}
+
+// A worker is started only when none is free, and never more than wanted:
+// jobs waited for one by one take one thread, jobs that hold their workers
+// take one each up to the limit.
+TEST(SyncPoolTest, ThreadsStartAsTheJobsNeedThemUpToTheNumberWanted) {
+  threads_started = 0;
+  {
+    SyncPool pool(3, CountedStart);
+    for (int i = 0; i < 5; ++i) {
+      // Run by a worker, not by the Wait: the worker is free again once the
+      // Wait has returned.
+      std::atomic<bool> ran{false};
+      SyncPool::Job job;
+      job.work = [&] {
+        ran = true;
+        return 0;
+      };
+      pool.Submit(&job);
+      while (!ran) std::this_thread::yield();
+      EXPECT_EQ(pool.Wait(&job), 0);
+    }
+    EXPECT_EQ(threads_started, 1);
+
+    std::atomic<int> running{0};
+    std::atomic<bool> release{false};
+    std::vector<SyncPool::Job> held(4);
+    for (SyncPool::Job& job : held) {
+      job.work = [&] {
+        ++running;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+      };
+    }
+    // Each held job is running before the next is handed over, so that the
+    // pool finds no worker free.
+    for (std::size_t i = 0; i < 3; ++i) {
+      pool.Submit(&held[i]);
+      while (running < static_cast<int>(i) + 1) std::this_thread::yield();
+    }
+    pool.Submit(&held[3]);
+    EXPECT_EQ(threads_started, 3);
+    release = true;
+    for (SyncPool::Job& job : held) EXPECT_EQ(pool.Wait(&job), 0);
+  }
+  EXPECT_EQ(threads_started, 3);
+}
+
 TEST(SyncPoolTest, AJobWithdrawnBeforeAnyThreadTookItNeverRuns) {
   SyncPool pool(1, NeverStarts);
   bool ran = false;
