@@ -28,8 +28,7 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity) {
 
 void MenuLinkName(std::string_view data, std::string& name) {
   if (data.find('@') != std::string_view::npos) {
-    name = EscapeFirstAt(data, kMaxDataLength);
-    for (char& c : name) c = UpperAscii(c);
+    name = UpperAscii(EscapeFirstAt(data, kMaxDataLength));
     return;
   }
   // Upper-cased as it is copied: a walk names every link this way.

@@ -13,6 +13,7 @@
 #include "common/utf8_text.h"
 #include "decompiler/driver.h"
 #include "platform/memory_disk.h"
+#include "tests/support/forwarding_handle.h"
 #include "tests/support/in_process.h"
 
 namespace zent {
@@ -253,21 +254,16 @@ class WriteSizesDisk : public MemoryDisk {
   std::map<std::string, std::vector<std::size_t>> sizes;
 
  private:
-  class Recording : public WriteHandle {
+  class Recording : public testing::ForwardingWriteHandle {
    public:
     Recording(std::unique_ptr<WriteHandle> handle, std::vector<std::size_t>* sizes)
-        : handle_(std::move(handle)), sizes_(sizes) {}
+        : ForwardingWriteHandle(std::move(handle)), sizes_(sizes) {}
     int Write(const char* data, std::size_t size) override {
       sizes_->push_back(size);
-      return handle_->Write(data, size);
+      return ForwardingWriteHandle::Write(data, size);
     }
-    int Sync() override { return handle_->Sync(); }
-    int SetMode(unsigned mode) override { return handle_->SetMode(mode); }
-    int Truncate() override { return handle_->Truncate(); }
-    int Close() override { return handle_->Close(); }
 
    private:
-    std::unique_ptr<WriteHandle> handle_;
     std::vector<std::size_t>* sizes_;
   };
 };

@@ -374,9 +374,10 @@ class PosixDisk : public Disk {
   bool CanOpenMore(int count) override {
     // Descriptors taken and given back at once; /dev/null, as any directory
     // of the board may be unreadable.
-    int taken[256];
+    constexpr int kMostTaken = 256;
+    int taken[kMostTaken];
     int n = 0;
-    while (n < count && n < 256) {
+    while (n < count && n < kMostTaken) {
       taken[n] = n == 0 ? ::open("/dev/null", O_RDONLY | O_CLOEXEC)
                         : ::fcntl(taken[0], F_DUPFD_CLOEXEC, 0);
       if (taken[n] < 0) break;

@@ -16,6 +16,7 @@
 #include "common/program.h"
 #include "platform/console.h"
 #include "platform/memory_disk.h"
+#include "tests/support/forwarding_handle.h"
 
 namespace zent::testing {
 
@@ -37,21 +38,16 @@ class WatchedDisk : public MemoryDisk {
   int writes_in_place = 0;
 
  private:
-  class Counting : public WriteHandle {
+  class Counting : public ForwardingWriteHandle {
    public:
     Counting(std::unique_ptr<WriteHandle> inner, int* writes)
-        : inner_(std::move(inner)), writes_(writes) {}
+        : ForwardingWriteHandle(std::move(inner)), writes_(writes) {}
     int Write(const char* data, std::size_t size) override {
       ++*writes_;
-      return inner_->Write(data, size);
+      return ForwardingWriteHandle::Write(data, size);
     }
-    int Sync() override { return inner_->Sync(); }
-    int SetMode(unsigned mode) override { return inner_->SetMode(mode); }
-    int Truncate() override { return inner_->Truncate(); }
-    int Close() override { return inner_->Close(); }
 
    private:
-    std::unique_ptr<WriteHandle> inner_;
     int* writes_;
   };
 };
