@@ -75,9 +75,16 @@ std::string WithFoundDirectory(FileSession& files, const std::string& host_path,
 
 }  // namespace
 
+void MakeHostPath(std::string& path) {
+  // A path seldom holds one: looked for by memchr, not byte by byte.
+  for (std::size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1)) {
+    path[at] = '/';
+  }
+}
+
 std::string HostPath(std::string_view dos_path) {
   std::string path(dos_path);
-  std::replace(path.begin(), path.end(), '\\', '/');
+  MakeHostPath(path);
   return path;
 }
 

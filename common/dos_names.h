@@ -26,6 +26,8 @@ namespace zent {
 
 // The host form of a DOS path: backslashes become '/'.
 std::string HostPath(std::string_view dos_path);
+// The same, in place.
+void MakeHostPath(std::string& path);
 
 // The host path of the existing entry that `dos_path` names, or the host path
 // as given when there is none.

@@ -56,6 +56,29 @@ std::unique_ptr<InputFile> InputFile::OpenIfExists(FileSession& files, std::stri
   return std::unique_ptr<InputFile>(new InputFile(std::move(path), std::move(handle)));
 }
 
+bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes,
+                      std::size_t* size, Where where) {
+  CheckBreak();
+  MakeHostPath(path);
+  ReadStep failed = ReadStep::kOpen;
+  int error = TheDisk().ReadWhole(path, bytes, size, &failed);
+  if (error != 0 && failed == ReadStep::kOpen) {
+    CheckBreak();  // a keyboard break cuts a waiting open short
+    path = FindExistingEntry(files, path);
+    if (path.empty()) return false;
+    error = TheDisk().ReadWhole(path, bytes, size, &failed);
+  }
+  CheckBreak();
+  if (error != 0) {
+    FailFileOperation(error, path,
+                      failed == ReadStep::kOpen   ? "cannot open for reading"
+                      : failed == ReadStep::kRead ? "cannot read"
+                                                  : "cannot close",
+                      where);
+  }
+  return true;
+}
+
 InputFile::~InputFile() = default;
 
 void InputFile::Fill(Where where) {

@@ -69,6 +69,16 @@ class InputFile {
   bool at_end_ = false;
 };
 
+// Reads the whole file `path` into `bytes` from their start, as
+// Disk::ReadWhole does: true, with `*size` the bytes the file held, or false
+// when no entry of that name exists. `path` is a DOS path on entry and the
+// host path of the file read on return, in the caller's string so that the
+// many small files of a run cost no allocation of their own. The file is
+// found, opened and read as InputFile finds, opens and reads it, and fails
+// as it fails.
+bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes,
+                      std::size_t* size, Where where);
+
 // A step between the bytes of a text file and the lines its reader yields,
 // for text files kept in another encoding than the programs' code page 437.
 // Line ends and Ctrl-Z are found in the bytes, so an encoding must keep

@@ -92,15 +92,22 @@ struct MetNames {
   }
 
   // The number of `name`, whose key is `key`; it is added when it is new.
-  std::uint32_t Intern(std::string_view name, const NameKey& key) {
+  // The lookup is made where it is called, once for every link of a walk;
+  // the addition, once for each name, is not.
+  [[gnu::always_inline]] std::uint32_t Intern(std::string_view name, const NameKey& key) {
     const std::size_t mask = slots.size() - 1;
-    std::size_t at = key.hash & mask;
-    for (; slots[at].number != 0; at = (at + 1) & mask) {
+    for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots[at];
+      if (slot.number == 0) return Add(name, key, at);
       if (slot.check != key.check || slot.head != key.head) continue;
       const std::uint32_t k = slot.number - 1;
       if (name.size() <= 8 || Name(k) == name) return k;
     }
+  }
+  std::uint32_t Intern(std::string_view name) { return Intern(name, NameKey(name)); }
+
+  // Adds `name`, whose key is `key`, at the free slot `at` of its lookup.
+  [[gnu::noinline]] std::uint32_t Add(std::string_view name, const NameKey& key, std::size_t at) {
     const auto k = static_cast<std::uint32_t>(ends.size());
     text.append(name);
     ends.push_back(static_cast<std::uint32_t>(text.size()));
@@ -119,7 +126,6 @@ struct MetNames {
     }
     return k;
   }
-  std::uint32_t Intern(std::string_view name) { return Intern(name, NameKey(name)); }
 };
 
 inline constexpr std::uint32_t kForgotten = std::numeric_limits<std::uint32_t>::max();

@@ -50,6 +50,8 @@ struct DecompileRun {
   // The host form of config.MenuPath, found at the first lookup of a menu
   // file (where a MenuPath that names no directory fails).
   std::optional<std::string> menu_prefix;
+  // Room for the path of the menu file read next, used again for each.
+  std::string menu_file;
 
   // The console place of the progress field (the column right after the
   // label, the label's row); the message row is the one below it.

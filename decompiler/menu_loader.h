@@ -16,9 +16,11 @@
 #define ZENT_DECOMPILER_MENU_LOADER_H_
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "common/ascii_case.h"
 #include "common/menu_record.h"
 #include "decompiler/decompile_run.h"
 
@@ -28,8 +30,9 @@ inline constexpr std::string_view kMissingMenuEnding = ".MNU does not exist. Ski
 inline constexpr std::string_view kEmptyMenuEnding = ".MNU has no records. Skipping.";
 inline constexpr std::string_view kBadNameEnding = ".MNU has a bad name. Skipping.";
 
-// Path of a menu's file: the run's MenuPath + name + ".MNU".
-std::string MenuFileOf(DecompileRun& run, std::string_view name);
+// Path of a menu's file: the run's MenuPath + name + ".MNU", made in
+// run.menu_file (so valid until its next use).
+std::string& MenuFileOf(DecompileRun& run, std::string_view name);
 
 // `field` with its first '@' doubled, cut to `capacity` characters.
 std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
@@ -46,9 +49,29 @@ struct LinkNameRoom {
   std::string escaped;  // a name whose Data holds an '@'
 };
 
+// The name of a link whose Data holds an '@', made in room.escaped: rare, so
+// kept out of the way of the function below.
+std::string_view EscapedLinkName(std::string_view data, LinkNameRoom& room);
+
 // MenuLinkName of the Data of `item`, made in `room` (so valid until its next
 // use). `may_hold_at` false: the caller knows that the Data holds no '@'.
-std::string_view MenuLinkName(MenuRecordBytes item, bool may_hold_at, LinkNameRoom& room);
+// Defined here: a walk names every link this way.
+inline std::string_view MenuLinkName(MenuRecordBytes item, bool may_hold_at, LinkNameRoom& room) {
+  const std::string_view data = item.Data();
+  if (may_hold_at && std::memchr(data.data(), '@', data.size()) != nullptr) {
+    return EscapedLinkName(data, room);
+  }
+  // Word by word from the field, whose whole capacity may be read: the
+  // bytes past the name are upper-cased too, and not looked at.
+  const char* from = item.DataCharacters();
+  for (std::size_t at = 0; at < data.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, from + at, 8);
+    word = UpperAsciiWord(word);
+    std::memcpy(room.bytes + at, &word, 8);
+  }
+  return std::string_view(room.bytes, data.size());
+}
 
 // Reads every record of the menu file of `name` into run.menu_table, sets
 // run.record_count and run.menu_in_table; false, and the table unchanged,

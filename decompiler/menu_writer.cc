@@ -98,8 +98,12 @@ struct Writer {
       if (!ReadMenu(run, name)) return;
     }
     const bool may_hold_at = table_escapes == Escapes::kSearch;
-    for (int i = 1; i < run.record_count; ++i) {
-      const MenuRecordBytes item = run.MenuRecordAt(i);
+    // The table stays as it is while its links are given.
+    const char* const end =
+        run.menu_table.data() + static_cast<std::size_t>(run.record_count) * kMenuRecordSize;
+    for (const char* record = run.menu_table.data() + kMenuRecordSize; record < end;
+         record += kMenuRecordSize) {
+      const MenuRecordBytes item(record);
       if (!LeadsToMenu(item.Type())) continue;
       link(MenuLinkName(item, may_hold_at, target));
     }

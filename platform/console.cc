@@ -223,9 +223,9 @@ void Console::PutCells(std::string_view text) {
   auto& cells = cells_[static_cast<std::size_t>(row_ - 1)];
   const auto first = static_cast<std::size_t>(column_ - 1);
   if (cells.size() < first + text.size()) cells.resize(first + text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    cells[first + i] = Cell{static_cast<unsigned char>(text[i]), color_};
-  }
+  const int color = color_;
+  Cell* const to = cells.data() + first;
+  for (std::size_t i = 0; i < text.size(); ++i) to[i] = Cell{static_cast<unsigned char>(text[i]), color};
   column_ += static_cast<int>(text.size());
 }
 
@@ -235,6 +235,7 @@ void Console::Emit(std::string_view bytes) {
 }
 
 void Console::Flush() {
+  if (pending_.empty()) return;
   if (write_error_ == 0) write_error_ = WriteToDescriptor(out_fd_, pending_);
   pending_.clear();
 }

@@ -97,12 +97,23 @@ struct EntryInfo {
   FileVersion version;
 };
 
+// The step of Disk::ReadWhole that failed.
+enum class ReadStep { kOpen, kRead, kClose };
+
 class Disk {
  public:
   virtual ~Disk() = default;
   // Opens a regular file (after following links); a directory is EISDIR,
   // any other entry EPERM, and neither waits (a FIFO without a writer).
   virtual int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) = 0;
+  // Reads the whole regular file `path`, opened as OpenRead opens it, into
+  // `bytes` from their start: `bytes` is made larger (twice as large, at
+  // least one byte) while the file fills it, never smaller, and `*size` is
+  // how many of them the file gave. Where it fails, `*failed` says in which
+  // step. The default reads through OpenRead's handle; a disk may do without
+  // one, for the many small files a run reads whole.
+  virtual int ReadWhole(const std::string& path, std::string& bytes, std::size_t* size,
+                        ReadStep* failed);
   // Creates or truncates `path`; with `exclusive` an existing entry is EEXIST,
   // a symbolic link included (it is never followed). A file that a process
   // of the superuser creates in a directory of another owner gets that

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -229,6 +230,24 @@ int RegularFileError(int fd, off_t* size = nullptr) {
   return 0;
 }
 
+// Opens `path` to read when it is a regular file: the descriptor and the
+// file's size then; otherwise nothing is left open.
+int OpenRegularToRead(const std::string& path, int* fd, off_t* size) {
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer. Only a
+  // regular file is kept, and O_NONBLOCK does not change how a regular
+  // file is read, so the flag stays.
+  do {
+    *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (*fd < 0 && errno == EINTR && !BreakPending());
+  if (*fd < 0) return errno;
+  if (const int error = RegularFileError(*fd, size); error != 0) {
+    ::close(*fd);
+    *fd = -1;
+    return error;
+  }
+  return 0;
+}
+
 // An entry opened with O_NONBLOCK (so that a FIFO does not wait for its
 // other end) is kept when it is a regular file, blocking again; otherwise it
 // is closed, and the reason returned.
@@ -254,20 +273,40 @@ void GiveDirectoryOwner(int fd, const std::string& path) {
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
-    // Without O_NONBLOCK the open of a FIFO would wait for a writer. Only a
-    // regular file is kept, and O_NONBLOCK does not change how a regular
-    // file is read, so the flag stays.
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR && !BreakPending());
-    if (fd < 0) return errno;
+    int fd = -1;
     off_t size = 0;
-    if (int error = RegularFileError(fd, &size); error != 0) {
-      ::close(fd);
+    if (const int error = OpenRegularToRead(path, &fd, &size); error != 0) return error;
+    *out = std::make_unique<PosixReadHandle>(fd, size);
+    return 0;
+  }
+  int ReadWhole(const std::string& path, std::string& bytes, std::size_t* size,
+                ReadStep* failed) override {
+    *size = 0;
+    int fd = -1;
+    off_t opened_size = 0;
+    if (const int error = OpenRegularToRead(path, &fd, &opened_size); error != 0) {
+      *failed = ReadStep::kOpen;
       return error;
     }
-    *out = std::make_unique<PosixReadHandle>(fd, size);
+    // As PosixReadHandle reads: a read that stops short at the size the
+    // file had when it was opened has met the end.
+    for (;;) {
+      if (*size == bytes.size()) bytes.resize(std::max<std::size_t>(2 * bytes.size(), 1));
+      const ssize_t n = ::read(fd, bytes.data() + *size, bytes.size() - *size);
+      if (n < 0) {
+        if (errno == EINTR && !BreakPending()) continue;
+        const int error = errno;
+        ::close(fd);
+        *failed = ReadStep::kRead;
+        return error;
+      }
+      *size += static_cast<std::size_t>(n);
+      if (n == 0 || (*size < bytes.size() && static_cast<off_t>(*size) == opened_size)) break;
+    }
+    if (::close(fd) != 0) {
+      *failed = ReadStep::kClose;
+      return errno;
+    }
     return 0;
   }
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/memory_disk.h"
 #include "tests/support/scratch.h"
 
 namespace zent {
@@ -173,6 +174,60 @@ TEST(PosixDiskTest, OpenReadTakesRegularFilesOnly) {
     std::unique_ptr<ReadHandle> none;
     EXPECT_EQ(HostDisk().OpenRead(dir.PathOf(c.name), &none), c.error) << c.name;
     EXPECT_EQ(none, nullptr) << c.name;
+  }
+}
+
+// A whole file read into a room that grows by doubling, on the host's disk
+// and through the handle of the default (the in-memory disk's): every byte,
+// the room never smaller than it was, the same sizes both ways.
+TEST(PosixDiskTest, ReadWholeGivesEveryByteOfARegularFileAndGrowsItsRoom) {
+  ScratchDir dir;
+  MemoryDisk memory;
+  const struct {
+    std::size_t size;
+    std::size_t room;
+    std::size_t room_after;
+  } cases[] = {
+      {0, 16, 16},       // empty: the room as it was
+      {10, 16, 16},      // shorter than the room
+      {16, 16, 32},      // as large as the room: it grows, to learn the end
+      {100, 16, 128},    // larger: doubled until it holds the file
+      {5, 0, 8},         // no room at all to begin with
+      {70000, 65536, 131072},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string bytes(c.size, 'x');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    dir.Write("M.MNU", bytes);
+    memory.AddFile("M.MNU", bytes);
+    for (Disk* disk : {&HostDisk(), static_cast<Disk*>(&memory)}) {
+      std::string room(c.room, '\0');
+      std::size_t size = 1;
+      ReadStep failed = ReadStep::kClose;
+      ASSERT_EQ(disk->ReadWhole(disk == &memory ? "M.MNU" : dir.PathOf("M.MNU"), room, &size,
+                                &failed),
+                0);
+      EXPECT_EQ(size, c.size);
+      EXPECT_EQ(room.size(), c.room_after);
+      EXPECT_EQ(room.substr(0, size), bytes);
+    }
+  }
+
+  ASSERT_EQ(::mkfifo(dir.PathOf("FIFO.MNU").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.PathOf("DIR.MNU").c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    int error;
+  } refused[] = {{"FIFO.MNU", EPERM}, {"DIR.MNU", EISDIR}, {"NONE.MNU", ENOENT}};
+  for (const auto& c : refused) {
+    std::string room(16, 'r');
+    std::size_t size = 1;
+    ReadStep failed = ReadStep::kClose;
+    EXPECT_EQ(HostDisk().ReadWhole(dir.PathOf(c.name), room, &size, &failed), c.error) << c.name;
+    EXPECT_EQ(failed, ReadStep::kOpen) << c.name;
+    EXPECT_EQ(size, 0u) << c.name;
+    EXPECT_EQ(room, std::string(16, 'r')) << c.name;
   }
 }
 

@@ -1,0 +1,33 @@
+#include "platform/disk.h"
+
+#include <algorithm>
+
+namespace zent {
+
+int Disk::ReadWhole(const std::string& path, std::string& bytes, std::size_t* size,
+                    ReadStep* failed) {
+  *size = 0;
+  std::unique_ptr<ReadHandle> handle;
+  if (const int error = OpenRead(path, &handle); error != 0) {
+    *failed = ReadStep::kOpen;
+    return error;
+  }
+  for (;;) {
+    if (*size == bytes.size()) bytes.resize(std::max<std::size_t>(2 * bytes.size(), 1));
+    std::size_t got = 0;
+    if (const int error = handle->Read(bytes.data() + *size, bytes.size() - *size, &got);
+        error != 0) {
+      *failed = ReadStep::kRead;
+      return error;
+    }
+    if (got == 0) break;
+    *size += got;
+  }
+  if (const int error = handle->Close(); error != 0) {
+    *failed = ReadStep::kClose;
+    return error;
+  }
+  return 0;
+}
+
+}  // namespace zent
