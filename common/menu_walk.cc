@@ -42,9 +42,11 @@ inline std::uint64_t WordOf(const char* text, std::size_t length) {
 // with its length, which tell a short name (most menu names) from every
 // other without a look at the names' text.
 struct NameKey {
-  std::uint64_t head;   // the first (up to) eight bytes, the rest zero
-  std::uint32_t check;  // the hash's high 24 bits, the length (up to 255)
-  std::uint32_t hash;
+  std::uint64_t head = 0;   // the first (up to) eight bytes, the rest zero
+  std::uint32_t check = 0;  // the hash's high 24 bits, the length (up to 255)
+  std::uint32_t hash = 0;
+
+  NameKey() = default;
 
   explicit NameKey(std::string_view name) {
     const std::size_t length = name.size();
@@ -105,6 +107,11 @@ struct MetNames {
     }
   }
   std::uint32_t Intern(std::string_view name) { return Intern(name, NameKey(name)); }
+
+  // Asks memory for the slot where the lookup of `key` begins.
+  void Prefetch(const NameKey& key) const {
+    __builtin_prefetch(slots.data() + (key.hash & (slots.size() - 1)));
+  }
 
   // Adds `name`, whose key is `key`, at the free slot `at` of its lookup.
   [[gnu::noinline]] std::uint32_t Add(std::string_view name, const NameKey& key, std::size_t at) {
@@ -167,19 +174,48 @@ struct Walk {
 
   bool Entered(std::uint32_t k) const { return names.states[k] == NameState::kEntered; }
 
+  // The links of the menu whose links are being kept, as links_of gave
+  // them, and the keys, then the numbers, of their names.
+  MenuLinkSink::Names given;
+  struct GivenLink {
+    NameKey key;
+    std::uint32_t name = 0;
+  };
+  std::vector<GivenLink> looked_up;
+
+  std::string_view Given(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : given.ends[i - 1];
+    return std::string_view(given.text.data() + begin, given.ends[i] - begin);
+  }
+
   // Keeps the links of `menu` from `place` on; returns the range.
   std::pair<std::uint32_t, std::uint32_t> KeepLinks(std::uint32_t menu, std::uint32_t place) {
+    given.size = 0;
+    given.ends.clear();
+    // Nothing is interned while links_of runs, so the name stays where it is.
+    calls.links_of(names.Name(menu), MenuLinkSink(given));
     const auto begin = static_cast<std::uint32_t>(kept.size());
-    std::uint32_t seen = 0;
-    // The name is copied: interning a link may move the names' text.
-    const std::string name(names.Name(menu));
-    auto take = [&](std::string_view target) {
-      const std::uint32_t at = seen++;
-      if (at < place) return;
-      const std::uint32_t k = names.Intern(target);
-      if (!Entered(k)) kept.push_back({k, at});
-    };
-    calls.links_of(name, MenuLinkSink(take));
+    const std::size_t count = given.ends.size();
+    if (count <= place) return {begin, begin};
+    // The keys first, and the slot each lookup begins at asked of memory at
+    // once: the table of names is seldom in the cache when a menu's links
+    // come (the menu's own work passed in between), and so the misses of
+    // all its links overlap instead of each waiting for the one before.
+    looked_up.resize(count - place);
+    for (std::size_t i = place; i < count; ++i) {
+      NameKey& key = looked_up[i - place].key;
+      key = NameKey(Given(i));
+      names.Prefetch(key);
+    }
+    for (std::size_t i = place; i < count; ++i) {
+      GivenLink& link = looked_up[i - place];
+      link.name = names.Intern(Given(i), link.key);
+      __builtin_prefetch(names.states.data() + link.name);
+    }
+    for (std::size_t i = place; i < count; ++i) {
+      const std::uint32_t k = looked_up[i - place].name;
+      if (!Entered(k)) kept.push_back({k, static_cast<std::uint32_t>(i)});
+    }
     return {begin, static_cast<std::uint32_t>(kept.size())};
   }
 
@@ -260,6 +296,10 @@ struct Walk {
 };
 
 }  // namespace
+
+void MenuLinkSink::Grow(std::size_t most) const {
+  names_->text.resize(std::max(2 * names_->text.size(), names_->size + most));
+}
 
 void WalkMenus(std::string_view start, const MenuWalkCalls& calls, std::size_t kept_links) {
   Walk walk(calls, kept_links);

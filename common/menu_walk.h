@@ -18,8 +18,9 @@
 // menus entered since, and if that is not enough the shallowest levels
 // forget theirs, ask `links_of` again when the walk comes back to them and
 // go on from the place where they stood. So a path thousands of menus deep
-// needs a few bytes per level beyond the bound, and `links_of` is asked
-// again only on boards whose open links outgrow it.
+// needs a few bytes per level beyond the bound (and the links of the one
+// menu asked last), and `links_of` is asked again only on boards whose open
+// links outgrow it.
 //
 // Use:
 //   WalkMenus("TOP", {.enter = [&](std::string_view name) { return IsMenu(name); },
@@ -29,29 +30,50 @@
 #ifndef ZENT_COMMON_MENU_WALK_H_
 #define ZENT_COMMON_MENU_WALK_H_
 
-#include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
-#include <type_traits>
+#include <vector>
 
 namespace zent {
 
-// Takes one link of a menu: the name of the menu it leads to. It refers to
-// the walk's own function and holds only during the call of links_of that
-// it is given to; it is made without an allocation, once per menu.
+// Takes the links of one menu, in order, each the name of the menu it leads
+// to: given whole (operator()), or written straight into room the sink gives
+// (Room, then Take). It holds only during the call of links_of that it is
+// given to; the names are looked up once that call has returned, all of a
+// menu's together.
 class MenuLinkSink {
  public:
-  template <typename Take>
-  requires(!std::same_as<std::remove_cvref_t<Take>, MenuLinkSink>) explicit MenuLinkSink(Take& take)
-      : take_(&take), call_([](void* take_it, std::string_view target) {
-          (*static_cast<Take*>(take_it))(target);
-        }) {}
-  void operator()(std::string_view target) const { call_(take_, target); }
+  // The names given, back to back (name i ends at ends[i]), in storage
+  // used again from menu to menu.
+  struct Names {
+    std::string text;
+    std::size_t size = 0;
+    std::vector<std::uint32_t> ends;
+  };
+
+  explicit MenuLinkSink(Names& names) : names_(&names) {}
+  void operator()(std::string_view target) const {
+    if (!target.empty()) std::memcpy(Room(target.size()), target.data(), target.size());
+    Take(target.size());
+  }
+  // Room for a name of up to `most` bytes, valid until the next call; Take
+  // then gives the name of the first `length` bytes written there.
+  char* Room(std::size_t most) const {
+    if (names_->text.size() - names_->size < most) Grow(most);
+    return names_->text.data() + names_->size;
+  }
+  void Take(std::size_t length) const {
+    names_->size += length;
+    names_->ends.push_back(static_cast<std::uint32_t>(names_->size));
+  }
 
  private:
-  void* take_;
-  void (*call_)(void* take, std::string_view target);
+  void Grow(std::size_t most) const;
+  Names* names_;
 };
 
 struct MenuWalkCalls {

@@ -36,11 +36,6 @@ void MenuLinkName(std::string_view data, std::string& name) {
   for (std::size_t i = 0; i < data.size(); ++i) name[i] = UpperAscii(data[i]);
 }
 
-std::string_view EscapedLinkName(std::string_view data, LinkNameRoom& room) {
-  MenuLinkName(data, room.escaped);
-  return room.escaped;
-}
-
 bool ReadMenu(DecompileRun& run, std::string_view name) {
   const Where where = Where::current();
   std::string& path = MenuFileOf(run, name);

@@ -42,35 +42,32 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 void MenuLinkName(std::string_view data, std::string& name);
 inline bool LeadsToMenu(std::uint8_t type) { return type == 1 || type == 2; }
 
-// The room a link's name is made in by the function below: the longest name,
-// and the spare bytes of the eight-byte words it is upper-cased in.
-struct LinkNameRoom {
-  char bytes[kMaxDataLength + 8];
-  std::string escaped;  // a name whose Data holds an '@'
-};
+// Room for a link's name as PutMenuLinkName makes it: the longest name, and
+// the spare bytes of the eight-byte words it is upper-cased in.
+inline constexpr std::size_t kLinkNameRoom = kMaxDataLength + 8;
 
-// The name of a link whose Data holds an '@', made in room.escaped: rare, so
-// kept out of the way of the function below.
-std::string_view EscapedLinkName(std::string_view data, LinkNameRoom& room);
-
-// MenuLinkName of the Data of `item`, made in `room` (so valid until its next
-// use). `may_hold_at` false: the caller knows that the Data holds no '@'.
-// Defined here: a walk names every link this way.
-inline std::string_view MenuLinkName(MenuRecordBytes item, bool may_hold_at, LinkNameRoom& room) {
+// Whether the Data of `item` holds an '@': its MenuLinkName is then made of
+// the escaped Data.
+inline bool DataHoldsAt(MenuRecordBytes item) {
   const std::string_view data = item.Data();
-  if (may_hold_at && std::memchr(data.data(), '@', data.size()) != nullptr) {
-    return EscapedLinkName(data, room);
-  }
+  return std::memchr(data.data(), '@', data.size()) != nullptr;
+}
+
+// MenuLinkName of the Data of `item`, which holds no '@', made at `room`
+// (kLinkNameRoom bytes): its length. Defined here: a walk names every link
+// this way.
+inline std::size_t PutMenuLinkName(MenuRecordBytes item, char* room) {
+  const std::size_t length = item.Data().size();
   // Word by word from the field, whose whole capacity may be read: the
   // bytes past the name are upper-cased too, and not looked at.
   const char* from = item.DataCharacters();
-  for (std::size_t at = 0; at < data.size(); at += 8) {
+  for (std::size_t at = 0; at < length; at += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, from + at, 8);
     word = UpperAsciiWord(word);
-    std::memcpy(room.bytes + at, &word, 8);
+    std::memcpy(room + at, &word, 8);
   }
-  return std::string_view(room.bytes, data.size());
+  return length;
 }
 
 // Reads every record of the menu file of `name` into run.menu_table, sets

@@ -89,7 +89,6 @@ TEST(MenuLinkNameTest, DataEscapedAndUpperCased) {
       {"azAZ`{\x7F\xE1", "AZAZ`{\x7F\xE1"},
       {std::string(80, 'q'), std::string(80, 'Q')},
   };
-  LinkNameRoom room;
   for (const Case& c : cases) {
     std::string name = "left over";
     MenuLinkName(c.data, name);
@@ -103,9 +102,11 @@ TEST(MenuLinkNameTest, DataEscapedAndUpperCased) {
     for (std::size_t i = kDataOffset + 1 + record.Data.view().size(); i < kFgOffset; ++i) {
       bytes[i] = i % 2 == 0 ? '@' : 'z';
     }
-    EXPECT_EQ(MenuLinkName(MenuRecordBytes(bytes), true, room), c.name) << c.data;
-    if (c.data.find('@') == std::string::npos) {
-      EXPECT_EQ(MenuLinkName(MenuRecordBytes(bytes), false, room), c.name) << c.data;
+    const MenuRecordBytes item(bytes);
+    EXPECT_EQ(DataHoldsAt(item), c.data.find('@') < kMaxDataLength) << c.data;
+    if (!DataHoldsAt(item)) {
+      char room[kLinkNameRoom];
+      EXPECT_EQ(std::string_view(room, PutMenuLinkName(item, room)), c.name) << c.data;
     }
   }
 }

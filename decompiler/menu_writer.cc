@@ -32,7 +32,7 @@ struct Writer {
   // A menu that was not written keeps why, to say it again at the next
   // reference without a new lookup.
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
-  LinkNameRoom target;                                        // the link being given
+  std::string escaped;  // the name of a link whose Data holds an '@'
   // Whether the records in the table may hold an '@' (kSearch unless the
   // menu entered last, which is there, was searched whole and has none).
   Escapes table_escapes = Escapes::kSearch;
@@ -105,7 +105,12 @@ struct Writer {
          record += kMenuRecordSize) {
       const MenuRecordBytes item(record);
       if (!LeadsToMenu(item.Type())) continue;
-      link(MenuLinkName(item, may_hold_at, target));
+      if (may_hold_at && DataHoldsAt(item)) {
+        MenuLinkName(item.Data(), escaped);
+        link(escaped);
+      } else {
+        link.Take(PutMenuLinkName(item, link.Room(kLinkNameRoom)));
+      }
     }
   }
 };
