@@ -56,8 +56,8 @@ std::unique_ptr<InputFile> InputFile::OpenIfExists(FileSession& files, std::stri
   return std::unique_ptr<InputFile>(new InputFile(std::move(path), std::move(handle)));
 }
 
-bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes,
-                      std::size_t* size, Where where) {
+bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
+                      Where where) {
   CheckBreak();
   MakeHostPath(path);
   ReadStep failed = ReadStep::kOpen;

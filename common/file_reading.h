@@ -76,8 +76,8 @@ class InputFile {
 // many small files of a run cost no allocation of their own. The file is
 // found, opened and read as InputFile finds, opens and reads it, and fails
 // as it fails.
-bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes,
-                      std::size_t* size, Where where);
+bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
+                      Where where);
 
 // A step between the bytes of a text file and the lines its reader yields,
 // for text files kept in another encoding than the programs' code page 437.

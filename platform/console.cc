@@ -225,7 +225,8 @@ void Console::PutCells(std::string_view text) {
   if (cells.size() < first + text.size()) cells.resize(first + text.size());
   const int color = color_;
   Cell* const to = cells.data() + first;
-  for (std::size_t i = 0; i < text.size(); ++i) to[i] = Cell{static_cast<unsigned char>(text[i]), color};
+  for (std::size_t i = 0; i < text.size(); ++i)
+    to[i] = Cell{static_cast<unsigned char>(text[i]), color};
   column_ += static_cast<int>(text.size());
 }
 

@@ -230,6 +230,55 @@ int RegularFileError(int fd, off_t* size = nullptr) {
   return 0;
 }
 
+// The descriptors of files read whole, closed some at a time: a run may
+// read thousands of small files one after another (the menu files), and
+// where system calls are dear one call that closes many costs much less
+// than a call for each. Only read-only descriptors of regular files wait
+// here, whose close loses nothing and tells nothing worth a failure; at
+// most kMost of them, closed by the time the directory of a file written
+// is synced (the end of every run that writes) or the disk goes.
+class LaterCloses {
+ public:
+  LaterCloses() = default;
+  LaterCloses(const LaterCloses&) = delete;
+  LaterCloses& operator=(const LaterCloses&) = delete;
+  ~LaterCloses() { CloseAll(); }
+
+  void Add(int fd) {
+    fds_[count_++] = fd;
+    if (count_ == kMost) CloseAll();
+  }
+  bool empty() const { return count_ == 0; }
+
+  void CloseAll() {
+    std::sort(fds_, fds_ + count_);
+    for (int i = 0; i < count_;) {
+      // A run of descriptors numbered one after another: one call.
+      int j = i + 1;
+      while (j < count_ && fds_[j] == fds_[j - 1] + 1) ++j;
+      CloseRun(fds_[i], fds_[j - 1]);
+      i = j;
+    }
+    count_ = 0;
+  }
+
+ private:
+  static constexpr int kMost = 64;
+
+  static void CloseRun(int first, int last) {
+#if defined(__linux__) && defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+    if (first < last &&
+        ::close_range(static_cast<unsigned>(first), static_cast<unsigned>(last), 0) == 0) {
+      return;
+    }
+#endif
+    for (int fd = first; fd <= last; ++fd) ::close(fd);
+  }
+
+  int fds_[kMost] = {};
+  int count_ = 0;
+};
+
 // Opens `path` to read when it is a regular file: the descriptor and the
 // file's size then; otherwise nothing is left open.
 int OpenRegularToRead(const std::string& path, int* fd, off_t* size) {
@@ -284,7 +333,12 @@ class PosixDisk : public Disk {
     *size = 0;
     int fd = -1;
     off_t opened_size = 0;
-    if (const int error = OpenRegularToRead(path, &fd, &opened_size); error != 0) {
+    int error = OpenRegularToRead(path, &fd, &opened_size);
+    if ((error == EMFILE || error == ENFILE) && !later_closes_.empty()) {
+      later_closes_.CloseAll();
+      error = OpenRegularToRead(path, &fd, &opened_size);
+    }
+    if (error != 0) {
       *failed = ReadStep::kOpen;
       return error;
     }
@@ -295,7 +349,7 @@ class PosixDisk : public Disk {
       const ssize_t n = ::read(fd, bytes.data() + *size, bytes.size() - *size);
       if (n < 0) {
         if (errno == EINTR && !BreakPending()) continue;
-        const int error = errno;
+        error = errno;
         ::close(fd);
         *failed = ReadStep::kRead;
         return error;
@@ -303,10 +357,7 @@ class PosixDisk : public Disk {
       *size += static_cast<std::size_t>(n);
       if (n == 0 || (*size < bytes.size() && static_cast<off_t>(*size) == opened_size)) break;
     }
-    if (::close(fd) != 0) {
-      *failed = ReadStep::kClose;
-      return errno;
-    }
+    later_closes_.Add(fd);
     return 0;
   }
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
@@ -325,8 +376,9 @@ class PosixDisk : public Disk {
     return 0;
   }
   int SyncDirectory(const std::string& directory) override {
-    // The files replaced in it are gone first.
+    // The files replaced in it are gone first, and the files read closed.
     ReapRemovals(0);
+    later_closes_.CloseAll();
     int fd = ::open(OrCurrent(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int error = ::fsync(fd) == 0 ? 0 : errno;
@@ -408,7 +460,10 @@ class PosixDisk : public Disk {
     return ENOSYS;
 #endif
   }
-  ~PosixDisk() override { ReapRemovals(0); }
+  ~PosixDisk() override {
+    ReapRemovals(0);
+    later_closes_.CloseAll();
+  }
 
   bool CanOpenMore(int count) override {
     // Descriptors taken and given back at once; /dev/null, as any directory
@@ -458,6 +513,7 @@ class PosixDisk : public Disk {
     }
   }
 
+  LaterCloses later_closes_;
   // Before the pool, so that the jobs outlive the pool's last work.
   std::deque<Removal> removals_;
   SyncPool syncs_{kSyncThreads, SyncPool::StartThreadWithoutSignals};

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -188,11 +191,11 @@ TEST(PosixDiskTest, ReadWholeGivesEveryByteOfARegularFileAndGrowsItsRoom) {
     std::size_t room;
     std::size_t room_after;
   } cases[] = {
-      {0, 16, 16},       // empty: the room as it was
-      {10, 16, 16},      // shorter than the room
-      {16, 16, 32},      // as large as the room: it grows, to learn the end
-      {100, 16, 128},    // larger: doubled until it holds the file
-      {5, 0, 8},         // no room at all to begin with
+      {0, 16, 16},     // empty: the room as it was
+      {10, 16, 16},    // shorter than the room
+      {16, 16, 32},    // as large as the room: it grows, to learn the end
+      {100, 16, 128},  // larger: doubled until it holds the file
+      {5, 0, 8},       // no room at all to begin with
       {70000, 65536, 131072},
   };
   for (const auto& c : cases) {
@@ -205,9 +208,9 @@ TEST(PosixDiskTest, ReadWholeGivesEveryByteOfARegularFileAndGrowsItsRoom) {
       std::string room(c.room, '\0');
       std::size_t size = 1;
       ReadStep failed = ReadStep::kClose;
-      ASSERT_EQ(disk->ReadWhole(disk == &memory ? "M.MNU" : dir.PathOf("M.MNU"), room, &size,
-                                &failed),
-                0);
+      ASSERT_EQ(
+          disk->ReadWhole(disk == &memory ? "M.MNU" : dir.PathOf("M.MNU"), room, &size, &failed),
+          0);
       EXPECT_EQ(size, c.size);
       EXPECT_EQ(room.size(), c.room_after);
       EXPECT_EQ(room.substr(0, size), bytes);
@@ -228,6 +231,52 @@ TEST(PosixDiskTest, ReadWholeGivesEveryByteOfARegularFileAndGrowsItsRoom) {
     EXPECT_EQ(failed, ReadStep::kOpen) << c.name;
     EXPECT_EQ(size, 0u) << c.name;
     EXPECT_EQ(room, std::string(16, 'r')) << c.name;
+  }
+}
+
+// The number of descriptors this process has open.
+int OpenDescriptors() {
+  int count = 0;
+  const int most = static_cast<int>(::sysconf(_SC_OPEN_MAX));
+  for (int fd = 0; fd < most && fd < 1024; ++fd) count += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+  return count;
+}
+
+// The files read whole are closed some at a time: never more than a few
+// dozen wait, none is left once a directory is synced, and a limit on open
+// files met meanwhile closes them and opens again.
+TEST(PosixDiskTest, FilesReadWholeAreClosedTogetherAndByTheNextDirectorySync) {
+  ScratchDir dir;
+  constexpr int kFiles = 200;
+  for (int i = 0; i < kFiles; ++i)
+    dir.Write("M" + std::to_string(i) + ".MNU", std::string(167, 'x'));
+  // What reads before this test left waiting is closed first.
+  ASSERT_EQ(HostDisk().SyncDirectory(dir.path()), 0);
+  const int before = OpenDescriptors();
+  rlimit limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  for (const rlim_t soft : {limit.rlim_cur, static_cast<rlim_t>(before + 8)}) {
+    SCOPED_TRACE(soft);
+    rlimit lower = limit;
+    lower.rlim_cur = soft;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lower), 0);
+    int most = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      std::string room(256, '\0');
+      std::size_t size = 0;
+      ReadStep failed = ReadStep::kClose;
+      ASSERT_EQ(
+          HostDisk().ReadWhole(dir.PathOf("M" + std::to_string(i) + ".MNU"), room, &size, &failed),
+          0)
+          << i;
+      EXPECT_EQ(size, 167u);
+      if (i % 7 == 0) most = std::max(most, OpenDescriptors() - before);
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_EQ(HostDisk().SyncDirectory(dir.path()), 0);
+    EXPECT_EQ(OpenDescriptors(), before);
   }
 }
 
