@@ -75,7 +75,8 @@ class InputFile {
 // host path of the file read on return, in the caller's string so that the
 // many small files of a run cost no allocation of their own. The file is
 // found, opened and read as InputFile finds, opens and reads it, and fails
-// as it fails.
+// as it fails, except where the disk closes it later (Disk::ReadWhole): its
+// close then fails nowhere.
 bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
                       Where where);
 

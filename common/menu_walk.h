@@ -61,7 +61,8 @@ class MenuLinkSink {
     Take(target.size());
   }
   // Room for a name of up to `most` bytes, valid until the next call; Take
-  // then gives the name of the first `length` bytes written there.
+  // then gives the name of the first `length` (at most `most`) bytes
+  // written there.
   char* Room(std::size_t most) const {
     if (names_->text.size() - names_->size < most) Grow(most);
     return names_->text.data() + names_->size;

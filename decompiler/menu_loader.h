@@ -57,6 +57,8 @@ inline bool DataHoldsAt(MenuRecordBytes item) {
 // (kLinkNameRoom bytes): its length. Defined here: a walk names every link
 // this way.
 inline std::size_t PutMenuLinkName(MenuRecordBytes item, char* room) {
+  // So the last word read ends inside the field.
+  static_assert(kMaxDataLength % 8 == 0);
   const std::size_t length = item.Data().size();
   // Word by word from the field, whose whole capacity may be read: the
   // bytes past the name are upper-cased too, and not looked at.

@@ -235,8 +235,10 @@ int RegularFileError(int fd, off_t* size = nullptr) {
 // where system calls are dear one call that closes many costs much less
 // than a call for each. Only read-only descriptors of regular files wait
 // here, whose close loses nothing and tells nothing worth a failure; at
-// most kMost of them, closed by the time the directory of a file written
-// is synced (the end of every run that writes) or the disk goes.
+// most kMost of them, all closed before the disk opens anything else (so
+// that they never take the room of another file under a low limit on open
+// files), when it syncs a directory (the end of every run that writes) and
+// when it goes. On the run's own thread only, as every call that opens.
 class LaterCloses {
  public:
   LaterCloses() = default;
@@ -322,6 +324,7 @@ void GiveDirectoryOwner(int fd, const std::string& path) {
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
+    later_closes_.CloseAll();
     int fd = -1;
     off_t size = 0;
     if (const int error = OpenRegularToRead(path, &fd, &size); error != 0) return error;
@@ -361,6 +364,7 @@ class PosixDisk : public Disk {
     return 0;
   }
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
+    later_closes_.CloseAll();
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : 0);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;
@@ -369,6 +373,7 @@ class PosixDisk : public Disk {
     return 0;
   }
   int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) override {
+    later_closes_.CloseAll();
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? EPERM : errno;
     if (int error = KeepIfRegular(fd); error != 0) return error;
@@ -433,6 +438,7 @@ class PosixDisk : public Disk {
     return 0;
   }
   int List(const std::string& directory, std::vector<std::string>* names) override {
+    later_closes_.CloseAll();
     DIR* dir = ::opendir(OrCurrent(directory).c_str());
     if (dir == nullptr) return errno;
     names->clear();
@@ -449,6 +455,7 @@ class PosixDisk : public Disk {
     return ::access(OrCurrent(directory).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
   }
   int CreateScratch(std::unique_ptr<ScratchHandle>* out) override {
+    later_closes_.CloseAll();
 #ifdef O_TMPFILE
     // A file that never had a name: nothing is left if the run is killed.
     int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -466,6 +473,7 @@ class PosixDisk : public Disk {
   }
 
   bool CanOpenMore(int count) override {
+    later_closes_.CloseAll();
     // Descriptors taken and given back at once; /dev/null, as any directory
     // of the board may be unreadable.
     constexpr int kMostTaken = 256;

@@ -6,7 +6,10 @@
 #ifdef _WIN32
 #include <gtest/gtest.h>
 
-TEST(FaultProgramTest, PosixOnly) { GTEST_SKIP() << "signals sent to a run at chosen points, resource limits, flock, symbolic links and FIFOs are POSIX facilities (the Windows behaviours have tests of their own)"; }
+TEST(FaultProgramTest, PosixOnly) {
+  GTEST_SKIP() << "signals sent to a run at chosen points, resource limits, flock, symbolic links "
+                  "and FIFOs are POSIX facilities (the Windows behaviours have tests of their own)";
+}
 #else
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -427,6 +430,32 @@ TEST(FaultProgramTest, FewOpenFilesAllowedStillCompileEveryMenu) {
     RunResult result = run.Wait();
     EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
     EXPECT_EQ(dir.List("MENUS").size(), 12u);
+    EXPECT_EQ(TemporaryFiles(dir), std::vector<std::string>{});
+  }
+}
+
+TEST(FaultProgramTest, FewOpenFilesAllowedStillDecompileEveryMenu) {
+  // Six descriptors are what a decompile needs: the standard three, the
+  // board lock, the new MENUS.ZNT and one file read (the earlier MENUS.ZNT,
+  // then each menu file, the menu directory for a file under another letter
+  // case, MENUS.ZNT again for MENUS.BAK). Menu files read and not closed yet
+  // must not take the room of any of these.
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  const Boards& boards = TheBoards();
+  for (const rlim_t limit : {6, 7, 9, 12, 40, 56, 70}) {
+    SCOPED_TRACE(limit);
+    ScratchDir dir;
+    boards.Prepare(dir);
+    for (const auto& [name, bytes] : boards.new_menus) dir.Write("MENUS/" + name, bytes);
+    ASSERT_EQ(::rename(dir.PathOf("MENUS/M7.MNU").c_str(), dir.PathOf("MENUS/m7.mnu").c_str()), 0);
+    RunningProgram run("unzent", dir.path(), [&] {
+      struct rlimit descriptors = {limit, limit};
+      ::setrlimit(RLIMIT_NOFILE, &descriptors);
+    });
+    RunResult result = run.Wait();
+    EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
+    EXPECT_EQ(dir.Read("MENUS.ZNT"), boards.decompiled);
+    EXPECT_EQ(dir.Read("MENUS.BAK"), boards.old_source);
     EXPECT_EQ(TemporaryFiles(dir), std::vector<std::string>{});
   }
 }
