@@ -16,11 +16,13 @@
 namespace zent {
 namespace {
 
-void ShowProgress(const DecompileRun& run, std::string_view name) {
+// The name and seven blanks after it, put in `shown` (its storage used
+// again from menu to menu) and written at once.
+void ShowProgress(const DecompileRun& run, std::string_view name, std::string& shown) {
   Console& console = TheConsole();
   console.MoveTo(run.progress_column, run.progress_row);
-  console.Write(name);
-  console.Write("       ");
+  shown.assign(name).append(7, ' ');
+  console.Write(shown);
   console.MoveTo(run.progress_column, run.progress_row);
 }
 
@@ -32,7 +34,8 @@ struct Writer {
   // A menu that was not written keeps why, to say it again at the next
   // reference without a new lookup.
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
-  std::string escaped;  // the name of a link whose Data holds an '@'
+  std::string escaped;   // the name of a link whose Data holds an '@'
+  std::string progress;  // the text of the progress field
   // Whether the records in the table may hold an '@' (kSearch unless the
   // menu entered last, which is there, was searched whole and has none).
   Escapes table_escapes = Escapes::kSearch;
@@ -49,7 +52,7 @@ struct Writer {
     if (!ReadMenu(run, name)) return Skip(name, kMissingMenuEnding);
     // Nothing of this menu is in the table; what is there belongs to another.
     if (run.record_count == 0) return Skip(name, kEmptyMenuEnding);
-    ShowProgress(run, name);
+    ShowProgress(run, name, progress);
     const std::string_view records(run.menu_table.data(),
                                    static_cast<std::size_t>(run.record_count) * kMenuRecordSize);
     const Escapes escapes =
@@ -118,7 +121,7 @@ struct Writer {
 }  // namespace
 
 void WriteMenus(DecompileRun& run, std::string_view start, OutputFile& out) {
-  Writer writer{run, out, {}, {}, {}, {}};
+  Writer writer{run, out, {}, {}, {}, {}, {}};
   WalkMenus(CleanText(start, kToUpper),
             {.enter = [&](std::string_view name) { return writer.Enter(name); },
              .links_of = [&](std::string_view name,
