@@ -38,24 +38,6 @@ InputFile::InputFile(FileSession& files, std::string_view dos_path, Where where)
   if (error != 0) FailFileOperation(error, path_, "cannot open for reading", where);
 }
 
-InputFile::InputFile(std::string path, std::unique_ptr<ReadHandle> handle)
-    : path_(std::move(path)), handle_(std::move(handle)) {}
-
-std::unique_ptr<InputFile> InputFile::OpenIfExists(FileSession& files, std::string_view dos_path,
-                                                   Where where) {
-  CheckBreak();
-  std::string path = HostPath(dos_path);
-  std::unique_ptr<ReadHandle> handle;
-  if (TheDisk().OpenRead(path, &handle) != 0) {
-    CheckBreak();
-    path = FindExistingEntry(files, dos_path);
-    if (path.empty()) return nullptr;
-    int error = TheDisk().OpenRead(path, &handle);
-    if (error != 0) FailFileOperation(error, path, "cannot open for reading", where);
-  }
-  return std::unique_ptr<InputFile>(new InputFile(std::move(path), std::move(handle)));
-}
-
 bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
                       Where where) {
   CheckBreak();

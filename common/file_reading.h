@@ -24,10 +24,6 @@ namespace zent {
 class InputFile {
  public:
   InputFile(FileSession& files, std::string_view dos_path, Where where);
-  // The file as the constructor opens it, or nothing when no entry of that
-  // name exists: the existence test and the opening in one lookup.
-  static std::unique_ptr<InputFile> OpenIfExists(FileSession& files, std::string_view dos_path,
-                                                 Where where);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -59,7 +55,6 @@ class InputFile {
   const std::string& path() const { return path_; }
 
  private:
-  InputFile(std::string path, std::unique_ptr<ReadHandle> handle);
   void Fill(Where where);
   std::string path_;
   std::unique_ptr<ReadHandle> handle_;

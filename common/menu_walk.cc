@@ -183,11 +183,6 @@ struct Walk {
   };
   std::vector<GivenLink> looked_up;
 
-  std::string_view Given(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : given.ends[i - 1];
-    return std::string_view(given.text.data() + begin, given.ends[i] - begin);
-  }
-
   // Keeps the links of `menu` from `place` on; returns the range.
   std::pair<std::uint32_t, std::uint32_t> KeepLinks(std::uint32_t menu, std::uint32_t place) {
     given.size = 0;
@@ -204,12 +199,12 @@ struct Walk {
     looked_up.resize(count - place);
     for (std::size_t i = place; i < count; ++i) {
       NameKey& key = looked_up[i - place].key;
-      key = NameKey(Given(i));
+      key = NameKey(given[i]);
       names.Prefetch(key);
     }
     for (std::size_t i = place; i < count; ++i) {
       GivenLink& link = looked_up[i - place];
-      link.name = names.Intern(Given(i), link.key);
+      link.name = names.Intern(given[i], link.key);
       __builtin_prefetch(names.states.data() + link.name);
     }
     for (std::size_t i = place; i < count; ++i) {

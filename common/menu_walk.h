@@ -53,6 +53,11 @@ class MenuLinkSink {
     std::string text;
     std::size_t size = 0;
     std::vector<std::uint32_t> ends;
+
+    std::string_view operator[](std::size_t i) const {
+      const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+      return std::string_view(text.data() + begin, ends[i] - begin);
+    }
   };
 
   explicit MenuLinkSink(Names& names) : names_(&names) {}

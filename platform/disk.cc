@@ -4,6 +4,20 @@
 
 namespace zent {
 
+int ReadToEnd(ReadHandle& handle, std::string& bytes, std::size_t* size) {
+  *size = 0;
+  for (;;) {
+    if (*size == bytes.size()) bytes.resize(std::max<std::size_t>(2 * bytes.size(), 1));
+    std::size_t got = 0;
+    if (const int error = handle.Read(bytes.data() + *size, bytes.size() - *size, &got);
+        error != 0) {
+      return error;
+    }
+    if (got == 0) return 0;
+    *size += got;
+  }
+}
+
 int Disk::ReadWhole(const std::string& path, std::string& bytes, std::size_t* size,
                     ReadStep* failed) {
   *size = 0;
@@ -12,16 +26,9 @@ int Disk::ReadWhole(const std::string& path, std::string& bytes, std::size_t* si
     *failed = ReadStep::kOpen;
     return error;
   }
-  for (;;) {
-    if (*size == bytes.size()) bytes.resize(std::max<std::size_t>(2 * bytes.size(), 1));
-    std::size_t got = 0;
-    if (const int error = handle->Read(bytes.data() + *size, bytes.size() - *size, &got);
-        error != 0) {
-      *failed = ReadStep::kRead;
-      return error;
-    }
-    if (got == 0) break;
-    *size += got;
+  if (const int error = ReadToEnd(*handle, bytes, size); error != 0) {
+    *failed = ReadStep::kRead;
+    return error;
   }
   if (const int error = handle->Close(); error != 0) {
     *failed = ReadStep::kClose;

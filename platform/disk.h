@@ -153,6 +153,11 @@ class Disk {
   virtual bool CanOpenMore(int /*count*/) { return true; }
 };
 
+// Reads `handle` to its end into `bytes` from their start, as
+// Disk::ReadWhole reads (`bytes` made larger while the file fills it, `*size`
+// the bytes it gave): Read's error, or 0.
+int ReadToEnd(ReadHandle& handle, std::string& bytes, std::size_t* size);
+
 // The host's own file system.
 Disk& HostDisk();
 

@@ -48,6 +48,12 @@ class PosixReadHandle : public ReadHandle {
     fd_ = -1;
     return ::close(fd) == 0 ? 0 : errno;
   }
+  // The descriptor, now the caller's to close.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -345,22 +351,14 @@ class PosixDisk : public Disk {
       *failed = ReadStep::kOpen;
       return error;
     }
-    // As PosixReadHandle reads: a read that stops short at the size the
-    // file had when it was opened has met the end.
-    for (;;) {
-      if (*size == bytes.size()) bytes.resize(std::max<std::size_t>(2 * bytes.size(), 1));
-      const ssize_t n = ::read(fd, bytes.data() + *size, bytes.size() - *size);
-      if (n < 0) {
-        if (errno == EINTR && !BreakPending()) continue;
-        error = errno;
-        ::close(fd);
-        *failed = ReadStep::kRead;
-        return error;
-      }
-      *size += static_cast<std::size_t>(n);
-      if (n == 0 || (*size < bytes.size() && static_cast<off_t>(*size) == opened_size)) break;
+    // A handle of its own on the stack: no allocation, and a failed read
+    // closes the file as it goes.
+    PosixReadHandle handle(fd, opened_size);
+    if (error = ReadToEnd(handle, bytes, size); error != 0) {
+      *failed = ReadStep::kRead;
+      return error;
     }
-    later_closes_.Add(fd);
+    later_closes_.Add(handle.Release());
     return 0;
   }
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
