@@ -176,8 +176,7 @@ class PosixWriteHandle : public WriteHandle {
 // fsyncs to be under way together. Each may carry a journal commit for many
 // files; where there is no journal each writes its own file's blocks and
 // asks for its own cache flush, and the device takes flushes that come
-// together as one. On the bench board, four threads took a quarter longer
-// than sixteen; more did no better.
+// together as one (docs/speed.md has the measurements).
 constexpr int kSyncThreads = 16;
 
 class PosixScratchHandle : public ScratchHandle {
