@@ -97,7 +97,7 @@ Problem NoKeywordProblem(SourceFile file) {
 void ReportError(CompileRun& run, SourceFile file, std::initializer_list<std::string_view> message,
                  std::optional<std::string_view> offending_line, Problem problem) {
   SourceError error{
-      file, run.LineNumber, {message.begin(), message.end()}, std::nullopt, std::move(problem)};
+      file, run.line_number, {message.begin(), message.end()}, std::nullopt, std::move(problem)};
   if (offending_line) error.shown = std::string(*offending_line);
   run.sink.Take(error);
 }

@@ -106,7 +106,7 @@ Problem NoKeywordProblem(SourceFile file);
 // Writes the report of `error` in the layout above.
 void ShowSourceError(const SourceError& error);
 
-// Hands the SourceError of the line run.LineNumber names to the run's sink.
+// Hands the SourceError of the line run.line_number names to the run's sink.
 // Returns only when the sink does.
 void ReportError(CompileRun& run, SourceFile file, std::initializer_list<std::string_view> message,
                  std::optional<std::string_view> offending_line, Problem problem);

@@ -98,14 +98,14 @@ std::vector<std::string> ExpandOne(const MacroLibrary& macros, bool utf8, std::s
   FileSession files;
   GoOnSink sink;
   CompileRun run(files, sink, utf8);
-  run.Macros = macros;
-  ClearLines(run.ExpandBufferA);
-  AppendLine(run.ExpandBufferA, line, 0);
-  run.ChunkCount = 1;
-  ExpandChunk(run);
+  run.macros = macros;
+  MacroExpander expander(run);
+  expander.SetChunk({line});
+  expander.ExpandChunk();
   std::vector<std::string> lines;
-  const LineBuffer& result = ExpansionResult(run);
-  for (std::size_t k = 1; k <= run.ChunkCount; ++k) lines.emplace_back(LineAt(result, k));
+  for (std::size_t k = 1; k <= expander.ResultCount(); ++k) {
+    lines.emplace_back(LineAt(expander.Result(), k));
+  }
   return lines;
 }
 
@@ -135,19 +135,19 @@ std::map<std::string, std::string> DefaultTexts(const DefaultValues& defaults) {
   std::string flags;
   for (std::size_t k = 0; k < 4; ++k) {
     flags += (k == 0 ? "" : " ") + std::string(1, static_cast<char>('A' + k)) + "=" +
-             std::string(FlagSetText(defaults.Flags[k]));
+             std::string(FlagSetText(defaults.flags[k]));
   }
-  return {{"SEC=", std::to_string(defaults.Sec)},       {"A=", flags},
-          {"TEXT=", "\"" + defaults.Text.str() + "\""}, {"KEY=", std::string(1, defaults.Key)},
-          {"DATA=", "\"" + defaults.Data.str() + "\""}, {"FG=", std::to_string(defaults.Fg)},
-          {"BG=", std::to_string(defaults.Bg)}};
+  return {{"SEC=", std::to_string(defaults.sec)},       {"A=", flags},
+          {"TEXT=", "\"" + defaults.text.str() + "\""}, {"KEY=", std::string(1, defaults.key)},
+          {"DATA=", "\"" + defaults.data.str() + "\""}, {"FG=", std::to_string(defaults.fg)},
+          {"BG=", std::to_string(defaults.bg)}};
 }
 
 }  // namespace
 
 BoardView CheckBoardSources(const std::string& board,
                             const std::map<std::string, OpenText>& open_texts, bool utf8,
-                            Disk& host, CheckMemo* memo) {
+                            Disk& host) {
   std::map<std::string, std::shared_ptr<const std::string>> bytes;
   for (const auto& [path, open] : open_texts) {
     const std::shared_ptr<const std::string>& text = open.utf8;
@@ -164,12 +164,12 @@ BoardView CheckBoardSources(const std::string& board,
   std::optional<BoardCheck> check;
   DefaultValues defaults;
   const int exit_code = RunInstalled([&](FileSession& files) {
-    check = CheckBoard(files, utf8, memo);
+    check = CheckBoard(files, utf8);
     // The defaults that every record starts from, for hover.
     GoOnSink sink;
     CompileRun run(files, sink, utf8);
     ReadDefaults(run);
-    defaults = run.Defaults;
+    defaults = run.defaults;
   });
   FileSession files;
   GatherSources(files, view, disk, open_texts, utf8);
@@ -189,8 +189,8 @@ BoardView CheckBoardSources(const std::string& board,
                                         finding.file + ": " + finding.message});
       }
     }
-    for (const MacroEntry& entry : check->macros.MacroTable) {
-      view.macros.push_back(MacroSeen{entry.Name.str(), entry.HeaderLine});
+    for (const MacroEntry& entry : check->macros.macro_table) {
+      view.macros.push_back(MacroSeen{entry.name.str(), entry.header_line});
     }
     for (const MenuSeen& menu : check->menus) {
       MenuSeenView seen{menu.file_name, menu.line, menu.items, menu.text, {}};
@@ -202,8 +202,8 @@ BoardView CheckBoardSources(const std::string& board,
     view.defaults = DefaultTexts(defaults);
     auto macros = std::make_shared<const MacroLibrary>(std::move(check->macros));
     view.expand = [macros, utf8](std::string_view line) { return ExpandOne(*macros, utf8, line); };
-    for (const MacroEntry& entry : macros->MacroTable) {
-      view.menu_arguments[entry.Name.str()] = DataArguments(*macros, utf8, entry.Name.str());
+    for (const MacroEntry& entry : macros->macro_table) {
+      view.menu_arguments[entry.name.str()] = DataArguments(*macros, utf8, entry.name.str());
     }
   }
   if (exit_code > 1) {

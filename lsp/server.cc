@@ -84,8 +84,6 @@ struct Server::State {
     std::shared_ptr<const BoardView> view;
     std::uint64_t view_generation = 0;
     std::set<std::string> published;  // URIs last sent with diagnostics
-    // The expansions of its latest check, for the next (worker only).
-    std::unique_ptr<CheckMemo> memo = std::make_unique<CheckMemo>();
   };
   std::map<std::string, Board> boards;
 
@@ -154,13 +152,11 @@ struct Server::State {
     std::map<std::string, std::string> uris;
     std::map<std::string, std::int64_t> versions;
     std::uint64_t generation = 0;
-    CheckMemo* memo = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex);
       Board& state = boards[board];
       state.check_queued = false;
       generation = state.generation;
-      memo = state.memo.get();
       for (const Document* document : documents.OfBoard(board)) {
         if (SourceKindOf(NameOfPath(document->path)) == SourceKind::kNone) continue;
         texts[document->path] = OpenText{document->text, document->line_starts};
@@ -168,8 +164,7 @@ struct Server::State {
         versions[document->path] = document->version;
       }
     }
-    auto view =
-        std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host, memo));
+    auto view = std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host));
     for (SourceText& source : view->sources) {
       if (auto it = uris.find(source.path); it != uris.end()) source.uri = it->second;
     }
