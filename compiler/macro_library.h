@@ -29,14 +29,11 @@ struct MacroEntry {
   std::int32_t header_line = 0;  // the MACROS.ZNT line of its header
 };
 
-// FNV-1a: names are at most 10 bytes, for which the general string hash
-// costs several times as much.
+// The standard hash of a name, found by any view of it.
 struct MacroNameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view name) const {
-    std::uint64_t hash = 14695981039346656037u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    return static_cast<std::size_t>(hash);
+    return std::hash<std::string_view>{}(name);
   }
 };
 

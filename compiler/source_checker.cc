@@ -24,10 +24,9 @@ bool IsMacroCall(std::string_view line) {
 std::size_t FindCalledMacro(const CompileRun& run, std::string_view line, std::size_t cut) {
   // Upper-casing changes no length, so cutting before it keeps the same
   // characters.
-  const std::string_view name = CalledName(line).substr(0, cut);
-  char upper[kMaxText];
-  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
-  return FindMacro(run.macros, std::string_view(upper, name.size()));
+  std::string name(CalledName(line).substr(0, cut));
+  for (char& c : name) c = UpperAscii(c);
+  return FindMacro(run.macros, name);
 }
 
 namespace {
