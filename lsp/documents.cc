@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/host_paths.h"
 #include "common/text_utils.h"
 
 namespace zent::lsp {
@@ -96,18 +97,6 @@ std::string UriOfPath(std::string_view path) {
   return uri;
 }
 
-std::string DirectoryOfPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return "";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
-std::string NameOfPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 const Document& DocumentStore::Open(const std::string& uri, const std::string& path,
                                     std::int64_t version, std::string text) {
   Document& document = documents_[path];
@@ -161,7 +150,7 @@ const Document* DocumentStore::Find(const std::string& path) const {
 std::vector<const Document*> DocumentStore::OfBoard(const std::string& board) const {
   std::vector<const Document*> found;
   for (const auto& [path, document] : documents_) {
-    if (DirectoryOfPath(path) == board) found.push_back(&document);
+    if (DirectoryOf(path) == board) found.push_back(&document);
   }
   return found;
 }

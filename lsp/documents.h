@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host_paths.h"
 #include "lsp/positions.h"
 
 namespace zent::lsp {
@@ -29,11 +30,6 @@ std::string_view SourceFileNameOf(SourceKind kind);
 std::optional<std::string> PathOfUri(std::string_view uri);
 // The file: URI of an absolute path.
 std::string UriOfPath(std::string_view path);
-
-// The directory part of an absolute path ("/" for a file at the root) and the
-// name after it.
-std::string DirectoryOfPath(std::string_view path);
-std::string NameOfPath(std::string_view path);
 
 struct Document {
   std::string uri;  // as the editor names it, for what is sent back

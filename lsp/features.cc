@@ -370,11 +370,6 @@ std::vector<ItemSeen> ItemsOf(const BoardView& view, const SourceText& source, s
 
 }  // namespace
 
-std::string MenuNameOfFile(std::string_view file_name) {
-  if (file_name.ends_with(".MNU")) file_name.remove_suffix(4);
-  return std::string(file_name);
-}
-
 std::vector<Location> Definition(const BoardView& view, SourceKind kind, std::size_t offset,
                                  const MenuFileLookup& menu_file) {
   const Target target = TargetAt(view, kind, offset);
@@ -417,7 +412,7 @@ std::vector<Location> References(const BoardView& view, SourceKind kind, std::si
     }
   } else if (target.what == Target::What::kMenu) {
     const SourceText& menus = view.Source(SourceKind::kMenus);
-    const std::string name = MenuNameOfFile(target.name);
+    const std::string name = MenuNameOf(target.name);
     if (include_declaration) {
       for (const MenuSeenView& menu : view.menus) {
         if (menu.file_name == target.name) found.push_back(NameAfterColon(menus, menu.line));
@@ -463,7 +458,7 @@ std::optional<std::string> Hover(const BoardView& view, SourceKind kind, std::si
   }
   if (target.what == Target::What::kMenu) {
     const MenuSeenView* menu = LatestMenu(view, target.name);
-    const std::string name = MenuNameOfFile(target.name);
+    const std::string name = MenuNameOf(target.name);
     if (menu == nullptr) return "**menu " + name + "**: not defined in MENUS.ZNT";
     return "**menu " + name + "** (MENUS.ZNT line " + std::to_string(menu->line) + ")\n\n" +
            (menu->text.empty() ? std::string("no text") : "\"" + menu->text + "\"") + ", " +
@@ -522,7 +517,7 @@ std::vector<Completion> Completions(const BoardView& view, SourceKind kind, std:
   if ((data_value && kind != SourceKind::kDefaults) || data_argument) {
     std::vector<std::string> seen;
     for (const MenuSeenView& menu : view.menus) {
-      const std::string name = MenuNameOfFile(menu.file_name);
+      const std::string name = MenuNameOf(menu.file_name);
       if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
       seen.push_back(name);
       items.push_back({name, menu.text, Completion::Kind::kMenu});
@@ -586,7 +581,7 @@ std::vector<Symbol> Outline(const BoardView& view, SourceKind kind) {
                                   : source.lines.size();
     std::size_t last = first;
     while (last + 1 < limit && !EndsMenu(LineText(source, last))) ++last;
-    Symbol symbol{MenuNameOfFile(menu.file_name),
+    Symbol symbol{MenuNameOf(menu.file_name),
                   menu.text,
                   Symbol::Kind::kMenu,
                   whole_lines(first, last),
@@ -661,11 +656,11 @@ RenameResult Rename(const BoardView& view, SourceKind kind, std::size_t offset,
       }
     }
     if (LatestMenu(view, target.name) == nullptr) {
-      result.refusal = "menu " + MenuNameOfFile(target.name) + " is not defined in MENUS.ZNT";
+      result.refusal = "menu " + MenuNameOf(target.name) + " is not defined in MENUS.ZNT";
       return result;
     }
     const SourceText& menus = view.Source(SourceKind::kMenus);
-    const std::string old_name = MenuNameOfFile(target.name);
+    const std::string old_name = MenuNameOf(target.name);
     for (const Location& place : References(view, kind, offset, /*include_declaration=*/true)) {
       // A line that leads to the menu without naming it (a macro's body
       // names it) is changed where the body names it, below.

@@ -29,9 +29,6 @@ struct Location {
 // nothing when it holds none.
 using MenuFileLookup = std::function<std::optional<std::string>(const std::string& file_name)>;
 
-// The menu's name as written: its file name without ".MNU".
-std::string MenuNameOfFile(std::string_view file_name);
-
 std::vector<Location> Definition(const BoardView& view, SourceKind kind, std::size_t offset,
                                  const MenuFileLookup& menu_file);
 

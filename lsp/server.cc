@@ -15,6 +15,7 @@
 #include "common/drive_map.h"
 #include "common/file_session.h"
 #include "common/host.h"
+#include "common/host_paths.h"
 #include "common/menu_record.h"
 #include "lsp/board_check.h"
 #include "lsp/board_disk.h"
@@ -158,7 +159,7 @@ struct Server::State {
       state.check_queued = false;
       generation = state.generation;
       for (const Document* document : documents.OfBoard(board)) {
-        if (SourceKindOf(NameOfPath(document->path)) == SourceKind::kNone) continue;
+        if (SourceKindOf(BaseNameOf(document->path)) == SourceKind::kNone) continue;
         texts[document->path] = OpenText{document->text, document->line_starts};
         uris[document->path] = document->uri;
         versions[document->path] = document->version;
@@ -252,7 +253,7 @@ struct Server::State {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     const auto path = PathOfUri(uri);
     if (!path) throw ParamsError{"not a file: URI: " + uri};
-    Place place{*path, DirectoryOfPath(*path), SourceKindOf(NameOfPath(*path)), {}};
+    Place place{*path, DirectoryOf(*path), SourceKindOf(BaseNameOf(*path)), {}};
     if (params.contains("position")) place.position = PositionFrom(params.at("position"));
     return place;
   }
@@ -394,7 +395,7 @@ struct Server::State {
     const std::string uri = document.at("uri").get<std::string>();
     const auto path = PathOfUri(uri);
     if (!path) return;
-    const std::string board = DirectoryOfPath(*path);
+    const std::string board = DirectoryOf(*path);
     std::lock_guard<std::mutex> lock(mutex);
     if (method == "textDocument/didOpen") {
       documents.Open(uri, *path, document.value("version", std::int64_t{0}),
