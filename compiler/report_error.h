@@ -26,6 +26,9 @@ enum class SourceFile { kDefaults, kMacros, kMenus };
 
 // "DEFAULTS.ZNT", "MACROS.ZNT" or "MENUS.ZNT".
 std::string_view SourceFileName(SourceFile file);
+// Which source a file name is, in any letter case ("menus.znt" is kMenus);
+// nothing for any other name.
+std::optional<SourceFile> SourceFileOf(std::string_view file_name);
 
 // What a finding is about, for tools: the names KindName gives are stable.
 enum class ProblemKind {

@@ -22,7 +22,7 @@
 namespace zent::lsp {
 namespace {
 
-constexpr SourceKind kSources[] = {SourceKind::kDefaults, SourceKind::kMacros, SourceKind::kMenus};
+constexpr SourceFile kSources[] = {SourceFile::kDefaults, SourceFile::kMacros, SourceFile::kMenus};
 
 std::string ReadAll(Disk& disk, const std::string& path, bool* ok) {
   std::unique_ptr<ReadHandle> handle;
@@ -51,9 +51,9 @@ bool IsAscii(std::string_view text) {
 // The three sources as the check read them, found as the check finds them.
 void GatherSources(FileSession& files, BoardView& view, BoardDisk& disk,
                    const std::map<std::string, OpenText>& open_texts, bool utf8) {
-  for (const SourceKind kind : kSources) {
-    SourceText& source = view.sources[static_cast<std::size_t>(kind) - 1];
-    const std::string name(SourceFileNameOf(kind));
+  for (const SourceFile kind : kSources) {
+    SourceText& source = view.sources[static_cast<std::size_t>(kind)];
+    const std::string name(SourceFileName(kind));
     const std::string found = FindExistingEntry(files, name);
     source.path = disk.Resolve(found.empty() ? name : found);
     source.uri = UriOfPath(source.path);
@@ -168,16 +168,16 @@ BoardView CheckBoardSources(const std::string& board,
   GatherSources(files, view, disk, open_texts, utf8);
   if (check) {
     for (const CheckFinding& finding : check->findings) {
-      const SourceKind kind = SourceKindOf(finding.file);
+      const std::optional<SourceFile> kind = SourceFileOf(finding.file);
       const std::string kind_name(KindName(finding.kind));
-      if (kind != SourceKind::kNone) {
-        view.findings.push_back(Finding{finding.is_error, kind, finding.line, finding.column,
+      if (kind) {
+        view.findings.push_back(Finding{finding.is_error, *kind, finding.line, finding.column,
                                         kind_name, finding.message});
         continue;
       }
       // A finding about another file of the board (CONFIG.BBS, the menu
       // directory) concerns every source.
-      for (const SourceKind source : kSources) {
+      for (const SourceFile source : kSources) {
         view.findings.push_back(Finding{finding.is_error, source, 0, 1, kind_name,
                                         finding.file + ": " + finding.message});
       }
@@ -208,7 +208,7 @@ BoardView CheckBoardSources(const std::string& board,
       message += (message.empty() ? "" : "; ") + line;
     }
     if (message.empty()) message = console.ScreenText();
-    for (const SourceKind kind : kSources) {
+    for (const SourceFile kind : kSources) {
       view.findings.push_back(Finding{true, kind, 0, 1, "file", message});
     }
   }

@@ -17,27 +17,6 @@ int HexValue(char c) {
 
 }  // namespace
 
-SourceKind SourceKindOf(std::string_view file_name) {
-  if (EqualIgnoringCase(file_name, "DEFAULTS.ZNT")) return SourceKind::kDefaults;
-  if (EqualIgnoringCase(file_name, "MACROS.ZNT")) return SourceKind::kMacros;
-  if (EqualIgnoringCase(file_name, "MENUS.ZNT")) return SourceKind::kMenus;
-  return SourceKind::kNone;
-}
-
-std::string_view SourceFileNameOf(SourceKind kind) {
-  switch (kind) {
-    case SourceKind::kDefaults:
-      return "DEFAULTS.ZNT";
-    case SourceKind::kMacros:
-      return "MACROS.ZNT";
-    case SourceKind::kMenus:
-      return "MENUS.ZNT";
-    case SourceKind::kNone:
-      break;
-  }
-  return "";
-}
-
 std::optional<std::string> PathOfUri(std::string_view uri) {
   constexpr std::string_view kScheme = "file://";
   if (uri.size() < kScheme.size() || !EqualIgnoringCase(uri.substr(0, kScheme.size()), kScheme)) {

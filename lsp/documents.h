@@ -14,16 +14,10 @@
 #include <vector>
 
 #include "common/host_paths.h"
+#include "compiler/report_error.h"
 #include "lsp/positions.h"
 
 namespace zent::lsp {
-
-enum class SourceKind { kNone, kDefaults, kMacros, kMenus };
-
-// Which source a file name is ("menus.znt" is kMenus); kNone for any other.
-SourceKind SourceKindOf(std::string_view file_name);
-// "DEFAULTS.ZNT", "MACROS.ZNT" or "MENUS.ZNT".
-std::string_view SourceFileNameOf(SourceKind kind);
 
 // The path of a file: URI ("file:///a%20b/MENUS.ZNT"), or nothing for another
 // scheme or a malformed one.

@@ -159,7 +159,7 @@ struct Server::State {
       state.check_queued = false;
       generation = state.generation;
       for (const Document* document : documents.OfBoard(board)) {
-        if (SourceKindOf(BaseNameOf(document->path)) == SourceKind::kNone) continue;
+        if (!SourceFileOf(BaseNameOf(document->path))) continue;
         texts[document->path] = OpenText{document->text, document->line_starts};
         uris[document->path] = document->uri;
         versions[document->path] = document->version;
@@ -245,7 +245,7 @@ struct Server::State {
   struct Place {
     std::string path;
     std::string board;
-    SourceKind kind = SourceKind::kNone;
+    std::optional<SourceFile> kind;
     Position position;
   };
 
@@ -253,13 +253,13 @@ struct Server::State {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     const auto path = PathOfUri(uri);
     if (!path) throw ParamsError{"not a file: URI: " + uri};
-    Place place{*path, DirectoryOf(*path), SourceKindOf(BaseNameOf(*path)), {}};
+    Place place{*path, DirectoryOf(*path), SourceFileOf(BaseNameOf(*path)), {}};
     if (params.contains("position")) place.position = PositionFrom(params.at("position"));
     return place;
   }
 
   std::size_t OffsetIn(const BoardView& view, const Place& place) {
-    const SourceText& source = view.Source(place.kind);
+    const SourceText& source = view.Source(*place.kind);
     return OffsetOf(*source.utf8, source.line_starts, place.position);
   }
 
@@ -303,27 +303,27 @@ struct Server::State {
       open = documents.Find(place.path) != nullptr;
     }
     // A document never opened, or no source: nothing to say about it.
-    if (!open || place.kind == SourceKind::kNone) return is_list ? json::array() : json(nullptr);
+    if (!open || !place.kind) return is_list ? json::array() : json(nullptr);
     const std::shared_ptr<const BoardView> view = FreshView(place.board);
     const std::size_t offset = OffsetIn(*view, place);
     auto menu_file = [&](const std::string& name) { return MenuFileOf(*view, name); };
     if (method == "textDocument/definition") {
-      const auto found = Definition(*view, place.kind, offset, menu_file);
+      const auto found = Definition(*view, *place.kind, offset, menu_file);
       return found.empty() ? json(nullptr) : LocationsJson(*view, found);
     }
     if (method == "textDocument/references") {
       const bool declaration =
           params.contains("context") && params["context"].value("includeDeclaration", false);
-      return LocationsJson(*view, References(*view, place.kind, offset, declaration));
+      return LocationsJson(*view, References(*view, *place.kind, offset, declaration));
     }
     if (method == "textDocument/hover") {
-      const auto text = Hover(*view, place.kind, offset);
+      const auto text = Hover(*view, *place.kind, offset);
       if (!text) return nullptr;
       return {{"contents", {{"kind", "markdown"}, {"value", *text}}}};
     }
     if (method == "textDocument/completion") {
       json items = json::array();
-      for (const Completion& item : Completions(*view, place.kind, offset)) {
+      for (const Completion& item : Completions(*view, *place.kind, offset)) {
         // CompletionItemKind: 14 Keyword, 3 Function, 9 Module.
         const int kind = item.kind == Completion::Kind::kKeyword ? 14
                          : item.kind == Completion::Kind::kMacro ? 3
@@ -336,12 +336,13 @@ struct Server::State {
     }
     if (method == "textDocument/documentSymbol") {
       json symbols = json::array();
-      for (const Symbol& symbol : Outline(*view, place.kind)) symbols.push_back(SymbolJson(symbol));
+      for (const Symbol& symbol : Outline(*view, *place.kind))
+        symbols.push_back(SymbolJson(symbol));
       return symbols;
     }
     if (method == "textDocument/rename") {
       const std::string new_name = params.at("newName").get<std::string>();
-      RenameResult renamed = Rename(*view, place.kind, offset, new_name, menu_file);
+      RenameResult renamed = Rename(*view, *place.kind, offset, new_name, menu_file);
       if (!renamed.refusal.empty()) throw std::runtime_error(renamed.refusal);
       json changes = json::object();
       for (const auto& [path, edits] : renamed.changes) {
