@@ -434,6 +434,35 @@ struct Server::State {
     for (const std::string& board : changed) ScheduleCheckLocked(board);
   }
 
+  void Initialize(const json& id, const json& params) {
+    initialized = true;
+    if (params.is_object()) {
+      const json watch = params.value("/capabilities/workspace/didChangeWatchedFiles"_json_pointer,
+                                      json::object());
+      can_watch = watch.is_object() && watch.value("dynamicRegistration", false);
+    }
+    Respond(id, {{"capabilities", Capabilities()},
+                 {"serverInfo", {{"name", "zent"}, {"version", std::string(ProjectVersion())}}}});
+  }
+
+  // The sources, CONFIG.BBS and the menu files of every board: a change of
+  // one on the disk is a reason to check again. Without the notices, each
+  // check reads the disk as it is anyway.
+  void RegisterWatchers() {
+    Send({{"jsonrpc", "2.0"},
+          {"id", "zent-watch"},
+          {"method", "client/registerCapability"},
+          {"params",
+           {{"registrations",
+             {{{"id", "zent-watch"},
+               {"method", "workspace/didChangeWatchedFiles"},
+               {"registerOptions",
+                {{"watchers",
+                  {{{"globPattern", "**/*.{ZNT,znt,Znt}"}},
+                   {{"globPattern", "**/{CONFIG,config,Config}.{BBS,bbs,Bbs}"}},
+                   {{"globPattern", "**/*.{MNU,mnu,Mnu}"}}}}}}}}}}}});
+  }
+
   bool Handle(std::string_view body) {
     json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (message.is_discarded()) {
@@ -462,15 +491,7 @@ struct Server::State {
     try {
       if (!initialized) {
         if (method == "initialize" && is_request) {
-          initialized = true;
-          if (params.is_object()) {
-            const json watch = params.value(
-                "/capabilities/workspace/didChangeWatchedFiles"_json_pointer, json::object());
-            can_watch = watch.is_object() && watch.value("dynamicRegistration", false);
-          }
-          Respond(id,
-                  {{"capabilities", Capabilities()},
-                   {"serverInfo", {{"name", "zent"}, {"version", std::string(ProjectVersion())}}}});
+          Initialize(id, params);
         } else if (is_request) {
           Fail(id, kServerNotInitialized, "initialize comes first");
         }
@@ -490,23 +511,7 @@ struct Server::State {
                  method == "textDocument/didClose" || method == "textDocument/didSave") {
         DocumentNotification(method, params);
       } else if (method == "initialized") {
-        // The sources, CONFIG.BBS and the menu files of every board: a
-        // change of one on the disk is a reason to check again. Without
-        // the notices, each check reads the disk as it is anyway.
-        if (can_watch) {
-          Send({{"jsonrpc", "2.0"},
-                {"id", "zent-watch"},
-                {"method", "client/registerCapability"},
-                {"params",
-                 {{"registrations",
-                   {{{"id", "zent-watch"},
-                     {"method", "workspace/didChangeWatchedFiles"},
-                     {"registerOptions",
-                      {{"watchers",
-                        {{{"globPattern", "**/*.{ZNT,znt,Znt}"}},
-                         {{"globPattern", "**/{CONFIG,config,Config}.{BBS,bbs,Bbs}"}},
-                         {{"globPattern", "**/*.{MNU,mnu,Mnu}"}}}}}}}}}}}});
-        }
+        if (can_watch) RegisterWatchers();
       } else if (method == "workspace/didChangeWatchedFiles") {
         WatchedFiles(params);
       } else if (method == "textDocument/definition" || method == "textDocument/references" ||
