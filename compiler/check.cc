@@ -88,32 +88,32 @@ class MenuChecker final : public MenuOutput {
     return MenuFilePath(*prefix_, file_name);
   }
 
-  void MenuOpens(CompileRun& run, const std::string& path) override {
+  void MenuOpens(CompileRun& run, const MenuBuilder& built, const std::string& path) override {
     if (prefix_) {
       if (auto failure = WhyNotWritable(run.files, path))
         sink_.held.push_back(FileFinding(*failure));
     }
-    menus_.push_back(MenuSeen{run.MenuFileName, run.MenuLine, 0, false, {}, {}});
+    menus_.push_back(MenuSeen{built.menu_file_name(), built.menu_line(), 0, false, {}, {}});
   }
 
-  void MenuEnds(CompileRun& run) override {
+  void MenuEnds(CompileRun& /*run*/, const MenuBuilder& built) override {
     MenuSeen& menu = menus_.back();
-    menu.items = run.CurrentRecord - 1u;
-    menu.text = run.RecordTable[0].Text.str();
-    for (std::size_t slot = 1; slot < run.CurrentRecord; ++slot) {
-      const MenuRecord& record = run.RecordTable[slot];
+    menu.items = built.record_count() - 1u;
+    menu.text = built.records()[0].Text.str();
+    for (std::size_t slot = 1; slot < built.record_count(); ++slot) {
+      const MenuRecord& record = built.records()[slot];
       if (record.Type != 1 && record.Type != 2) continue;
       const std::int32_t line =
-          run.DataLines[slot] > 0 ? run.DataLines[slot] : run.RecordLines[slot];
+          built.data_line(slot) > 0 ? built.data_line(slot) : built.record_line(slot);
       // The board opens Data + ".MNU"; the decompiler upper-cases the name.
       menu.links.push_back({CleanText(record.Data.view(), kToUpper) + ".MNU", line, record.Type});
     }
   }
 
-  void MenuPassedOver(CompileRun& run) override {
+  void MenuPassedOver(CompileRun& /*run*/, const MenuBuilder& built) override {
     // A menu whose name was refused was never opened.
-    if (menus_.empty() || menus_.back().line != run.MenuLine) {
-      menus_.push_back(MenuSeen{run.MenuFileName, run.MenuLine, 0, true, {}, {}});
+    if (menus_.empty() || menus_.back().line != built.menu_line()) {
+      menus_.push_back(MenuSeen{built.menu_file_name(), built.menu_line(), 0, true, {}, {}});
     }
     menus_.back().bad = true;
   }
@@ -170,81 +170,27 @@ class MenuChecker final : public MenuOutput {
 // the MENUS.ZNT line it came from.
 class BuildWhileExpanding final : public ExpansionOutput {
  public:
-  BuildWhileExpanding(CheckSink& sink, MenuOutput& menus, MenuMemo* memo)
-      : sink_(sink), menus_(menus), memo_(memo) {}
-  void ChunkExpanded(CompileRun& run, std::size_t /*source_lines*/) override {
-    const std::int32_t line_read = run.LineNumber;
+  BuildWhileExpanding(CheckSink& sink, MenuBuilder& builder) : sink_(sink), builder_(builder) {}
+  void ChunkExpanded(CompileRun& run, const MacroExpander& expander,
+                     std::size_t /*source_lines*/) override {
+    const std::int32_t line_read = run.line_number;
     sink_.building = true;
-    const LineBuffer& result = ExpansionResult(run);
-    for (std::size_t k = 1; k <= run.ChunkCount; ++k) {
+    const LineBuffer& result = expander.Result();
+    for (std::size_t k = 1; k <= expander.ResultCount(); ++k) {
       const std::uint8_t tag = TagAt(result, k);
-      const std::int32_t column =
-          (tag & kTagFromBody) != 0 ? std::max<std::int32_t>(1, ChunkCallColumn(run, tag)) : 0;
-      Take(run, LineAt(result, k), ChunkLineNumber(run, tag), column);
+      run.line_number = expander.ChunkLineNumber(tag);
+      sink_.call_column =
+          (tag & kTagFromBody) != 0 ? std::max<std::int32_t>(1, expander.ChunkCallColumn(tag)) : 0;
+      builder_.Feed(LineAt(result, k));
     }
     sink_.building = false;
     sink_.call_column = 0;
-    run.LineNumber = line_read;
-  }
-
-  // The lines of a menu that the end of MENUS.ZNT left unended.
-  void Finish(CompileRun& run) {
-    if (!collecting_) return;
-    collecting_ = false;
-    FeedCollected(run);
+    run.line_number = line_read;
   }
 
  private:
-  // The lines collected, from the key that holds them.
-  void FeedCollected(CompileRun& run) {
-    std::size_t line = 0;
-    memo_->ForEachLine([&](std::string_view text, std::int32_t number) {
-      Feed(run, text, number + run.MenuLine - 1, columns_[line++]);
-    });
-  }
-
-  void Feed(CompileRun& run, std::string_view line, std::int32_t number, std::int32_t column) {
-    run.LineNumber = number;
-    sink_.call_column = column;
-    FeedMenuLine(run, menus_, line);
-  }
-
-  // With a memo, the lines of a menu that was started (and not refused) are
-  // collected up to the line that ends it, and built from the memo when
-  // they are known.
-  void Take(CompileRun& run, std::string_view line, std::int32_t number, std::int32_t column) {
-    if (memo_ == nullptr) {
-      Feed(run, line, number, column);
-      return;
-    }
-    if (!collecting_) {
-      const bool was_building = run.Building;
-      Feed(run, line, number, column);
-      collecting_ = !was_building && run.Building && !run.PassingOver;
-      if (collecting_) memo_->BeginMenu(run.MenuFileName);
-      columns_.clear();
-      return;
-    }
-    if (!EndsMenu(line)) {
-      memo_->AddLine(line, number - run.MenuLine + 1);
-      columns_.push_back(column);
-      return;
-    }
-    collecting_ = false;
-    if (!memo_->Recall(run)) {
-      const std::size_t reported = sink_.held.size();
-      FeedCollected(run);
-      if (sink_.held.size() == reported && run.Building && !run.PassingOver) memo_->Keep(run);
-    }
-    Feed(run, line, number, column);
-  }
-
   CheckSink& sink_;
-  MenuOutput& menus_;
-  MenuMemo* memo_;
-  bool collecting_ = false;
-  // The call column of each line of the menu so far (the memo holds them).
-  std::vector<std::int32_t> columns_;
+  MenuBuilder& builder_;
 };
 
 // Whether the source `dos_name` can be opened for reading; a finding when
@@ -381,10 +327,9 @@ CheckFinding FindingOf(const SourceError& error, bool is_error) {
   return finding;
 }
 
-BoardCheck CheckBoard(FileSession& files, bool utf8, CheckMemo* memo) {
+BoardCheck CheckBoard(FileSession& files, bool utf8) {
   CheckSink sink;
   CompileRun run(files, sink, utf8);
-  run.memo = memo == nullptr ? nullptr : &memo->expansions;
   BoardCheck check;
   if (Readable(files, "CONFIG.BBS", sink)) {
     check.menu_path = ReadBbsConfig(files).MenuPath.str();
@@ -396,14 +341,12 @@ BoardCheck CheckBoard(FileSession& files, bool utf8, CheckMemo* memo) {
   if (Readable(files, "MENUS.ZNT", sink)) {
     SourceReader source(run, SourceFile::kMenus);
     TryMenusDat(files, sink);
-    MenuMemo* menu_memo = memo == nullptr ? nullptr : &memo->menus;
-    if (menu_memo != nullptr) menu_memo->StartRun(run.Defaults);
-    BuildWhileExpanding build(sink, menus, menu_memo);
+    MenuBuilder builder(run, menus);
+    BuildWhileExpanding build(sink, builder);
     ExpandSource(run, source, build);
     source.Close();
     sink.building = true;
-    build.Finish(run);
-    EndMenuLines(run, menus);
+    builder.End();
   }
   check.findings = std::move(sink.errors);
   check.findings.insert(check.findings.end(), sink.held.begin(), sink.held.end());
@@ -419,7 +362,7 @@ BoardCheck CheckBoard(FileSession& files, bool utf8, CheckMemo* memo) {
   check.errors = static_cast<int>(check.findings.size());
   check.warnings = static_cast<int>(warnings.size());
   check.findings.insert(check.findings.end(), warnings.begin(), warnings.end());
-  check.macros = std::move(run.Macros);
+  check.macros = std::move(run.macros);
   return check;
 }
 

@@ -32,9 +32,7 @@
 #include <vector>
 
 #include "common/file_session.h"
-#include "compiler/expansion_memo.h"
 #include "compiler/macro_library.h"
-#include "compiler/menu_memo.h"
 #include "compiler/report_error.h"
 
 namespace zent {
@@ -82,22 +80,13 @@ struct BoardCheck {
   int warnings = 0;
 };
 
-// What a check keeps for the next check of the same board, so that what did
-// not change is not worked out again: the expansions of its lines and the
-// menus built from them.
-struct CheckMemo {
-  ExpansionMemo expansions;
-  MenuMemo menus;
-};
-
 // The finding of a report, as a check shows it.
 CheckFinding FindingOf(const SourceError& error, bool is_error);
 
 // Checks the board in the current directory, the sources read as UTF-8 when
 // `utf8`. A run-time failure that the check cannot foresee (a read that fails
-// halfway) ends the run as in a compile. `memo`, when given, holds what an
-// earlier check of the same board kept and is left holding this one's.
-BoardCheck CheckBoard(FileSession& files, bool utf8, CheckMemo* memo = nullptr);
+// halfway) ends the run as in a compile.
+BoardCheck CheckBoard(FileSession& files, bool utf8);
 
 // "FILE:LINE:COLUMN: error: MESSAGE [KIND]" (or warning; "FILE: error: ..."
 // for a whole file), the word error in light red and warning in yellow, the

@@ -32,29 +32,29 @@ int DigitValue(char c, bool hex) {
 // A line carries one setting, whose value is always taken after the line's
 // first "=", wherever the keyword stands.
 void ApplyDefaultsLine(CompileRun& run, std::string_view line) {
-  DefaultValues& defaults = run.Defaults;
+  DefaultValues& defaults = run.defaults;
   if (FirstNonBlankIs(line, ';')) return;
   if (StartsWithKeyword(line, "TEXT=")) {
-    defaults.Text = ValueAfterEquals(line);
+    defaults.text = ValueAfterEquals(line);
     return;
   }
   if (StartsWithKeyword(line, "DATA=")) {
-    defaults.Data = ValueAfterEquals(line);
+    defaults.data = ValueAfterEquals(line);
     return;
   }
   const unsigned keywords = KeywordsIn(line);
   if (keywords & kKeywordSec) {
-    defaults.Sec = static_cast<std::int16_t>(TextToNumber(ValueAfterEquals(line)));
+    defaults.sec = static_cast<std::int16_t>(TextToNumber(ValueAfterEquals(line)));
   } else if (keywords & kKeywordFg) {
-    defaults.Fg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
+    defaults.fg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
   } else if (keywords & kKeywordBg) {
-    defaults.Bg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
+    defaults.bg = static_cast<std::uint8_t>(TextToNumber(ValueAfterEquals(line)));
   } else if (keywords & kKeywordA) {
-    if (const auto flags = ParseFlagSets(run, line, SourceFile::kDefaults)) defaults.Flags = *flags;
+    if (const auto flags = ParseFlagSets(run, line, SourceFile::kDefaults)) defaults.flags = *flags;
   } else if (keywords & kKeywordKey) {
     // Nothing after the "=" leaves no character to take: the key is a blank.
     const std::string value = ValueAfterEquals(line);
-    defaults.Key = value.empty() ? ' ' : value[0];
+    defaults.key = value.empty() ? ' ' : value[0];
   } else if (!IsBlankText(line)) {
     ReportError(run, SourceFile::kDefaults, {messages::kNoKeyword1, messages::kNoKeyword2}, line,
                 NoKeywordProblem(SourceFile::kDefaults));
@@ -62,7 +62,7 @@ void ApplyDefaultsLine(CompileRun& run, std::string_view line) {
 }
 
 void ReadDefaults(CompileRun& run) {
-  run.Defaults = DefaultValues{};
+  run.defaults = DefaultValues{};
   SourceReader reader(run, SourceFile::kDefaults);
   std::string line;
   while (reader.Next(line, kDefaultsLineLength)) ApplyDefaultsLine(run, line);

@@ -24,27 +24,27 @@
 namespace zent {
 
 struct DefaultValues {
-  std::int16_t Sec = 10;
-  std::array<std::uint8_t, 4> Flags = {0, 0, 0, 0};
-  ShortString<75> Text{};
-  char Key = '?';
-  ShortString<80> Data{};
-  std::uint8_t Fg = 7;
-  std::uint8_t Bg = 0;
+  std::int16_t sec = 10;
+  std::array<std::uint8_t, 4> flags = {0, 0, 0, 0};
+  ShortString<75> text{};
+  char key = '?';
+  ShortString<80> data{};
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
 
   friend bool operator==(const DefaultValues&, const DefaultValues&) = default;
 };
 
 using FlagSets = std::array<std::uint8_t, 4>;
 
-// Reads DEFAULTS.ZNT from the current directory into run.Defaults: lines of
+// Reads DEFAULTS.ZNT from the current directory into run.defaults: lines of
 // kDefaultsLineLength characters at most, read as every source is
 // (source_reader.h), each through ApplyDefaultsLine.
 void ReadDefaults(CompileRun& run);
 
 inline constexpr std::size_t kDefaultsLineLength = 90;
 
-// One line of DEFAULTS.ZNT into run.Defaults.
+// One line of DEFAULTS.ZNT into run.defaults.
 void ApplyDefaultsLine(CompileRun& run, std::string_view line);
 
 // The four flag sets after the first "A=", "B=", "C=", "D=" of `line`

@@ -29,13 +29,13 @@ const std::string kFlagSetC = "  Flag Set C is invalid in the following line:";
 const std::string kFlagSetD = "**Flag Set D is invalid in the following line:";
 
 void ExpectDefaults(const DefaultValues& actual, const DefaultValues& expected) {
-  EXPECT_EQ(actual.Sec, expected.Sec);
-  EXPECT_EQ(actual.Flags, expected.Flags);
-  EXPECT_EQ(actual.Text.str(), expected.Text.str());
-  EXPECT_EQ(actual.Key, expected.Key);
-  EXPECT_EQ(actual.Data.str(), expected.Data.str());
-  EXPECT_EQ(actual.Fg, expected.Fg);
-  EXPECT_EQ(actual.Bg, expected.Bg);
+  EXPECT_EQ(actual.sec, expected.sec);
+  EXPECT_EQ(actual.flags, expected.flags);
+  EXPECT_EQ(actual.text.str(), expected.text.str());
+  EXPECT_EQ(actual.key, expected.key);
+  EXPECT_EQ(actual.data.str(), expected.data.str());
+  EXPECT_EQ(actual.fg, expected.fg);
+  EXPECT_EQ(actual.bg, expected.bg);
 }
 
 // ReadDefaults on `run` as a compile runs it; the exit code.
@@ -51,12 +51,12 @@ TEST(ReadDefaultsTest, EmptyFileGivesTheStartingValuesWhateverWasThereBefore) {
   ShowAndEndSink sink;
   FileSession files;
   CompileRun run(files, sink);
-  run.Defaults = {
-      .Sec = 99, .Flags = {1, 2, 3, 4}, .Text = "t", .Key = 'k', .Data = "d", .Fg = 1, .Bg = 2};
+  run.defaults = {
+      .sec = 99, .flags = {1, 2, 3, 4}, .text = "t", .key = 'k', .data = "d", .fg = 1, .bg = 2};
   EXPECT_EQ(Read(run), 0);
   ExpectDefaults(
-      run.Defaults,
-      {.Sec = 10, .Flags = {0, 0, 0, 0}, .Text = "", .Key = '?', .Data = "", .Fg = 7, .Bg = 0});
+      run.defaults,
+      {.sec = 10, .flags = {0, 0, 0, 0}, .text = "", .key = '?', .data = "", .fg = 7, .bg = 0});
   EXPECT_EQ(box.console.RowCount(), 0) << box.console.ScreenText();
 }
 
@@ -67,30 +67,30 @@ TEST(ReadDefaultsTest, SettingsFromTheLines) {
     DefaultValues expected;
   } const cases[] = {
       {{"; comment", "   ; indented", "", " \t "}, {}},
-      {{"text=Hello"}, {.Text = "Hello"}},
-      {{"key=q"}, {.Key = 'q'}},
-      {{"KEY=Qx"}, {.Key = 'Q'}},
-      {{"KEY=x", "KEY="}, {.Key = ' '}},
-      {{"TEXT= Main=1"}, {.Text = " Main=1"}},
-      {{"TEXT=" + std::string(85, 't')}, {.Text = std::string(75, 't')}},
-      {{"DATA=menu x=1"}, {.Data = "menu x=1"}},
-      {{"Data=" + std::string(85, 'd')}, {.Data = std::string(80, 'd')}},
-      {{"SEC= 25"}, {.Sec = 25}},
-      {{"SEC=\t25"}, {.Sec = 0}},
-      {{"SEC=25 "}, {.Sec = 0}},
-      {{"SEC=abc"}, {.Sec = 0}},
-      {{"SEC=-1"}, {.Sec = -1}},
-      {{"sec=40000"}, {.Sec = 40000 - 65536}},
-      {{"SEC=5", "SEC=6"}, {.Sec = 6}},
-      {{"FG=$0E"}, {.Fg = 14}},
-      {{"FG=300"}, {.Fg = 44}},
-      {{"bg=-1"}, {.Bg = 255}},
-      {{"BG=5", "FG=1 BG=4"}, {.Fg = 0, .Bg = 5}},
-      {{"SEC=3 FG=4"}, {.Sec = 0}},
-      {{"A=X------- B=-X------ C=--X----- D=-------X"}, {.Flags = {1, 2, 4, 128}}},
-      {{"x a=X------- A=XXXXXXXX B=-------- C=-------- D=--------"}, {.Flags = {255, 0, 0, 0}}},
+      {{"text=Hello"}, {.text = "Hello"}},
+      {{"key=q"}, {.key = 'q'}},
+      {{"KEY=Qx"}, {.key = 'Q'}},
+      {{"KEY=x", "KEY="}, {.key = ' '}},
+      {{"TEXT= Main=1"}, {.text = " Main=1"}},
+      {{"TEXT=" + std::string(85, 't')}, {.text = std::string(75, 't')}},
+      {{"DATA=menu x=1"}, {.data = "menu x=1"}},
+      {{"Data=" + std::string(85, 'd')}, {.data = std::string(80, 'd')}},
+      {{"SEC= 25"}, {.sec = 25}},
+      {{"SEC=\t25"}, {.sec = 0}},
+      {{"SEC=25 "}, {.sec = 0}},
+      {{"SEC=abc"}, {.sec = 0}},
+      {{"SEC=-1"}, {.sec = -1}},
+      {{"sec=40000"}, {.sec = 40000 - 65536}},
+      {{"SEC=5", "SEC=6"}, {.sec = 6}},
+      {{"FG=$0E"}, {.fg = 14}},
+      {{"FG=300"}, {.fg = 44}},
+      {{"bg=-1"}, {.bg = 255}},
+      {{"BG=5", "FG=1 BG=4"}, {.fg = 0, .bg = 5}},
+      {{"SEC=3 FG=4"}, {.sec = 0}},
+      {{"A=X------- B=-X------ C=--X----- D=-------X"}, {.flags = {1, 2, 4, 128}}},
+      {{"x a=X------- A=XXXXXXXX B=-------- C=-------- D=--------"}, {.flags = {255, 0, 0, 0}}},
       // Cut to 90 characters, the line is blank.
-      {{blanks90 + "KEY=z"}, {.Key = '?'}},
+      {{blanks90 + "KEY=z"}, {.key = '?'}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(DosLines(c.lines));
@@ -100,7 +100,7 @@ TEST(ReadDefaultsTest, SettingsFromTheLines) {
     FileSession files;
     CompileRun run(files, sink);
     EXPECT_EQ(Read(run), 0) << box.console.ScreenText();
-    ExpectDefaults(run.Defaults, c.expected);
+    ExpectDefaults(run.defaults, c.expected);
   }
 }
 
@@ -147,7 +147,7 @@ TEST(ReadDefaultsTest, AfterAReportTheBadLineCountsAsNotWritten) {
   FileSession files;
   CompileRun run(files, sink);
   EXPECT_EQ(Read(run), 0);
-  ExpectDefaults(run.Defaults, {.Sec = 5, .Flags = {1, 2, 0, 0}, .Key = 'k'});
+  ExpectDefaults(run.defaults, {.sec = 5, .flags = {1, 2, 0, 0}, .key = 'k'});
   struct Expected {
     std::int32_t line;
     ProblemKind kind;
@@ -212,7 +212,7 @@ TEST(ParseFlagSetsTest, ReportNamesTheFileTheCallerChose) {
     ShowAndEndSink sink;
     FileSession files;
     CompileRun run(files, sink);
-    run.LineNumber = 7;
+    run.line_number = 7;
     EXPECT_EQ(RunInstalled([&] { ParseFlagSets(run, "A=x------- B=", file); }), 1);
     ExpectReport(box.console, 1, SourceFileName(file), {7, {kFlagSetA}, "A=x------- B="});
   }

@@ -15,6 +15,13 @@ bool EndsBefore(std::string_view line, std::size_t end, std::string_view word) {
   return true;
 }
 
+constexpr struct {
+  std::string_view word;
+  LineKeyword bit;
+} kKeywords[] = {{"TYPE", kKeywordType}, {"SEC", kKeywordSec}, {"HIF", kKeywordHif},
+                 {"HIB", kKeywordHib},   {"FG", kKeywordFg},   {"BG", kKeywordBg},
+                 {"A", kKeywordA},       {"KEY", kKeywordKey}};
+
 }  // namespace
 
 unsigned KeywordsIn(std::string_view line) {
@@ -22,34 +29,8 @@ unsigned KeywordsIn(std::string_view line) {
   unsigned found = 0;
   for (std::size_t equals = line.find('='); equals != std::string_view::npos;
        equals = line.find('=', equals + 1)) {
-    if (equals == 0) continue;
-    // No two keywords end in the same letter but FG and BG, so the letter
-    // before the "=" names the one keyword (or pair) that may end there.
-    switch (UpperAscii(line[equals - 1])) {
-      case 'E':
-        if (EndsBefore(line, equals, "TYPE")) found |= kKeywordType;
-        break;
-      case 'C':
-        if (EndsBefore(line, equals, "SEC")) found |= kKeywordSec;
-        break;
-      case 'F':
-        if (EndsBefore(line, equals, "HIF")) found |= kKeywordHif;
-        break;
-      case 'B':
-        if (EndsBefore(line, equals, "HIB")) found |= kKeywordHib;
-        break;
-      case 'G':
-        if (EndsBefore(line, equals, "FG")) found |= kKeywordFg;
-        if (EndsBefore(line, equals, "BG")) found |= kKeywordBg;
-        break;
-      case 'A':
-        found |= kKeywordA;
-        break;
-      case 'Y':
-        if (EndsBefore(line, equals, "KEY")) found |= kKeywordKey;
-        break;
-      default:
-        break;
+    for (const auto& keyword : kKeywords) {
+      if (EndsBefore(line, equals, keyword.word)) found |= keyword.bit;
     }
   }
   return found;

@@ -2,9 +2,9 @@
 // replaced by its macro's body.
 //
 // MENUS.ZNT is read in chunks of at most ten lines; each line is checked
-// (source_checker.h) as soon as it is read and counted in LineNumber. A chunk
-// is then expanded in passes between ExpandBufferA and ExpandBufferB (the
-// tables of the run, compile_run.h): a line
+// (source_checker.h) as soon as it is read and counted in line_number. A chunk
+// is then expanded in passes between the two buffers of the MacroExpander: a
+// line
 // that holds "@" and no "@@" is a call and is replaced by the body of the
 // macro named between its first "@" and first ":", with "$0" to "$9" filled in
 // from the call's argument list; every other line is copied, losing its first
@@ -21,14 +21,14 @@
 //    reported at the call that would go past the bound.
 //  - For every MENUS.DAT line the number of the MENUS.ZNT line it came from
 //    (for a line a macro produced: the line of the call) is kept in
-//    MenusDatOrigins, so that the menu builder can name the source line in
+//    menus_dat_origins, so that the menu builder can name the source line in
 //    its reports. It takes a few bytes per run of lines alike, not per line.
 //  - When the run goes on after a report (the check), a line of the chunk
 //    whose expansion failed gives no lines at all; the other lines of the
 //    chunk go on.
 //
 // Reports made here name the line numbers the original program named:
-// LineNumber is the last line read, which is the last line of the chunk
+// line_number is the last line read, which is the last line of the chunk
 // during expansion; the line where the problem is written (the call's) goes
 // with them for tools.
 #ifndef ZENT_COMPILER_MACRO_EXPANDER_H_
@@ -45,6 +45,7 @@
 #include "common/files.h"
 #include "common/scratch_log.h"
 #include "common/short_string.h"
+#include "compiler/report_error.h"
 
 namespace zent {
 
@@ -116,7 +117,7 @@ struct OriginRunCodec {
 // between the phase that writes MENUS.DAT and the one that reads it.
 using OriginLog = ScratchLog<OriginRun, OriginRunCodec>;
 
-// Where a reader of MENUS.DAT stands in MenusDatOrigins.
+// Where a reader of MENUS.DAT stands in menus_dat_origins.
 // The origins are complete before a cursor reads them.
 struct OriginCursor {
   std::size_t run = 0;
@@ -135,50 +136,107 @@ class SourceReader;
 // lines recorded in `origins`.
 std::int32_t NextLineOrigin(const OriginLog& origins, OriginCursor& cursor);
 
+// Which buffer a chunk's passes ended in: kForward after a pass from the
+// chunk's buffer into the other, kBackward after one the other way.
+enum class PassDirection { kForward, kBackward };
+
+using ArgumentList = std::array<ShortString<kArgumentLength>, kArgumentCount>;
+
+// The expansion of MENUS.ZNT, a chunk at a time, with the buffers its passes
+// work in. The arguments of the latest call with "(" stay in force across
+// calls, passes and chunks.
+class MacroExpander {
+ public:
+  explicit MacroExpander(CompileRun& run) : run_(run) {}
+
+  // Reads the next chunk of MENUS.ZNT, checking and counting each line;
+  // returns the number of lines it holds (0 at the end of the file).
+  std::size_t ReadChunk(SourceReader& menus);
+  // Makes `lines` the chunk, line k from chunk line k (for a caller that
+  // expands lines of its own).
+  void SetChunk(const std::vector<std::string_view>& lines);
+  // The chunk to be expanded, to be filled directly (ChunkCount of it).
+  LineBuffer& chunk() { return buffer_a_; }
+  void set_chunk_count(std::size_t count) { chunk_count_ = count; }
+
+  // Expands the chunk; the result is Result(), ResultCount() lines, each
+  // tagged with its chunk line. Returns the number of passes.
+  std::size_t ExpandChunk();
+  const LineBuffer& Result() const {
+    return direction_ == PassDirection::kBackward ? buffer_a_ : buffer_b_;
+  }
+  std::size_t ResultCount() const { return chunk_count_; }
+  PassDirection direction() const { return direction_; }
+  // Both buffers, for a caller that looks at what they keep.
+  const LineBuffer& buffer_a() const { return buffer_a_; }
+  const LineBuffer& buffer_b() const { return buffer_b_; }
+
+  // The MENUS.ZNT line of chunk line `tag` (its low bits) of the chunk, and
+  // the column of that line's first "@" (0 for none).
+  std::int32_t ChunkLineNumber(std::uint8_t tag) const {
+    return chunk_line_numbers_[tag & kTagChunkLineMask];
+  }
+  std::int32_t ChunkCallColumn(std::uint8_t tag) const {
+    return chunk_call_columns_[tag & kTagChunkLineMask];
+  }
+
+  // Sets all of the arguments from a call line: the texts between its first
+  // "(", its commas (over the whole line) and its first ")". A line without
+  // ")" is reported as a bad call, showing the line, at chunk line `tag`
+  // (the one the call came from), and leaves the arguments as they were:
+  // false then.
+  bool ParseArguments(std::string_view call_line, std::uint8_t tag = 0);
+  ArgumentList& arguments() { return arguments_; }
+  const ArgumentList& arguments() const { return arguments_; }
+
+  // `body_line` with the first "$0" replaced by argument 0, then the first
+  // "$1" of the result by argument 1, and so on to "$9"; cut to 255
+  // characters; into `text`, whose storage is used again (`body_line` must
+  // not be a view of `text`).
+  void SubstituteInto(std::string& text, std::string_view body_line) const;
+
+ private:
+  bool ExpandPass(const LineBuffer& from, LineBuffer& to, std::size_t pass);
+  bool ExpandCall(std::string_view line, std::uint8_t tag, LineBuffer& to, std::size_t pass);
+  void ReportExpansion(std::string_view message, std::string_view line, std::uint8_t tag,
+                       ProblemKind kind, std::string plain);
+  bool Failed(std::uint8_t tag) const {
+    return (failed_chunk_lines_ >> (tag & kTagChunkLineMask) & 1u) != 0;
+  }
+  void DropFailedLines(LineBuffer& buffer);
+
+  CompileRun& run_;
+  LineBuffer buffer_a_;
+  LineBuffer buffer_b_;
+  // Lines of the chunk: the number read, then the number each pass produced.
+  std::size_t chunk_count_ = 0;
+  PassDirection direction_ = PassDirection::kForward;
+  ArgumentList arguments_{};
+  // The chunk being expanded: the MENUS.ZNT number of each of its lines,
+  // the column of each one's first "@" (0 for none), and the lines whose
+  // expansion failed, which give no lines (bit k for line k of the chunk).
+  std::array<std::int32_t, kChunkLines> chunk_line_numbers_{};
+  std::array<std::uint8_t, kChunkLines> chunk_call_columns_{};
+  std::uint32_t failed_chunk_lines_ = 0;
+  // A body line after substitution, its storage used again.
+  std::string substituted_;
+};
+
 // Where the expansion of MENUS.ZNT goes: a chunk at a time.
 class ExpansionOutput {
  public:
   virtual ~ExpansionOutput() = default;
-  // The result of a chunk of `source_lines` MENUS.ZNT lines:
-  // ExpansionResult(run), ChunkCount lines, each tagged with its chunk line.
-  virtual void ChunkExpanded(CompileRun& run, std::size_t source_lines) = 0;
+  // The result of a chunk of `source_lines` MENUS.ZNT lines.
+  virtual void ChunkExpanded(CompileRun& run, const MacroExpander& expander,
+                             std::size_t source_lines) = 0;
 };
 
 // MENUS.ZNT, opened as `menus`, chunk by chunk into `output`.
 void ExpandSource(CompileRun& run, SourceReader& menus, ExpansionOutput& output);
 
 // The compile's phase: "Creating MENUS.DAT", then ExpandSource into a new
-// MENUS.DAT, which is left closed and complete, and run.MenusDatOrigins.
+// MENUS.DAT, which is left closed and complete, and run.menus_dat_origins.
 void WriteMenusDat(CompileRun& run);
-
-// Reads the next chunk of MENUS.ZNT into ExpandBufferA, checking and counting
-// each line, and sets ChunkCount and the chunk's lines and call columns.
-void ReadChunk(CompileRun& run, SourceReader& menus);
-
-// Expands the chunk in ExpandBufferA (ChunkCount lines); leaves the result in
-// the buffer that PassDirection names (ExpansionResult) and its length in
-// ChunkCount, and what the expansion drew on in LastArgumentsPass and
-// TookEarlierArguments. Returns the number of passes.
-std::size_t ExpandChunk(CompileRun& run);
-const LineBuffer& ExpansionResult(const CompileRun& run);
-
-// The MENUS.ZNT line of chunk line `tag` (its low bits) of the chunk being
-// expanded.
-std::int32_t ChunkLineNumber(const CompileRun& run, std::uint8_t tag);
-// The column of that line's first "@" (0 for none).
-std::int32_t ChunkCallColumn(const CompileRun& run, std::uint8_t tag);
-
-// Sets all of ArgList from a call line: the texts between its first "(", its
-// commas (over the whole line) and its first ")". A line without ")" is
-// reported as a bad call, showing the line, at chunk line `tag` (the one the
-// call came from), and leaves ArgList as it was: false then.
-bool ParseMacroArgs(CompileRun& run, std::string_view call_line, std::uint8_t tag = 0);
-
-// `body_line` with the first "$0" replaced by ArgList[0], then the first "$1"
-// of the result by ArgList[1], and so on to "$9"; cut to 255 characters; into
-// `text`, whose storage is used again (`body_line` must not be a view of
-// `text`).
-void SubstituteArgsInto(const CompileRun& run, std::string& text, std::string_view body_line);
 
 }  // namespace zent
 

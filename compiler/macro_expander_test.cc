@@ -27,32 +27,28 @@ using testing::Sandbox;
 // Adds a macro named `name` (as written) with `body` to the run's library.
 void Define(CompileRun& run, std::string_view name, const Lines& body) {
   MacroEntry entry;
-  entry.Name = name;
-  entry.FirstLine = static_cast<std::uint32_t>(run.Macros.MacroLines.size() + 1);
-  entry.LineCount = static_cast<std::uint32_t>(body.size());
-  for (const std::string& line : body) run.Macros.MacroLines.emplace_back(line);
-  AddMacro(run.Macros, entry);
+  entry.name = name;
+  entry.first_line = static_cast<std::uint32_t>(run.macros.macro_lines.size() + 1);
+  entry.line_count = static_cast<std::uint32_t>(body.size());
+  for (const std::string& line : body) run.macros.macro_lines.emplace_back(line);
+  AddMacro(run.macros, entry);
 }
 
 // Expands `lines` as one chunk of `run` and returns the result.
-Lines Expand(CompileRun& run, const Lines& lines) {
-  ClearLines(run.ExpandBufferA);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    AppendLine(run.ExpandBufferA, lines[i], static_cast<std::uint8_t>(i));
-  }
-  run.ChunkCount = lines.size();
-  ExpandChunk(run);
+Lines Expand(MacroExpander& expander, const Lines& lines) {
+  expander.SetChunk(std::vector<std::string_view>(lines.begin(), lines.end()));
+  expander.ExpandChunk();
   Lines result;
-  for (std::size_t k = 1; k <= run.ChunkCount; ++k) {
-    result.emplace_back(LineAt(ExpansionResult(run), k));
+  for (std::size_t k = 1; k <= expander.ResultCount(); ++k) {
+    result.emplace_back(LineAt(expander.Result(), k));
   }
   return result;
 }
 
 // `body_line` with the run's arguments filled in, as the expansion does it.
-std::string SubstituteArgs(const CompileRun& run, std::string_view body_line) {
+std::string SubstituteArgs(const MacroExpander& expander, std::string_view body_line) {
   std::string text;
-  SubstituteArgsInto(run, text, body_line);
+  expander.SubstituteInto(text, body_line);
   return text;
 }
 
@@ -73,21 +69,22 @@ class ExpanderTest : public ::testing::Test, protected Sandbox {
   ShowAndEndSink sink;
   FileSession files;
   CompileRun run{files, sink};
+  MacroExpander expander{run};
 };
 
 TEST_F(ExpanderTest, OneCallIsReplacedInOnePassIntoBufferB) {
   DefineItemAndBack(run);
-  EXPECT_EQ(Expand(run, {"MENU:MAIN", "@ITEM:(1,Go on,NEXT)", "ENDMENU"}),
+  EXPECT_EQ(Expand(expander, {"MENU:MAIN", "@ITEM:(1,Go on,NEXT)", "ENDMENU"}),
             (Lines{"MENU:MAIN", "TYPE=1", "TEXT=Go on", "DATA=NEXT", "ENDMENU"}));
-  EXPECT_EQ(run.PassDirection, 2);
-  EXPECT_EQ(&ExpansionResult(run), &run.ExpandBufferB);
+  EXPECT_EQ(expander.direction(), PassDirection::kForward);
+  EXPECT_EQ(&expander.Result(), &expander.buffer_b());
 }
 
 TEST_F(ExpanderTest, NestedCallTakesASecondPassIntoBufferA) {
   DefineItemAndBack(run);
-  EXPECT_EQ(Expand(run, {"@BACK:(TOP)"}), (Lines{"TYPE=1", "TEXT=Back", "DATA=TOP"}));
-  EXPECT_EQ(run.PassDirection, 1);
-  EXPECT_EQ(&ExpansionResult(run), &run.ExpandBufferA);
+  EXPECT_EQ(Expand(expander, {"@BACK:(TOP)"}), (Lines{"TYPE=1", "TEXT=Back", "DATA=TOP"}));
+  EXPECT_EQ(expander.direction(), PassDirection::kBackward);
+  EXPECT_EQ(&expander.Result(), &expander.buffer_a());
 }
 
 TEST_F(ExpanderTest, CallLines) {
@@ -112,7 +109,7 @@ TEST_F(ExpanderTest, CallLines) {
   Define(run, "ABCDEFGHIJ", {"LONG $0"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunk.front());
-    EXPECT_EQ(Expand(run, c.chunk), c.expected);
+    EXPECT_EQ(Expand(expander, c.chunk), c.expected);
   }
 }
 
@@ -120,7 +117,7 @@ TEST_F(ExpanderTest, TenLineChunkWithEmptyMacroCallWritesNineLines) {
   Define(run, "NONE", {});
   Lines chunk(10, "TEXT=x");
   chunk[4] = "@NONE:";
-  EXPECT_EQ(Expand(run, chunk).size(), 9u);
+  EXPECT_EQ(Expand(expander, chunk).size(), 9u);
 }
 
 // Lines without "@" are copied in runs: each keeps its text, its place and
@@ -153,10 +150,10 @@ TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front() + " ... " + c.lines.back());
-    EXPECT_EQ(Expand(run, c.lines), c.expected);
+    EXPECT_EQ(Expand(expander, c.lines), c.expected);
     std::vector<int> tags;
-    for (std::size_t k = 1; k <= run.ChunkCount; ++k)
-      tags.push_back(TagAt(ExpansionResult(run), k));
+    for (std::size_t k = 1; k <= expander.ResultCount(); ++k)
+      tags.push_back(TagAt(expander.Result(), k));
     EXPECT_EQ(tags, c.tags);
   }
 }
@@ -164,19 +161,19 @@ TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
 // A buffer line longer than AppendLine leaves one is cut when copied, as
 // AppendLine cuts it, and its neighbours stay whole.
 TEST_F(ExpanderTest, OverlongBufferLineIsCutWhenCopied) {
-  ClearLines(run.ExpandBufferA);
+  ClearLines(expander.chunk());
   const std::string long_line(kExpandLineLength + 10, 'w');
   for (const std::string& line : {std::string("a"), long_line, std::string("b")}) {
-    run.ExpandBufferA.text += line;
-    run.ExpandBufferA.ends.push_back(static_cast<std::uint32_t>(run.ExpandBufferA.text.size()));
-    run.ExpandBufferA.tags.push_back(static_cast<std::uint8_t>(run.ExpandBufferA.tags.size()));
+    expander.chunk().text += line;
+    expander.chunk().ends.push_back(static_cast<std::uint32_t>(expander.chunk().text.size()));
+    expander.chunk().tags.push_back(static_cast<std::uint8_t>(expander.chunk().tags.size()));
   }
-  run.ChunkCount = 3;
-  ExpandChunk(run);
-  ASSERT_EQ(run.ChunkCount, 3u);
-  EXPECT_EQ(LineAt(ExpansionResult(run), 1), "a");
-  EXPECT_EQ(LineAt(ExpansionResult(run), 2), long_line.substr(0, kExpandLineLength));
-  EXPECT_EQ(LineAt(ExpansionResult(run), 3), "b");
+  expander.set_chunk_count(3);
+  expander.ExpandChunk();
+  ASSERT_EQ(expander.ResultCount(), 3u);
+  EXPECT_EQ(LineAt(expander.Result(), 1), "a");
+  EXPECT_EQ(LineAt(expander.Result(), 2), long_line.substr(0, kExpandLineLength));
+  EXPECT_EQ(LineAt(expander.Result(), 3), "b");
 }
 
 TEST_F(ExpanderTest, DoubledAtSignLosesOneDoublingPerPass) {
@@ -200,7 +197,7 @@ TEST_F(ExpanderTest, DoubledAtSignLosesOneDoublingPerPass) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunk.front());
-    EXPECT_EQ(Expand(run, c.chunk), c.expected);
+    EXPECT_EQ(Expand(expander, c.chunk), c.expected);
   }
 }
 
@@ -208,20 +205,20 @@ TEST_F(ExpanderTest, LineWhoseDoublingWasUndoneBecomesACallOfAKnownMacro) {
   Define(run, "HDR", {"TEXT=hdr"});
   Define(run, "NEST", {"@HDR:"});
   // Pass 1 makes "@HDR:" of "@@HDR:" and expands NEST; pass 2 calls HDR.
-  EXPECT_EQ(Expand(run, {"@@HDR:", "@NEST:"}), (Lines{"TEXT=hdr", "TEXT=hdr"}));
+  EXPECT_EQ(Expand(expander, {"@@HDR:", "@NEST:"}), (Lines{"TEXT=hdr", "TEXT=hdr"}));
 }
 
 TEST_F(ExpanderTest, ArgumentsWithoutParenthesesAreThoseOfTheLatestCall) {
   Define(run, "ITEM", {"TEXT=$0 $1"});
-  EXPECT_EQ(Expand(run, {"@ITEM:", "@ITEM:(a,b)", "@ITEM:"}),
+  EXPECT_EQ(Expand(expander, {"@ITEM:", "@ITEM:(a,b)", "@ITEM:"}),
             (Lines{"TEXT= ", "TEXT=a b", "TEXT=a b"}));
   // Kept from one chunk to the next.
-  EXPECT_EQ(Expand(run, {"@ITEM:"}), (Lines{"TEXT=a b"}));
+  EXPECT_EQ(Expand(expander, {"@ITEM:"}), (Lines{"TEXT=a b"}));
 }
 
 TEST_F(ExpanderTest, BodyLinesAreCutTo90Characters) {
   Define(run, "LONG", {"TEXT=" + std::string(50, 'x') + "$0"});
-  const Lines result = Expand(run, {"@LONG:(" + std::string(40, 'a') + ")"});
+  const Lines result = Expand(expander, {"@LONG:(" + std::string(40, 'a') + ")"});
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(result[0], "TEXT=" + std::string(50, 'x') + std::string(35, 'a'));
 }
@@ -234,7 +231,7 @@ TEST_F(ExpanderTest, ChunkGrowsToThousandsOfLines) {
   Lines chunk;
   for (int i = 0; i < 10; ++i)
     chunk.push_back(i % 2 == 0 ? "@BIG:(x" + std::to_string(i) + ")" : "@HUGE:");
-  const Lines result = Expand(run, chunk);
+  const Lines result = Expand(expander, chunk);
   ASSERT_EQ(result.size(), 5u * 400 + 5u * 5 * 400);
   EXPECT_EQ(result[0], "; x0 line 1");
   EXPECT_EQ(result[399], "; x0 line 400");
@@ -245,8 +242,8 @@ TEST_F(ExpanderTest, ChunkGrowsToThousandsOfLines) {
 
 TEST_F(ExpanderTest, CallOfUnknownMacroMadeByABodyIsReported) {
   Define(run, "OUTER", {"TEXT=ok", "@INNR:(1)"});
-  run.LineNumber = 7;
-  const Lines rows = ReportOf([&] { Expand(run, {"MENU:A", "@OUTER:"}); });
+  run.line_number = 7;
+  const Lines rows = ReportOf([&] { Expand(expander, {"MENU:A", "@OUTER:"}); });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 7 of MENUS.ZNT-\xAF",
                          std::string(messages::kUndefinedMacro), "@INNR:(1)", ""}));
 }
@@ -254,8 +251,8 @@ TEST_F(ExpanderTest, CallOfUnknownMacroMadeByABodyIsReported) {
 TEST_F(ExpanderTest, CallWithoutClosingParenthesisShowsTheLineAsItStands) {
   Define(run, "ITEM", {"TEXT=$0"});
   Define(run, "BAD", {"@ITEM:($0"});
-  run.LineNumber = 10;
-  const Lines rows = ReportOf([&] { Expand(run, {"@BAD:(x)"}); });
+  run.line_number = 10;
+  const Lines rows = ReportOf([&] { Expand(expander, {"@BAD:(x)"}); });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 10 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
                          "@ITEM:(x", ""}));
 }
@@ -266,10 +263,12 @@ TEST_F(ExpanderTest, CallWithoutClosingParenthesisShowsTheLineAsItStands) {
 // ")" is missing.
 TEST_F(ExpanderTest, CallOfAnUnknownNameStillHasItsArgumentsParsed) {
   Define(run, "ITEM", {"TEXT=$0 $2"});
-  EXPECT_EQ(Expand(run, {"TEXT=me@home (2,z,w)", "@ITEM:"}),
+  EXPECT_EQ(Expand(expander, {"TEXT=me@home (2,z,w)", "@ITEM:"}),
             (Lines{"TEXT=me@home (2,z,w)", "TEXT=2 w"}));
-  run.LineNumber = 5;
-  const Lines rows = ReportOf([&] { Expand(run, {"MENU:A", "TEXT=me@home (oops", "ENDMENU"}); });
+  run.line_number = 5;
+  const Lines rows = ReportOf([&] {
+    Expand(expander, {"MENU:A", "TEXT=me@home (oops", "ENDMENU"});
+  });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 5 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
                          "TEXT=me@home (oops", ""}));
 }
@@ -287,7 +286,7 @@ TEST_F(ExpanderTest, AfterAReportCheckedLinesAreDroppedOrEndTheMenuFirst) {
             DosLines({"MENU:A", "TYPE=1", "ENDMENU", "MENU:B", "TYPE=2", "ENDMENU"}));
   OriginCursor cursor;
   for (const std::int32_t origin : {1, 2, 3, 3, 5, 6, 0}) {
-    EXPECT_EQ(NextLineOrigin(going_on.MenusDatOrigins, cursor), origin);
+    EXPECT_EQ(NextLineOrigin(going_on.menus_dat_origins, cursor), origin);
   }
   const std::pair<std::int32_t, ProblemKind> expected[] = {{3, ProblemKind::kMenuInMenu},
                                                            {4, ProblemKind::kNoKeyword},
@@ -339,9 +338,9 @@ TEST_F(ExpanderTest, AfterAReportTheFailedLineGivesNoLinesAndTheRestGoesOn) {
     EXPECT_EQ(disk.Bytes("MENUS.DAT"), DosLines(dat));
     OriginCursor cursor;
     for (const std::int32_t origin : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
-      EXPECT_EQ(NextLineOrigin(going_on.MenusDatOrigins, cursor), origin);
+      EXPECT_EQ(NextLineOrigin(going_on.menus_dat_origins, cursor), origin);
     }
-    EXPECT_EQ(NextLineOrigin(going_on.MenusDatOrigins, cursor), 0);
+    EXPECT_EQ(NextLineOrigin(going_on.menus_dat_origins, cursor), 0);
 
     ASSERT_EQ(recorder.errors.size(), 1u);
     const SourceError& error = recorder.errors[0];
@@ -381,10 +380,11 @@ TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
     Console fresh;
     HostScope scope(fresh, disk);
     for (const auto& [name, body] : c.macros) Define(fresh_run, name, body);
-    fresh_run.LineNumber = 3;
+    MacroExpander fresh_expander(fresh_run);
+    fresh_run.line_number = 3;
     const std::string call = "@" + c.macros.front().first + ":";
     EXPECT_EQ(RunInstalled([&] {
-                Expand(fresh_run, {"MENU:A", call, "ENDMENU"});
+                Expand(fresh_expander, {"MENU:A", call, "ENDMENU"});
               }),
               kExitSourceError);
     EXPECT_EQ(fresh.RowText(1), "\xAE-ERROR in line 3 of MENUS.ZNT-\xAF");
@@ -398,10 +398,10 @@ TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
 TEST_F(ExpanderTest, SelfCallingMacroOfLongLinesStopsWithinAFewMegabytes) {
   const std::string call = "@TWICE:" + std::string(kExpandLineLength - 7, 'x');
   Define(run, "TWICE", {call, call});
-  EXPECT_EQ(RunInstalled([&] { Expand(run, {"@TWICE:"}); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled([&] { Expand(expander, {"@TWICE:"}); }), kExitSourceError);
   EXPECT_EQ(console.RowText(2), messages::kExpansionTooLarge);
   std::size_t held = 0;
-  for (const LineBuffer* buffer : {&run.ExpandBufferA, &run.ExpandBufferB}) {
+  for (const LineBuffer* buffer : {&expander.buffer_a(), &expander.buffer_b()}) {
     held += buffer->text.capacity() + buffer->ends.capacity() * sizeof(std::uint32_t) +
             buffer->tags.capacity();
   }
@@ -426,29 +426,31 @@ TEST_F(ExpanderTest, ParseMacroArgs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    for (auto& argument : run.ArgList) argument = "old";
-    EXPECT_TRUE(ParseMacroArgs(run, c.line));
+    for (auto& argument : expander.arguments()) argument = "old";
+    EXPECT_TRUE(expander.ParseArguments(c.line));
     for (std::size_t k = 0; k < kArgumentCount; ++k) {
-      EXPECT_EQ(run.ArgList[k].str(), k < c.expected.size() ? c.expected[k] : "") << "$" << k;
+      EXPECT_EQ(expander.arguments()[k].str(), k < c.expected.size() ? c.expected[k] : "")
+          << "$" << k;
     }
   }
 }
 
 TEST_F(ExpanderTest, ParseMacroArgsWithoutClosingParenthesisIsReported) {
-  run.LineNumber = 4;
-  run.ArgList[0] = "kept";
-  const Lines rows = ReportOf([&] { ParseMacroArgs(run, "@ITEM:(1,Go on"); });
+  run.line_number = 4;
+  expander.arguments()[0] = "kept";
+  const Lines rows = ReportOf([&] { expander.ParseArguments("@ITEM:(1,Go on"); });
   EXPECT_EQ(rows, (Lines{"\xAE-ERROR in line 4 of MENUS.ZNT-\xAF", std::string(messages::kBadCall),
                          "@ITEM:(1,Go on", ""}));
-  EXPECT_EQ(run.ArgList[0].str(), "kept");
+  EXPECT_EQ(expander.arguments()[0].str(), "kept");
 
   // When the run goes on, the call is refused and the arguments stay.
   RecordingSink recorder;
   FileSession going_on_files;
   CompileRun going_on(going_on_files, recorder);
-  going_on.ArgList[0] = "kept";
-  EXPECT_FALSE(ParseMacroArgs(going_on, "@ITEM:(1,Go on"));
-  EXPECT_EQ(going_on.ArgList[0].str(), "kept");
+  MacroExpander going_on_expander(going_on);
+  going_on_expander.arguments()[0] = "kept";
+  EXPECT_FALSE(going_on_expander.ParseArguments("@ITEM:(1,Go on"));
+  EXPECT_EQ(going_on_expander.arguments()[0].str(), "kept");
   ASSERT_EQ(recorder.errors.size(), 1u);
   EXPECT_EQ(recorder.errors[0].problem.kind, ProblemKind::kBadMacroCall);
 }
@@ -475,22 +477,22 @@ TEST_F(ExpanderTest, SubstituteArgs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     for (std::size_t k = 0; k < kArgumentCount; ++k) {
-      run.ArgList[k] = k < c.arguments.size() ? c.arguments[k] : "";
+      expander.arguments()[k] = k < c.arguments.size() ? c.arguments[k] : "";
     }
-    EXPECT_EQ(SubstituteArgs(run, c.body), c.expected);
+    EXPECT_EQ(SubstituteArgs(expander, c.body), c.expected);
   }
 }
 
 // The substitution as the language defines it, step by step: the first
 // "$0" of the line replaced, then the first "$1" of the result, and so on,
 // the text cut to 255 characters after each step.
-std::string SubstituteStepByStep(const CompileRun& run, std::string_view body_line) {
+std::string SubstituteStepByStep(const MacroExpander& expander, std::string_view body_line) {
   std::string text(body_line.substr(0, 255));
   for (std::size_t k = 0; k < kArgumentCount; ++k) {
     const std::string parameter = "$" + std::to_string(k);
     const std::size_t at = text.find(parameter);
     if (at == std::string::npos) continue;
-    text.replace(at, 2, run.ArgList[k].str());
+    text.replace(at, 2, expander.arguments()[k].str());
     if (text.size() > 255) text.resize(255);
   }
   return text;
@@ -537,17 +539,17 @@ TEST_F(ExpanderTest, SubstituteArgsAgreesWithTheStepByStepDefinition) {
       "",
   };
   for (const Lines& arguments : argument_sets) {
-    for (std::size_t k = 0; k < kArgumentCount; ++k) run.ArgList[k] = arguments[k];
+    for (std::size_t k = 0; k < kArgumentCount; ++k) expander.arguments()[k] = arguments[k];
     for (const std::string& line : lines) {
       SCOPED_TRACE("line \"" + line + "\" with $0 = \"" + arguments[0] + "\"");
-      EXPECT_EQ(SubstituteArgs(run, line), SubstituteStepByStep(run, line));
+      EXPECT_EQ(SubstituteArgs(expander, line), SubstituteStepByStep(expander, line));
     }
   }
 }
 
 TEST_F(ExpanderTest, SubstituteArgsCutsAt255Characters) {
-  for (auto& argument : run.ArgList) argument = std::string(80, 'w');
-  const std::string result = SubstituteArgs(run, "$0$1$2$3$4$5$6$7$8$9");
+  for (auto& argument : expander.arguments()) argument = std::string(80, 'w');
+  const std::string result = SubstituteArgs(expander, "$0$1$2$3$4$5$6$7$8$9");
   EXPECT_EQ(result, std::string(255, 'w'));
 }
 
@@ -574,11 +576,11 @@ TEST_F(ExpanderTest, ExpandSourceWritesEachChunkAndKeepsLineOrigins) {
   const std::vector<std::int32_t> origins = {1, 2, 2, 4, 5, 6, 7, 8, 9, 10, 10, 10, 12, 12, 13};
   OriginCursor cursor;
   for (std::size_t i = 0; i < origins.size(); ++i) {
-    EXPECT_EQ(NextLineOrigin(run.MenusDatOrigins, cursor), origins[i])
+    EXPECT_EQ(NextLineOrigin(run.menus_dat_origins, cursor), origins[i])
         << "MENUS.DAT line " << i + 1;
   }
-  EXPECT_EQ(NextLineOrigin(run.MenusDatOrigins, cursor), 0);
-  EXPECT_EQ(run.LineNumber, 13);
+  EXPECT_EQ(NextLineOrigin(run.menus_dat_origins, cursor), 0);
+  EXPECT_EQ(run.line_number, 13);
 }
 
 TEST_F(ExpanderTest, OriginsTakeOneRunPerStretchOfLinesAlike) {
@@ -588,11 +590,11 @@ TEST_F(ExpanderTest, OriginsTakeOneRunPerStretchOfLinesAlike) {
   for (int i = 0; i < 300; ++i) source.push_back("@ITEM:(x)");
   disk.AddFile("MENUS.ZNT", DosLines(source));
   ASSERT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 0) << console.ScreenText();
-  ASSERT_EQ(run.MenusDatOrigins.size(), 2u);
-  EXPECT_EQ(run.MenusDatOrigins[0].source_lines, 300u);
-  EXPECT_EQ(run.MenusDatOrigins[0].lines_each, 1u);
-  EXPECT_EQ(run.MenusDatOrigins[1].source_lines, 300u);
-  EXPECT_EQ(run.MenusDatOrigins[1].lines_each, 2u);
+  ASSERT_EQ(run.menus_dat_origins.size(), 2u);
+  EXPECT_EQ(run.menus_dat_origins[0].source_lines, 300u);
+  EXPECT_EQ(run.menus_dat_origins[0].lines_each, 1u);
+  EXPECT_EQ(run.menus_dat_origins[1].source_lines, 300u);
+  EXPECT_EQ(run.menus_dat_origins[1].lines_each, 2u);
 }
 
 TEST_F(ExpanderTest, EmptyMenusZntGivesEmptyMenusDat) {

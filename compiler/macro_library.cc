@@ -22,27 +22,27 @@ std::string HeaderName(std::string_view header) {
 
 void StartMacro(CompileRun& run, std::string_view header) {
   MacroEntry entry;
-  entry.Name = HeaderName(header);
-  entry.FirstLine = static_cast<std::uint32_t>(run.Macros.MacroLines.size() + 1);
-  entry.HeaderLine = run.LineNumber;
-  run.Macros.OpenMacro = entry;
+  entry.name = HeaderName(header);
+  entry.first_line = static_cast<std::uint32_t>(run.macros.macro_lines.size() + 1);
+  entry.header_line = run.line_number;
+  run.macros.open_macro = entry;
 }
 
 void CloseMacro(MacroLibrary& library) {
-  AddMacro(library, *library.OpenMacro);
-  library.OpenMacro.reset();
+  AddMacro(library, *library.open_macro);
+  library.open_macro.reset();
 }
 
 }  // namespace
 
 void AddMacro(MacroLibrary& library, const MacroEntry& entry) {
-  library.MacroTable.push_back(entry);
-  library.NameIndex.insert_or_assign(entry.Name.str(), library.MacroTable.size());
+  library.macro_table.push_back(entry);
+  library.name_index.insert_or_assign(entry.name.str(), library.macro_table.size());
 }
 
 void ReadMacroLine(CompileRun& run, std::string_view line) {
-  MacroLibrary& library = run.Macros;
-  if (!library.OpenMacro) {
+  MacroLibrary& library = run.macros;
+  if (!library.open_macro) {
     // Between macros only a ";" in the first column makes a comment: an
     // indented one is a header like any other non-blank line.
     if (line.starts_with(';')) return;
@@ -53,7 +53,7 @@ void ReadMacroLine(CompileRun& run, std::string_view line) {
   if (StartsWithKeyword(line, "MACRO:")) {
     // The macro so far is kept and the header starts the next one, so that
     // a run that goes on after the report has both.
-    const std::string unended = library.OpenMacro->Name.str();
+    const std::string unended = library.open_macro->name.str();
     CloseMacro(library);
     StartMacro(run, line);
     ReportError(run, SourceFile::kMacros, {messages::kNestedMacro}, std::nullopt,
@@ -65,14 +65,14 @@ void ReadMacroLine(CompileRun& run, std::string_view line) {
     CloseMacro(library);
     return;
   }
-  library.MacroLines.emplace_back(line);
-  ++library.OpenMacro->LineCount;
+  library.macro_lines.emplace_back(line);
+  ++library.open_macro->line_count;
 }
 
 void EndMacroLibrary(CompileRun& run) {
-  MacroLibrary& library = run.Macros;
-  if (!library.OpenMacro) return;
-  const std::string unended = library.OpenMacro->Name.str();
+  MacroLibrary& library = run.macros;
+  if (!library.open_macro) return;
+  const std::string unended = library.open_macro->name.str();
   CloseMacro(library);
   ReportError(
       run, SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt,
@@ -81,7 +81,7 @@ void EndMacroLibrary(CompileRun& run) {
 
 void ReadMacroLibrary(CompileRun& run) {
   SourceReader reader(run, SourceFile::kMacros);
-  run.Macros.OpenMacro.reset();
+  run.macros.open_macro.reset();
   std::string line;
   while (reader.Next(line, kMacroLineLength)) ReadMacroLine(run, line);
   EndMacroLibrary(run);
@@ -89,13 +89,13 @@ void ReadMacroLibrary(CompileRun& run) {
 }
 
 std::size_t FindMacro(const MacroLibrary& library, std::string_view name) {
-  const auto found = library.NameIndex.find(name);
-  return found == library.NameIndex.end() ? 0 : found->second;
+  const auto found = library.name_index.find(name);
+  return found == library.name_index.end() ? 0 : found->second;
 }
 
 MacroBody BodyOf(const MacroLibrary& library, std::size_t k) {
-  const MacroEntry& entry = library.MacroTable[k - 1];
-  return {library.MacroLines.data() + (entry.FirstLine - 1), entry.LineCount};
+  const MacroEntry& entry = library.macro_table[k - 1];
+  return {library.macro_lines.data() + (entry.first_line - 1), entry.line_count};
 }
 
 }  // namespace zent

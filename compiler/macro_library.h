@@ -23,41 +23,38 @@ namespace zent {
 struct CompileRun;
 
 struct MacroEntry {
-  ShortString<10> Name;         // upper-cased; blanks are part of it
-  std::uint32_t FirstLine = 0;  // 1-based index into MacroLines
-  std::uint32_t LineCount = 0;
-  std::int32_t HeaderLine = 0;  // the MACROS.ZNT line of its header
+  ShortString<10> name;          // upper-cased; blanks are part of it
+  std::uint32_t first_line = 0;  // 1-based index into macro_lines
+  std::uint32_t line_count = 0;
+  std::int32_t header_line = 0;  // the MACROS.ZNT line of its header
 };
 
-// FNV-1a: names are at most 10 bytes, for which the general string hash
-// costs several times as much.
+// The standard hash of a name, found by any view of it.
 struct MacroNameHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view name) const {
-    std::uint64_t hash = 14695981039346656037u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    return static_cast<std::size_t>(hash);
+    return std::hash<std::string_view>{}(name);
   }
 };
 
 struct MacroLibrary {
-  // Entry k (1-based) is MacroTable[k - 1]. Entries are added only by
-  // AddMacro, which keeps NameIndex.
-  std::vector<MacroEntry> MacroTable;
-  // Line k (1-based) is MacroLines[k - 1]; stored exactly as read.
-  std::vector<ShortString<90>> MacroLines;
+  // Entry k (1-based) is macro_table[k - 1]. Entries are added only by
+  // AddMacro, which keeps name_index.
+  std::vector<MacroEntry> macro_table;
+  // Line k (1-based) is macro_lines[k - 1]; stored exactly as read.
+  std::vector<ShortString<90>> macro_lines;
   // Name -> number of its latest entry.
-  std::unordered_map<std::string, std::size_t, MacroNameHash, std::equal_to<>> NameIndex;
+  std::unordered_map<std::string, std::size_t, MacroNameHash, std::equal_to<>> name_index;
   // The macro whose body is being read, if any.
-  std::optional<MacroEntry> OpenMacro;
+  std::optional<MacroEntry> open_macro;
 };
 
-// Appends `entry` (its body already in MacroLines) as the latest of its name.
+// Appends `entry` (its body already in macro_lines) as the latest of its name.
 void AddMacro(MacroLibrary& library, const MacroEntry& entry);
 
 // Reads MACROS.ZNT from the current directory (lines of kMacroLineLength
 // characters at most, read as every source is: source_reader.h) into
-// run.Macros through ReadMacroLine and EndMacroLibrary.
+// run.macros through ReadMacroLine and EndMacroLibrary.
 void ReadMacroLibrary(CompileRun& run);
 
 inline constexpr std::size_t kMacroLineLength = 90;

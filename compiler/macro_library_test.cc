@@ -35,17 +35,17 @@ struct Entry {
 
 std::vector<std::string> AllLines(const MacroLibrary& library) {
   std::vector<std::string> lines;
-  for (const auto& line : library.MacroLines) lines.push_back(line.str());
+  for (const auto& line : library.macro_lines) lines.push_back(line.str());
   return lines;
 }
 
 void ExpectEntries(const MacroLibrary& library, const std::vector<Entry>& expected) {
-  ASSERT_EQ(library.MacroTable.size(), expected.size());
+  ASSERT_EQ(library.macro_table.size(), expected.size());
   for (std::size_t k = 0; k < expected.size(); ++k) {
     SCOPED_TRACE("entry " + std::to_string(k + 1));
-    EXPECT_EQ(library.MacroTable[k].Name.str(), expected[k].name);
-    EXPECT_EQ(library.MacroTable[k].FirstLine, expected[k].first_line);
-    EXPECT_EQ(library.MacroTable[k].LineCount, expected[k].line_count);
+    EXPECT_EQ(library.macro_table[k].name.str(), expected[k].name);
+    EXPECT_EQ(library.macro_table[k].first_line, expected[k].first_line);
+    EXPECT_EQ(library.macro_table[k].line_count, expected[k].line_count);
   }
 }
 
@@ -91,9 +91,9 @@ TEST(ReadMacroLibraryTest, EntriesAndBodies) {
     FileSession files;
     CompileRun run(files, sink);
     ASSERT_EQ(ReadLibrary(run, box, DosLines(c.lines)), 0) << box.console.ScreenText();
-    ExpectEntries(run.Macros, c.entries);
-    EXPECT_EQ(AllLines(run.Macros), c.body_lines);
-    EXPECT_FALSE(run.Macros.OpenMacro.has_value());
+    ExpectEntries(run.macros, c.entries);
+    EXPECT_EQ(AllLines(run.macros), c.body_lines);
+    EXPECT_FALSE(run.macros.open_macro.has_value());
   }
 }
 
@@ -148,14 +148,14 @@ TEST(ReadMacroLibraryTest, AfterAReportTheMacrosSoFarAreStored) {
                         DosLines({"MACRO:A", "x", "MACRO:B", "y1", "y2", "ENDMAC", "", "MACRO:C",
                                   "MACRO:D", "z"})),
             0);
-  ExpectEntries(run.Macros, {{"A", 1, 1}, {"B", 2, 2}, {"C", 4, 0}, {"D", 4, 1}});
-  EXPECT_EQ(AllLines(run.Macros), (std::vector<std::string>{"x", "y1", "y2", "z"}));
+  ExpectEntries(run.macros, {{"A", 1, 1}, {"B", 2, 2}, {"C", 4, 0}, {"D", 4, 1}});
+  EXPECT_EQ(AllLines(run.macros), (std::vector<std::string>{"x", "y1", "y2", "z"}));
   std::vector<std::int32_t> header_lines;
-  for (const MacroEntry& entry : run.Macros.MacroTable) header_lines.push_back(entry.HeaderLine);
+  for (const MacroEntry& entry : run.macros.macro_table) header_lines.push_back(entry.header_line);
   EXPECT_EQ(header_lines, (std::vector<std::int32_t>{1, 3, 8, 9}));
-  EXPECT_FALSE(run.Macros.OpenMacro.has_value());
+  EXPECT_FALSE(run.macros.open_macro.has_value());
   for (const char* name : {"A", "B", "C", "D"}) {
-    EXPECT_NE(FindMacro(run.Macros, name), 0u) << name;
+    EXPECT_NE(FindMacro(run.macros, name), 0u) << name;
   }
 
   struct Expected {
@@ -202,11 +202,11 @@ TEST(FindMacroTest, LatestExactMatchWins) {
       {"A ", 0}, {" A", 0}, {"", 0},   {"VERYLONGNAME", 0}, {"Z", 0}, {"VeryLongNa", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindMacro(run.Macros, c.name), c.entry) << "name \"" << c.name << "\"";
+    EXPECT_EQ(FindMacro(run.macros, c.name), c.entry) << "name \"" << c.name << "\"";
   }
-  EXPECT_EQ(BodyOf(run.Macros, 3).count, 1u);
-  EXPECT_EQ(BodyOf(run.Macros, 3).first->str(), "3");
-  EXPECT_EQ(BodyOf(run.Macros, 4).count, 0u);
+  EXPECT_EQ(BodyOf(run.macros, 3).count, 1u);
+  EXPECT_EQ(BodyOf(run.macros, 3).first->str(), "3");
+  EXPECT_EQ(BodyOf(run.macros, 4).count, 0u);
 }
 
 TEST(FindMacroTest, EmptyNameIsAName) {
@@ -215,7 +215,7 @@ TEST(FindMacroTest, EmptyNameIsAName) {
   FileSession files;
   CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box, DosLines({"MACRO:X", "ENDMAC", "MACRO:", "ENDMAC"})), 0);
-  EXPECT_EQ(FindMacro(run.Macros, ""), 2u);
+  EXPECT_EQ(FindMacro(run.macros, ""), 2u);
 }
 
 // Nothing of one run's library is known to the next run in the process.
@@ -227,14 +227,14 @@ TEST(FindMacroTest, ARunKnowsOnlyTheNamesOfItsOwnLibrary) {
     CompileRun first(first_files, sink);
     ASSERT_EQ(ReadLibrary(first, box, DosLines({"MACRO:OLD", "ENDMAC", "MACRO:BOTH", "ENDMAC"})),
               0);
-    ASSERT_EQ(FindMacro(first.Macros, "BOTH"), 2u);
+    ASSERT_EQ(FindMacro(first.macros, "BOTH"), 2u);
   }
   Sandbox box;
   FileSession second_files;
   CompileRun second(second_files, sink);
   ASSERT_EQ(ReadLibrary(second, box, DosLines({"MACRO:BOTH", "ENDMAC"})), 0);
-  EXPECT_EQ(FindMacro(second.Macros, "OLD"), 0u);
-  EXPECT_EQ(FindMacro(second.Macros, "BOTH"), 1u);
+  EXPECT_EQ(FindMacro(second.macros, "OLD"), 0u);
+  EXPECT_EQ(FindMacro(second.macros, "BOTH"), 1u);
 }
 
 // Far past the 8-bit counts and the 700 lines of the original tables.
@@ -255,8 +255,8 @@ TEST(FindMacroTest, ThousandMacrosAndLongBodies) {
   FileSession files;
   CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box, DosLines(lines)), 0);
-  const MacroLibrary& library = run.Macros;
-  ASSERT_EQ(library.MacroTable.size(), 1002u);
+  const MacroLibrary& library = run.macros;
+  ASSERT_EQ(library.macro_table.size(), 1002u);
   for (std::size_t k = 0; k < 1000; ++k) {
     const std::size_t entry = FindMacro(library, "M" + std::to_string(k));
     ASSERT_EQ(entry, k == 7 ? 1002 : k + 1) << k;
@@ -267,10 +267,10 @@ TEST(FindMacroTest, ThousandMacrosAndLongBodies) {
   }
   const MacroBody body = BodyOf(library, FindMacro(library, "LONG"));
   ASSERT_EQ(body.count, 400u);
-  EXPECT_EQ(library.MacroTable[1000].FirstLine, 1001u);
+  EXPECT_EQ(library.macro_table[1000].first_line, 1001u);
   EXPECT_EQ(body.first[0].str(), "L1");
   EXPECT_EQ(body.first[399].str(), "L400");
-  EXPECT_EQ(library.MacroTable[1001].FirstLine, 1401u);
+  EXPECT_EQ(library.macro_table[1001].first_line, 1401u);
 }
 
 }  // namespace

@@ -61,27 +61,27 @@ class MenuFileWriter final : public MenuOutput {
   }
 
   std::optional<std::string> MenuFileOf(CompileRun& run, std::string_view file_name) override {
-    if (!run.MenuPrefix) {
-      run.MenuPrefix = MenuPathPrefix(run.files, menu_path_);
+    if (!menu_prefix_) {
+      menu_prefix_ = MenuPathPrefix(run.files, menu_path_);
       // Where the first menu file would be created, a missing menu directory
       // is said as such, not only as the file that could not be created.
-      if (const std::string missing = MissingMenuDirectory(run.files, *run.MenuPrefix);
+      if (const std::string missing = MissingMenuDirectory(run.files, *menu_prefix_);
           !missing.empty()) {
         RuntimeFailure(kPathNotFound, FailureContext{missing, "", 0, ""});
       }
     }
-    return MenuFilePath(*run.MenuPrefix, file_name);
+    return MenuFilePath(*menu_prefix_, file_name);
   }
 
-  void MenuOpens(CompileRun& run, const std::string& path) override {
+  void MenuOpens(CompileRun& run, const MenuBuilder& /*menu*/, const std::string& path) override {
     // The place is this line, not the inside of make_unique.
     file_ = std::make_unique<OutputFile>(run.files, path, OutputFile::Mode::kReplaceWhole,
                                          Where::current());
   }
 
-  void MenuEnds(CompileRun& run) override {
-    for (std::size_t slot = 0; slot < run.CurrentRecord; ++slot) {
-      file_->Write(EncodeMenuRecord(run.RecordTable[slot]));
+  void MenuEnds(CompileRun& /*run*/, const MenuBuilder& menu) override {
+    for (std::size_t slot = 0; slot < menu.record_count(); ++slot) {
+      file_->Write(EncodeMenuRecord(menu.records()[slot]));
     }
     // The durability waits of the menu files overlap the building of the
     // next.
@@ -94,6 +94,9 @@ class MenuFileWriter final : public MenuOutput {
   int progress_column_;
   int progress_row_;
   std::unique_ptr<OutputFile> file_;
+  // The host form of MenuPath, found at the first menu (where a MenuPath
+  // that names no directory fails) and kept for the others.
+  std::optional<std::string> menu_prefix_;
 };
 
 }  // namespace
@@ -118,33 +121,33 @@ bool EndsMenu(std::string_view line) {
   return false;
 }
 
-void StartMenuRecords(CompileRun& run) {
-  const DefaultValues& defaults = run.Defaults;
+void MenuBuilder::StartRecords() {
+  const DefaultValues& defaults = run_.defaults;
   MenuRecord start;
   start.Type = 0;
-  start.Sec = defaults.Sec;
-  start.Flags = defaults.Flags;
-  start.Text = defaults.Text;
-  start.Key = defaults.Key;
-  start.Data = defaults.Data;
-  start.Fg = defaults.Fg;
-  start.Bg = defaults.Bg;
-  run.RecordTable.fill(start);
-  run.CurrentRecord = 1;
-  run.RecordLines[0] = run.LineNumber;
-  run.DataLines[0] = 0;
+  start.Sec = defaults.sec;
+  start.Flags = defaults.flags;
+  start.Text = defaults.text;
+  start.Key = defaults.key;
+  start.Data = defaults.data;
+  start.Fg = defaults.fg;
+  start.Bg = defaults.bg;
+  records_.fill(start);
+  current_record_ = 1;
+  record_lines_[0] = run_.line_number;
+  data_lines_[0] = 0;
 }
 
-bool ApplyMenuLine(CompileRun& run, std::string_view line) {
+bool MenuBuilder::ApplyLine(std::string_view line) {
   if (FirstNonBlankIs(line, ';')) return true;
-  MenuRecord& slot = run.RecordTable[run.CurrentRecord - 1];
+  MenuRecord& slot = records_[current_record_ - 1];
   if (StartsWith(line, "TEXT=")) {
     slot.Text = ValueOf(line);
     return true;
   }
   if (StartsWith(line, "DATA=")) {
     slot.Data = ValueOf(line);
-    run.DataLines[run.CurrentRecord - 1] = run.LineNumber;
+    data_lines_[current_record_ - 1] = run_.line_number;
     return true;
   }
   const unsigned keywords = KeywordsIn(line);
@@ -157,26 +160,32 @@ bool ApplyMenuLine(CompileRun& run, std::string_view line) {
   } else if (keywords & kKeywordBg) {
     slot.Bg = Low8(TextToNumber(ValueOf(line)));
   } else if (keywords & kKeywordA) {
-    if (const auto flags = ParseFlagSets(run, line, SourceFile::kMenus)) slot.Flags = *flags;
+    if (const auto flags = ParseFlagSets(run_, line, SourceFile::kMenus)) slot.Flags = *flags;
   } else if (keywords & kKeywordKey) {
     const std::string_view value = ValueOf(line);
     slot.Key = value.empty() ? ' ' : value[0];
   } else if (StartsWith(line, "TYPE=")) {
-    // The menus the format is made for hold at most 100 records.
-    if (run.CurrentRecord == kRecordSlots) {
-      ReportError(
-          run, SourceFile::kMenus, {messages::kTooManyItems}, line,
-          {ProblemKind::kTooManyItems, static_cast<std::int32_t>(line.find_first_not_of(' ') + 1),
-           "menu " + MenuNameOf(run.MenuFileName) + " has more than " +
-               std::to_string(kRecordSlots - 1) + " items",
-           0});
-      return false;
-    }
-    const std::uint16_t next = ++run.CurrentRecord;
-    run.RecordTable[next - 1].Type = Low8(TextToNumber(ValueOf(line)));
-    run.RecordLines[next - 1] = run.LineNumber;
-    run.DataLines[next - 1] = 0;
+    return NextRecord(line);
   }
+  return true;
+}
+
+// A TYPE= line: the next slot, with that Type.
+bool MenuBuilder::NextRecord(std::string_view line) {
+  // The menus the format is made for hold at most 100 records.
+  if (current_record_ == kRecordSlots) {
+    ReportError(
+        run_, SourceFile::kMenus, {messages::kTooManyItems}, line,
+        {ProblemKind::kTooManyItems, static_cast<std::int32_t>(line.find_first_not_of(' ') + 1),
+         "menu " + MenuNameOf(menu_file_name_) + " has more than " +
+             std::to_string(kRecordSlots - 1) + " items",
+         0});
+    return false;
+  }
+  const std::uint16_t next = ++current_record_;
+  records_[next - 1].Type = Low8(TextToNumber(ValueOf(line)));
+  record_lines_[next - 1] = run_.line_number;
+  data_lines_[next - 1] = 0;
   return true;
 }
 
@@ -185,62 +194,59 @@ std::string MenuNameOf(std::string_view file_name) {
   return std::string(file_name);
 }
 
-namespace {
+void MenuBuilder::Refuse(std::string_view menu_line, const std::string& why) {
+  const std::size_t colon = menu_line.find(':');
+  ReportError(run_, SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line,
+              {ProblemKind::kBadMenuName, static_cast<std::int32_t>(colon + 2),
+               "menu name " + MenuNameOf(menu_file_name_) + " " + why, 0});
+  passing_over_ = true;
+}
 
-void StartMenu(CompileRun& run, MenuOutput& output, std::string_view menu_line) {
-  run.MenuFileName = MenuFileNameOf(menu_line);
-  run.MenuLine = run.LineNumber;
-  run.Building = true;
-  run.PassingOver = false;
-  output.MenuStarts(run, run.MenuFileName);
-  const auto refuse = [&](const std::string& why) {
-    const std::size_t colon = menu_line.find(':');
-    ReportError(run, SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line,
-                {ProblemKind::kBadMenuName, static_cast<std::int32_t>(colon + 2),
-                 "menu name " + MenuNameOf(run.MenuFileName) + " " + why, 0});
-    run.PassingOver = true;
-  };
-  if (LeavesDirectory(run.MenuFileName)) {
-    refuse("would leave the menu directory");
+void MenuBuilder::StartMenu(std::string_view menu_line) {
+  menu_file_name_ = MenuFileNameOf(menu_line);
+  menu_line_ = run_.line_number;
+  building_ = true;
+  passing_over_ = false;
+  output_.MenuStarts(run_, menu_file_name_);
+  if (LeavesDirectory(menu_file_name_)) {
+    Refuse(menu_line, "would leave the menu directory");
     return;
   }
   // CON.MNU and the like open a device on DOS and Windows, not a file.
-  if (IsDeviceName(run.MenuFileName)) {
-    refuse("names a device, not a file");
+  if (IsDeviceName(menu_file_name_)) {
+    Refuse(menu_line, "names a device, not a file");
     return;
   }
-  const std::optional<std::string> path = output.MenuFileOf(run, run.MenuFileName);
+  const std::optional<std::string> path = output_.MenuFileOf(run_, menu_file_name_);
   // The board directory is looked up only for a name that is a board file's.
-  if (path && IsBoardFile(run.MenuFileName, "") && IsBoardFile(*path, BoardDirectory())) {
-    refuse("would be written over the board's own file " + run.MenuFileName);
+  if (path && IsBoardFile(menu_file_name_, "") && IsBoardFile(*path, BoardDirectory())) {
+    Refuse(menu_line, "would be written over the board's own file " + menu_file_name_);
     return;
   }
-  output.MenuOpens(run, path.value_or(run.MenuFileName));
-  StartMenuRecords(run);
+  output_.MenuOpens(run_, *this, path.value_or(menu_file_name_));
+  StartRecords();
 }
 
-void EndMenu(CompileRun& run, MenuOutput& output) {
-  run.Building = false;
-  if (run.PassingOver) {
-    output.MenuPassedOver(run);
+void MenuBuilder::EndMenu() {
+  building_ = false;
+  if (passing_over_) {
+    output_.MenuPassedOver(run_, *this);
   } else {
-    output.MenuEnds(run);
+    output_.MenuEnds(run_, *this);
   }
 }
 
-}  // namespace
-
-void FeedMenuLine(CompileRun& run, MenuOutput& output, std::string_view line) {
-  if (!run.Building) {
-    if (StartsMenu(line)) StartMenu(run, output, line);
+void MenuBuilder::Feed(std::string_view line) {
+  if (!building_) {
+    if (StartsMenu(line)) StartMenu(line);
     return;
   }
-  if (!run.PassingOver && !ApplyMenuLine(run, line)) run.PassingOver = true;
-  if (EndsMenu(line)) EndMenu(run, output);
+  if (!passing_over_ && !ApplyLine(line)) passing_over_ = true;
+  if (EndsMenu(line)) EndMenu();
 }
 
-void EndMenuLines(CompileRun& run, MenuOutput& output) {
-  if (run.Building) EndMenu(run, output);
+void MenuBuilder::End() {
+  if (building_) EndMenu();
 }
 
 void BuildMenuFiles(CompileRun& run, const BbsConfig& config) {
@@ -251,15 +257,15 @@ void BuildMenuFiles(CompileRun& run, const BbsConfig& config) {
   WriteBackQueue write_back;
   MenuFileWriter writer(config.MenuPath.view(), write_back);
   console.SetColor(kCyan);
-  run.Building = false;
+  MenuBuilder builder(run, writer);
   std::string line;
   while (!dat.AtEnd()) {
     dat.ReadLine(line, kDatLineLength);
-    const std::int32_t origin = NextLineOrigin(run.MenusDatOrigins, origins);
-    if (origin > 0) run.LineNumber = origin;
-    FeedMenuLine(run, writer, line);
+    const std::int32_t origin = NextLineOrigin(run.menus_dat_origins, origins);
+    if (origin > 0) run.line_number = origin;
+    builder.Feed(line);
   }
-  EndMenuLines(run, writer);
+  builder.End();
   write_back.Finish();
   console.EndLine();
   console.WriteLine("Deleting MENUS.DAT");

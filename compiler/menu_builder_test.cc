@@ -43,7 +43,7 @@ MenuRecord Fresh() {
 
 // BuildMenuFiles as a compile runs it, with the menu directory `menu_path`:
 // on a fresh run of the file session the program's run makes (a run keeps
-// the menu directory it found at its first menu), whose MenusDatOrigins are
+// the menu directory it found at its first menu), whose menus_dat_origins are
 // `origins`. The exit code.
 int BuildIn(std::string_view menu_path, const std::vector<OriginRun>& origins = {}) {
   BbsConfig config;
@@ -51,7 +51,7 @@ int BuildIn(std::string_view menu_path, const std::vector<OriginRun>& origins = 
   return RunInstalled([&](FileSession& files) {
     ShowAndEndSink sink;
     CompileRun run(files, sink);
-    for (const OriginRun& origin : origins) run.MenusDatOrigins.push_back(origin);
+    for (const OriginRun& origin : origins) run.menus_dat_origins.push_back(origin);
     BuildMenuFiles(run, config);
   });
 }
@@ -73,9 +73,20 @@ class BuilderTest : public ::testing::Test, protected Sandbox {
 
   std::vector<std::string> Rows() const { return RowTexts(console); }
 
+  // ApplyLine and StartRecords never reach the output.
+  struct NoOutput final : MenuOutput {
+    std::optional<std::string> MenuFileOf(CompileRun&, std::string_view) override {
+      return std::nullopt;
+    }
+    void MenuOpens(CompileRun&, const MenuBuilder&, const std::string&) override {}
+    void MenuEnds(CompileRun&, const MenuBuilder&) override {}
+  };
+
   FileSession files;
   ShowAndEndSink sink;
   CompileRun run{files, sink};
+  NoOutput no_output;
+  MenuBuilder builder{run, no_output};
 };
 
 TEST_F(BuilderTest, TopExampleGivesTwoRecordsByteForByte) {
@@ -158,28 +169,28 @@ TEST_F(BuilderTest, MenuLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
-    StartMenuRecords(run);
-    for (const std::string& line : c.lines) EXPECT_TRUE(ApplyMenuLine(run, line)) << line;
-    ASSERT_EQ(run.CurrentRecord, c.current);
+    builder.StartRecords();
+    for (const std::string& line : c.lines) EXPECT_TRUE(builder.ApplyLine(line)) << line;
+    ASSERT_EQ(builder.record_count(), c.current);
     MenuRecord expected = Fresh();
     c.change(expected);
-    EXPECT_EQ(run.RecordTable[run.CurrentRecord - 1], expected);
+    EXPECT_EQ(builder.records()[builder.record_count() - 1], expected);
     if (c.current > 1) {
-      EXPECT_EQ(run.RecordTable[0].Type, 0) << "the header keeps Type 0";
+      EXPECT_EQ(builder.records()[0].Type, 0) << "the header keeps Type 0";
     }
   }
 }
 
 TEST_F(BuilderTest, SlotsStartFromTheDefaults) {
-  run.Defaults.Sec = 5;
-  run.Defaults.Flags = {1, 0, 0, 2};
-  run.Defaults.Text = "t";
-  run.Defaults.Key = 'k';
-  run.Defaults.Data = "d";
-  run.Defaults.Fg = 14;
-  run.Defaults.Bg = 1;
-  StartMenuRecords(run);
-  EXPECT_TRUE(ApplyMenuLine(run, "TYPE=3"));
+  run.defaults.sec = 5;
+  run.defaults.flags = {1, 0, 0, 2};
+  run.defaults.text = "t";
+  run.defaults.key = 'k';
+  run.defaults.data = "d";
+  run.defaults.fg = 14;
+  run.defaults.bg = 1;
+  builder.StartRecords();
+  EXPECT_TRUE(builder.ApplyLine("TYPE=3"));
   MenuRecord expected;
   expected.Sec = 5;
   expected.Flags = {1, 0, 0, 2};
@@ -188,10 +199,10 @@ TEST_F(BuilderTest, SlotsStartFromTheDefaults) {
   expected.Data = "d";
   expected.Fg = 14;
   expected.Bg = 1;
-  EXPECT_EQ(run.RecordTable[0], expected);
+  EXPECT_EQ(builder.records()[0], expected);
   expected.Type = 3;
-  EXPECT_EQ(run.RecordTable[1], expected);
-  EXPECT_EQ(run.RecordTable[99].Type, 0);
+  EXPECT_EQ(builder.records()[1], expected);
+  EXPECT_EQ(builder.records()[99].Type, 0);
 }
 
 TEST_F(BuilderTest, InvalidFlagSetsAreReportedShowingTheLine) {
@@ -208,9 +219,9 @@ TEST_F(BuilderTest, InvalidFlagSetsAreReportedShowingTheLine) {
     SCOPED_TRACE(c.line);
     Console fresh;
     HostScope scope(fresh, disk);
-    run.LineNumber = 6;
-    StartMenuRecords(run);
-    EXPECT_EQ(RunInstalled([&] { ApplyMenuLine(run, c.line); }), kExitSourceError);
+    run.line_number = 6;
+    builder.StartRecords();
+    EXPECT_EQ(RunInstalled([&] { builder.ApplyLine(c.line); }), kExitSourceError);
     EXPECT_EQ(fresh.RowText(1), Heading(6));
     EXPECT_EQ(fresh.RowText(2), c.message);
     EXPECT_EQ(fresh.RowText(3), c.line);
@@ -478,15 +489,16 @@ struct RecordingOutput final : MenuOutput {
                                         std::string_view /*file_name*/) override {
     return std::nullopt;
   }
-  void MenuOpens(CompileRun& /*run*/, const std::string& path) override {
+  void MenuOpens(CompileRun& /*run*/, const MenuBuilder& /*menu*/,
+                 const std::string& path) override {
     events.push_back("opens " + path);
   }
-  void MenuEnds(CompileRun& run) override {
-    events.push_back("ends " + run.MenuFileName + " " + std::to_string(run.CurrentRecord));
-    last_records.assign(run.RecordTable.begin(), run.RecordTable.begin() + run.CurrentRecord);
+  void MenuEnds(CompileRun& /*run*/, const MenuBuilder& menu) override {
+    events.push_back("ends " + menu.menu_file_name() + " " + std::to_string(menu.record_count()));
+    last_records.assign(menu.records().begin(), menu.records().begin() + menu.record_count());
   }
-  void MenuPassedOver(CompileRun& run) override {
-    events.push_back("passed over " + run.MenuFileName);
+  void MenuPassedOver(CompileRun& /*run*/, const MenuBuilder& menu) override {
+    events.push_back("passed over " + menu.menu_file_name());
   }
 
   Lines events;
@@ -496,7 +508,7 @@ struct RecordingOutput final : MenuOutput {
 // When the run goes on after a report: a menu with too many items or a name
 // that is refused is passed over to its ENDMENU and the next menu is built;
 // a bad flag set leaves its record's flags as they were.
-TEST(FeedMenuLineTest, AfterAReportTheBuildGoesOn) {
+TEST(MenuBuilderFeedTest, AfterAReportTheBuildGoesOn) {
   const std::string flags_a = "A=X------- B=-------- C=-------- D=--------";
   struct Case {
     const char* what;
@@ -541,11 +553,12 @@ TEST(FeedMenuLineTest, AfterAReportTheBuildGoesOn) {
     FileSession files;
     CompileRun run(files, recorder);
     RecordingOutput output;
+    MenuBuilder builder(run, output);
     for (std::size_t i = 0; i < c.dat.size(); ++i) {
-      run.LineNumber = static_cast<std::int32_t>(i + 1);
-      FeedMenuLine(run, output, c.dat[i]);
+      run.line_number = static_cast<std::int32_t>(i + 1);
+      builder.Feed(c.dat[i]);
     }
-    EndMenuLines(run, output);
+    builder.End();
     EXPECT_EQ(output.events, c.events);
     ASSERT_FALSE(output.last_records.empty());
     EXPECT_EQ(output.last_records.back().Flags, c.last_flags);

@@ -4,6 +4,7 @@
 
 #include "common/failure.h"
 #include "common/host.h"
+#include "common/text_utils.h"
 #include "compiler/compile_run.h"
 
 namespace zent {
@@ -18,6 +19,14 @@ std::string_view SourceFileName(SourceFile file) {
       break;
   }
   return "MENUS.ZNT";
+}
+
+std::optional<SourceFile> SourceFileOf(std::string_view file_name) {
+  const std::string upper = CleanText(file_name, kToUpper);
+  for (const SourceFile file : {SourceFile::kDefaults, SourceFile::kMacros, SourceFile::kMenus}) {
+    if (upper == SourceFileName(file)) return file;
+  }
+  return std::nullopt;
 }
 
 std::string_view KindName(ProblemKind kind) {
@@ -97,7 +106,7 @@ Problem NoKeywordProblem(SourceFile file) {
 void ReportError(CompileRun& run, SourceFile file, std::initializer_list<std::string_view> message,
                  std::optional<std::string_view> offending_line, Problem problem) {
   SourceError error{
-      file, run.LineNumber, {message.begin(), message.end()}, std::nullopt, std::move(problem)};
+      file, run.line_number, {message.begin(), message.end()}, std::nullopt, std::move(problem)};
   if (offending_line) error.shown = std::string(*offending_line);
   run.sink.Take(error);
 }

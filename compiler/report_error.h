@@ -26,6 +26,9 @@ enum class SourceFile { kDefaults, kMacros, kMenus };
 
 // "DEFAULTS.ZNT", "MACROS.ZNT" or "MENUS.ZNT".
 std::string_view SourceFileName(SourceFile file);
+// Which source a file name is, in any letter case ("menus.znt" is kMenus);
+// nothing for any other name.
+std::optional<SourceFile> SourceFileOf(std::string_view file_name);
 
 // What a finding is about, for tools: the names KindName gives are stable.
 enum class ProblemKind {
@@ -106,7 +109,7 @@ Problem NoKeywordProblem(SourceFile file);
 // Writes the report of `error` in the layout above.
 void ShowSourceError(const SourceError& error);
 
-// Hands the SourceError of the line run.LineNumber names to the run's sink.
+// Hands the SourceError of the line run.line_number names to the run's sink.
 // Returns only when the sink does.
 void ReportError(CompileRun& run, SourceFile file, std::initializer_list<std::string_view> message,
                  std::optional<std::string_view> offending_line, Problem problem);

@@ -20,7 +20,7 @@ TEST(ReportErrorTest, ShowsHeadingMessagesAndOffendingLine) {
   ShowAndEndSink sink;
   FileSession files;
   CompileRun run(files, sink);
-  run.LineNumber = 12;
+  run.line_number = 12;
   int rc = RunInstalled([&] {
     ReportError(run, SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2},
                 "  TEXT=Welcome", NoKeywordProblem(SourceFile::kMenus));
@@ -53,7 +53,7 @@ TEST(ReportErrorTest, ReportsWithoutOffendingLineGoStraightToTheEmptyLine) {
     ShowAndEndSink sink;
     FileSession files;
     CompileRun run(files, sink);
-    run.LineNumber = 3;
+    run.line_number = 3;
     EXPECT_EQ(RunInstalled([&] { ReportError(run, c.file, {c.message}, std::nullopt, {}); }), 1);
     ExpectRows(box.console, 1,
                {{c.heading, kLightRed}, {std::string(c.message), kLightRed}, {"", kLightGrey}});
@@ -74,7 +74,7 @@ TEST(ReportErrorTest, ASinkThatGoesOnGetsTheErrorAsAValueAndNothingIsShown) {
     RecordingSink recorder;
     FileSession files;
     CompileRun run(files, recorder);
-    run.LineNumber = 7;
+    run.line_number = 7;
     EXPECT_EQ(RunInstalled([&] {
                 ReportError(run, SourceFile::kDefaults,
                             {messages::kNoKeyword1, messages::kNoKeyword2}, c.shown,
@@ -99,7 +99,7 @@ TEST(ReportErrorTest, ASinkThatGoesOnGetsTheErrorAsAValueAndNothingIsShown) {
   ShowAndEndSink sink;
   FileSession files;
   CompileRun run(files, sink);
-  run.LineNumber = 7;
+  run.line_number = 7;
   EXPECT_EQ(
       RunInstalled([&] { ReportError(run, SourceFile::kMenus, {messages::kStrayEnd}, {}, {}); }),
       1);

@@ -24,10 +24,9 @@ bool IsMacroCall(std::string_view line) {
 std::size_t FindCalledMacro(const CompileRun& run, std::string_view line, std::size_t cut) {
   // Upper-casing changes no length, so cutting before it keeps the same
   // characters.
-  const std::string_view name = CalledName(line).substr(0, cut);
-  char upper[kMaxText];
-  for (std::size_t i = 0; i < name.size(); ++i) upper[i] = UpperAscii(name[i]);
-  return FindMacro(run.Macros, std::string_view(upper, name.size()));
+  std::string name(CalledName(line).substr(0, cut));
+  for (char& c : name) c = UpperAscii(c);
+  return FindMacro(run.macros, name);
 }
 
 namespace {
@@ -49,23 +48,23 @@ LineVerdict CheckSourceLine(CompileRun& run, std::string_view line) {
     return LineVerdict::kKeep;
   }
   if (StartsWithKeyword(line, "MENU:")) {
-    if (run.InMenu) {
+    if (run.in_menu) {
       ReportError(run, SourceFile::kMenus, {messages::kNestedMenu}, std::nullopt,
                   {ProblemKind::kMenuInMenu, FirstWordColumn(line),
                    "MENU: line inside a menu: the ENDMENU before it is missing", 0});
       return LineVerdict::kEndMenuFirst;
     }
-    run.InMenu = true;
+    run.in_menu = true;
     return LineVerdict::kKeep;
   }
   if (StartsWithKeyword(line, "ENDMENU")) {
-    if (!run.InMenu) {
+    if (!run.in_menu) {
       ReportError(run, SourceFile::kMenus, {messages::kStrayEnd}, std::nullopt,
                   {ProblemKind::kEndWithoutMenu, FirstWordColumn(line),
                    "ENDMENU without a MENU: line before it", 0});
       return LineVerdict::kDrop;
     }
-    run.InMenu = false;
+    run.in_menu = false;
     return LineVerdict::kKeep;
   }
 

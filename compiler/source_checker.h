@@ -1,6 +1,6 @@
 // The check that every line of MENUS.ZNT passes as it is read: keywords,
 // MENU:/ENDMENU nesting and calls of defined macros. A line that fails is
-// reported naming MENUS.ZNT (the number shown is run.LineNumber, which the
+// reported naming MENUS.ZNT (the number shown is run.line_number, which the
 // reader has raised for the line). Lines that macros produce are never
 // checked here.
 #ifndef ZENT_COMPILER_SOURCE_CHECKER_H_

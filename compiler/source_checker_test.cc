@@ -26,9 +26,9 @@ using testing::Sandbox;
 // only where a case asks.
 void DefineMacros(CompileRun& run, bool with_empty_name) {
   for (const char* name : {"HDR", "ITEM", "VERYLONGNA", "TWO WORDS"}) {
-    AddMacro(run.Macros, {name, 1, 0});
+    AddMacro(run.macros, {name, 1, 0});
   }
-  if (with_empty_name) AddMacro(run.Macros, {"", 1, 0});
+  if (with_empty_name) AddMacro(run.macros, {"", 1, 0});
 }
 
 // The called name of a call line, upper-cased as a call finds its macro by
@@ -84,12 +84,12 @@ TEST(CheckSourceLineTest, AcceptedLines) {
     FileSession files;
     CompileRun run(files, sink);
     DefineMacros(run, c.empty_macro_name);
-    run.InMenu = c.in_menu;
+    run.in_menu = c.in_menu;
     std::optional<LineVerdict> verdict;
     EXPECT_EQ(RunInstalled([&] { verdict = CheckSourceLine(run, c.line); }), 0)
         << box.console.ScreenText();
     EXPECT_EQ(verdict, LineVerdict::kKeep);
-    EXPECT_EQ(run.InMenu, c.in_menu_after);
+    EXPECT_EQ(run.in_menu, c.in_menu_after);
     EXPECT_EQ(box.console.RowCount(), 0);
   }
 }
@@ -135,8 +135,8 @@ TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
     FileSession files;
     CompileRun run(files, sink);
     DefineMacros(run, false);
-    run.InMenu = c.in_menu;
-    run.LineNumber = 7;
+    run.in_menu = c.in_menu;
+    run.line_number = 7;
     EXPECT_EQ(RunInstalled([&] { CheckSourceLine(run, c.line); }), 1);
     ExpectReport(box.console, 1, "MENUS.ZNT", {7, c.message, shown});
 
@@ -146,10 +146,10 @@ TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
     FileSession going_on_files;
     CompileRun going_on(going_on_files, recorder);
     DefineMacros(going_on, false);
-    going_on.InMenu = c.in_menu;
-    going_on.LineNumber = 7;
+    going_on.in_menu = c.in_menu;
+    going_on.line_number = 7;
     EXPECT_EQ(CheckSourceLine(going_on, c.line), c.verdict);
-    EXPECT_EQ(going_on.InMenu, c.in_menu);
+    EXPECT_EQ(going_on.in_menu, c.in_menu);
     ASSERT_EQ(recorder.errors.size(), 1u);
     EXPECT_EQ(recorder.errors[0].file, SourceFile::kMenus);
     EXPECT_EQ(recorder.errors[0].line, 7);
@@ -210,7 +210,7 @@ TEST(MacroCallTest, FindCalledMacroFindsWhatTheNameFinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\" cut " + std::to_string(c.cut));
     EXPECT_EQ(FindCalledMacro(run, c.line, c.cut), c.expected);
-    EXPECT_EQ(FindMacro(run.Macros, CutText(MacroCallName(c.line), c.cut)), c.expected);
+    EXPECT_EQ(FindMacro(run.macros, CutText(MacroCallName(c.line), c.cut)), c.expected);
   }
 }
 

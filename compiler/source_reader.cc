@@ -69,7 +69,7 @@ SourceReader::SourceReader(CompileRun& run, SourceFile file)
     utf8_ = decoder.get();
     reader_.DecodeWith(std::move(decoder));
   }
-  run.LineNumber = 0;
+  run.line_number = 0;
   warn_ = run.sink.wants_warnings();
 }
 
@@ -78,11 +78,11 @@ SourceReader::~SourceReader() = default;
 bool SourceReader::Next(std::string& line, std::size_t max_length) {
   while (!reader_.AtEnd()) {
     reader_.ReadLine(line, max_length);
-    ++run_.LineNumber;
+    ++run_.line_number;
     if (const std::size_t feed = warn_ ? line.find('\n') : std::string::npos;
         feed != std::string::npos) {
       run_.sink.Warn({file_,
-                      run_.LineNumber,
+                      run_.line_number,
                       {},
                       std::nullopt,
                       {ProblemKind::kLoneLineFeed, static_cast<std::int32_t>(feed + 1),

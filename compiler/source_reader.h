@@ -1,7 +1,7 @@
 // The one way the compiler reads its sources DEFAULTS.ZNT, MACROS.ZNT and
 // MENUS.ZNT, whichever way the phases are run: a text file (files.h) read a
 // line at a time, each line cut to the phase's length and counted in
-// run.LineNumber.
+// run.line_number.
 //
 // With run.utf8 (--utf8, ZENT_ENCODING=utf-8) the sources are UTF-8 and each
 // line is turned into code page 437 before anything else sees it
@@ -31,7 +31,7 @@ class Utf8Source;
 class SourceReader {
  public:
   // Opens the source `file` in the current directory (a failure ends the run
-  // as every file operation does) and sets run.LineNumber to 0.
+  // as every file operation does) and sets run.line_number to 0.
   SourceReader(CompileRun& run, SourceFile file);
   ~SourceReader();
   SourceReader(const SourceReader&) = delete;

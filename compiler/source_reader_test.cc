@@ -163,7 +163,7 @@ TEST(SourceReaderTest, AfterAReportTheLineCountsAsNotWritten) {
             }),
             0);
   EXPECT_EQ(lines, (std::vector<std::string>{"MENU:A", "Text=ok", "TEXT=a\nb", "ENDMENU"}));
-  EXPECT_EQ(run.LineNumber, 6);
+  EXPECT_EQ(run.line_number, 6);
   struct Expected {
     std::int32_t line;
     ProblemKind kind;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <set>
 
@@ -23,7 +22,7 @@
 namespace zent::lsp {
 namespace {
 
-constexpr SourceKind kSources[] = {SourceKind::kDefaults, SourceKind::kMacros, SourceKind::kMenus};
+constexpr SourceFile kSources[] = {SourceFile::kDefaults, SourceFile::kMacros, SourceFile::kMenus};
 
 std::string ReadAll(Disk& disk, const std::string& path, bool* ok) {
   std::unique_ptr<ReadHandle> handle;
@@ -45,22 +44,16 @@ std::string ReadAll(Disk& disk, const std::string& path, bool* ok) {
 }
 
 bool IsAscii(std::string_view text) {
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    if ((word & 0x8080808080808080ULL) != 0) return false;
-  }
-  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+  return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The three sources as the check read them, found as the check finds them.
 void GatherSources(FileSession& files, BoardView& view, BoardDisk& disk,
                    const std::map<std::string, OpenText>& open_texts, bool utf8) {
-  for (const SourceKind kind : kSources) {
-    SourceText& source = view.sources[static_cast<std::size_t>(kind) - 1];
-    const std::string name(SourceFileNameOf(kind));
+  for (const SourceFile kind : kSources) {
+    SourceText& source = view.sources[static_cast<std::size_t>(kind)];
+    const std::string name(SourceFileName(kind));
     const std::string found = FindExistingEntry(files, name);
     source.path = disk.Resolve(found.empty() ? name : found);
     source.uri = UriOfPath(source.path);
@@ -98,14 +91,14 @@ std::vector<std::string> ExpandOne(const MacroLibrary& macros, bool utf8, std::s
   FileSession files;
   GoOnSink sink;
   CompileRun run(files, sink, utf8);
-  run.Macros = macros;
-  ClearLines(run.ExpandBufferA);
-  AppendLine(run.ExpandBufferA, line, 0);
-  run.ChunkCount = 1;
-  ExpandChunk(run);
+  run.macros = macros;
+  MacroExpander expander(run);
+  expander.SetChunk({line});
+  expander.ExpandChunk();
   std::vector<std::string> lines;
-  const LineBuffer& result = ExpansionResult(run);
-  for (std::size_t k = 1; k <= run.ChunkCount; ++k) lines.emplace_back(LineAt(result, k));
+  for (std::size_t k = 1; k <= expander.ResultCount(); ++k) {
+    lines.emplace_back(LineAt(expander.Result(), k));
+  }
   return lines;
 }
 
@@ -135,19 +128,19 @@ std::map<std::string, std::string> DefaultTexts(const DefaultValues& defaults) {
   std::string flags;
   for (std::size_t k = 0; k < 4; ++k) {
     flags += (k == 0 ? "" : " ") + std::string(1, static_cast<char>('A' + k)) + "=" +
-             std::string(FlagSetText(defaults.Flags[k]));
+             std::string(FlagSetText(defaults.flags[k]));
   }
-  return {{"SEC=", std::to_string(defaults.Sec)},       {"A=", flags},
-          {"TEXT=", "\"" + defaults.Text.str() + "\""}, {"KEY=", std::string(1, defaults.Key)},
-          {"DATA=", "\"" + defaults.Data.str() + "\""}, {"FG=", std::to_string(defaults.Fg)},
-          {"BG=", std::to_string(defaults.Bg)}};
+  return {{"SEC=", std::to_string(defaults.sec)},       {"A=", flags},
+          {"TEXT=", "\"" + defaults.text.str() + "\""}, {"KEY=", std::string(1, defaults.key)},
+          {"DATA=", "\"" + defaults.data.str() + "\""}, {"FG=", std::to_string(defaults.fg)},
+          {"BG=", std::to_string(defaults.bg)}};
 }
 
 }  // namespace
 
 BoardView CheckBoardSources(const std::string& board,
                             const std::map<std::string, OpenText>& open_texts, bool utf8,
-                            Disk& host, CheckMemo* memo) {
+                            Disk& host) {
   std::map<std::string, std::shared_ptr<const std::string>> bytes;
   for (const auto& [path, open] : open_texts) {
     const std::shared_ptr<const std::string>& text = open.utf8;
@@ -164,33 +157,33 @@ BoardView CheckBoardSources(const std::string& board,
   std::optional<BoardCheck> check;
   DefaultValues defaults;
   const int exit_code = RunInstalled([&](FileSession& files) {
-    check = CheckBoard(files, utf8, memo);
+    check = CheckBoard(files, utf8);
     // The defaults that every record starts from, for hover.
     GoOnSink sink;
     CompileRun run(files, sink, utf8);
     ReadDefaults(run);
-    defaults = run.Defaults;
+    defaults = run.defaults;
   });
   FileSession files;
   GatherSources(files, view, disk, open_texts, utf8);
   if (check) {
     for (const CheckFinding& finding : check->findings) {
-      const SourceKind kind = SourceKindOf(finding.file);
+      const std::optional<SourceFile> kind = SourceFileOf(finding.file);
       const std::string kind_name(KindName(finding.kind));
-      if (kind != SourceKind::kNone) {
-        view.findings.push_back(Finding{finding.is_error, kind, finding.line, finding.column,
+      if (kind) {
+        view.findings.push_back(Finding{finding.is_error, *kind, finding.line, finding.column,
                                         kind_name, finding.message});
         continue;
       }
       // A finding about another file of the board (CONFIG.BBS, the menu
       // directory) concerns every source.
-      for (const SourceKind source : kSources) {
+      for (const SourceFile source : kSources) {
         view.findings.push_back(Finding{finding.is_error, source, 0, 1, kind_name,
                                         finding.file + ": " + finding.message});
       }
     }
-    for (const MacroEntry& entry : check->macros.MacroTable) {
-      view.macros.push_back(MacroSeen{entry.Name.str(), entry.HeaderLine});
+    for (const MacroEntry& entry : check->macros.macro_table) {
+      view.macros.push_back(MacroSeen{entry.name.str(), entry.header_line});
     }
     for (const MenuSeen& menu : check->menus) {
       MenuSeenView seen{menu.file_name, menu.line, menu.items, menu.text, {}};
@@ -202,8 +195,8 @@ BoardView CheckBoardSources(const std::string& board,
     view.defaults = DefaultTexts(defaults);
     auto macros = std::make_shared<const MacroLibrary>(std::move(check->macros));
     view.expand = [macros, utf8](std::string_view line) { return ExpandOne(*macros, utf8, line); };
-    for (const MacroEntry& entry : macros->MacroTable) {
-      view.menu_arguments[entry.Name.str()] = DataArguments(*macros, utf8, entry.Name.str());
+    for (const MacroEntry& entry : macros->macro_table) {
+      view.menu_arguments[entry.name.str()] = DataArguments(*macros, utf8, entry.name.str());
     }
   }
   if (exit_code > 1) {
@@ -215,7 +208,7 @@ BoardView CheckBoardSources(const std::string& board,
       message += (message.empty() ? "" : "; ") + line;
     }
     if (message.empty()) message = console.ScreenText();
-    for (const SourceKind kind : kSources) {
+    for (const SourceFile kind : kSources) {
       view.findings.push_back(Finding{true, kind, 0, 1, "file", message});
     }
   }

@@ -3,9 +3,7 @@
 // (board_disk.h), its findings and what it saw gathered into a BoardView.
 //
 // A check puts its console and disk in place of the process's (host.h), so
-// checks run one at a time and on one thread: the server's worker. `memo`
-// (kept per board) lets a check take the expansions of the board's check
-// before where its text is the same (check.h).
+// checks run one at a time and on one thread: the server's worker.
 #ifndef ZENT_LSP_BOARD_CHECK_H_
 #define ZENT_LSP_BOARD_CHECK_H_
 
@@ -33,7 +31,7 @@ struct OpenText {
 // that it lacks becoming "?".
 BoardView CheckBoardSources(const std::string& board,
                             const std::map<std::string, OpenText>& open_texts, bool utf8,
-                            Disk& host, CheckMemo* memo = nullptr);
+                            Disk& host);
 
 }  // namespace zent::lsp
 

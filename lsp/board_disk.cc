@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/host_paths.h"
 #include "common/text_hash.h"
 #include "lsp/documents.h"
 
@@ -81,8 +82,8 @@ int BoardDisk::List(const std::string& directory, std::vector<std::string>* name
   const int error = host_.List(resolved, names);
   bool added = false;
   for (const auto& [path, bytes] : open_files_) {
-    if (DirectoryOfPath(path) != resolved) continue;
-    std::string name = NameOfPath(path);
+    if (DirectoryOf(path) != resolved) continue;
+    std::string name = BaseNameOf(path);
     if (std::find(names->begin(), names->end(), name) == names->end()) {
       names->push_back(std::move(name));
       added = true;

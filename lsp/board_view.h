@@ -24,7 +24,7 @@ namespace zent::lsp {
 
 struct Finding {
   bool is_error = true;
-  SourceKind file = SourceKind::kMenus;
+  SourceFile file = SourceFile::kMenus;
   std::int32_t line = 0;    // from 1; 0 for the file as a whole
   std::int32_t column = 1;  // from 1
   std::string kind;         // the check's KIND name; empty when it gives none
@@ -84,8 +84,8 @@ struct BoardView {
   // with the macros this check read; empty when the check read none. Called
   // on the worker only.
   std::function<std::vector<std::string>(std::string_view line)> expand;
-  const SourceText& Source(SourceKind kind) const {
-    return sources[static_cast<std::size_t>(kind) - 1];
+  const SourceText& Source(SourceFile kind) const {
+    return sources[static_cast<std::size_t>(kind)];
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/host_paths.h"
 #include "common/text_utils.h"
 
 namespace zent::lsp {
@@ -15,27 +16,6 @@ int HexValue(char c) {
 }
 
 }  // namespace
-
-SourceKind SourceKindOf(std::string_view file_name) {
-  if (EqualIgnoringCase(file_name, "DEFAULTS.ZNT")) return SourceKind::kDefaults;
-  if (EqualIgnoringCase(file_name, "MACROS.ZNT")) return SourceKind::kMacros;
-  if (EqualIgnoringCase(file_name, "MENUS.ZNT")) return SourceKind::kMenus;
-  return SourceKind::kNone;
-}
-
-std::string_view SourceFileNameOf(SourceKind kind) {
-  switch (kind) {
-    case SourceKind::kDefaults:
-      return "DEFAULTS.ZNT";
-    case SourceKind::kMacros:
-      return "MACROS.ZNT";
-    case SourceKind::kMenus:
-      return "MENUS.ZNT";
-    case SourceKind::kNone:
-      break;
-  }
-  return "";
-}
 
 std::optional<std::string> PathOfUri(std::string_view uri) {
   constexpr std::string_view kScheme = "file://";
@@ -96,18 +76,6 @@ std::string UriOfPath(std::string_view path) {
   return uri;
 }
 
-std::string DirectoryOfPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return "";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
-std::string NameOfPath(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 const Document& DocumentStore::Open(const std::string& uri, const std::string& path,
                                     std::int64_t version, std::string text) {
   Document& document = documents_[path];
@@ -161,7 +129,7 @@ const Document* DocumentStore::Find(const std::string& path) const {
 std::vector<const Document*> DocumentStore::OfBoard(const std::string& board) const {
   std::vector<const Document*> found;
   for (const auto& [path, document] : documents_) {
-    if (DirectoryOfPath(path) == board) found.push_back(&document);
+    if (DirectoryOf(path) == board) found.push_back(&document);
   }
   return found;
 }

@@ -13,27 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include "common/host_paths.h"
+#include "compiler/report_error.h"
 #include "lsp/positions.h"
 
 namespace zent::lsp {
-
-enum class SourceKind { kNone, kDefaults, kMacros, kMenus };
-
-// Which source a file name is ("menus.znt" is kMenus); kNone for any other.
-SourceKind SourceKindOf(std::string_view file_name);
-// "DEFAULTS.ZNT", "MACROS.ZNT" or "MENUS.ZNT".
-std::string_view SourceFileNameOf(SourceKind kind);
 
 // The path of a file: URI ("file:///a%20b/MENUS.ZNT"), or nothing for another
 // scheme or a malformed one.
 std::optional<std::string> PathOfUri(std::string_view uri);
 // The file: URI of an absolute path.
 std::string UriOfPath(std::string_view path);
-
-// The directory part of an absolute path ("/" for a file at the root) and the
-// name after it.
-std::string DirectoryOfPath(std::string_view path);
-std::string NameOfPath(std::string_view path);
 
 struct Document {
   std::string uri;  // as the editor names it, for what is sent back

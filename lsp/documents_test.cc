@@ -23,10 +23,10 @@ TEST(DocumentsTest, UrisAndPaths) {
   for (const std::string path : {"/srv/my bbs/MENUS.ZNT", "/a/%25/\xC3\xA9#?"}) {
     EXPECT_EQ(PathOfUri(UriOfPath(path)), path);
   }
-  EXPECT_EQ(SourceKindOf("menus.znt"), SourceKind::kMenus);
-  EXPECT_EQ(SourceKindOf("Macros.Znt"), SourceKind::kMacros);
-  EXPECT_EQ(SourceKindOf("DEFAULTS.ZNT"), SourceKind::kDefaults);
-  EXPECT_EQ(SourceKindOf("MENUS.ZNT.orig"), SourceKind::kNone);
+  EXPECT_EQ(SourceFileOf("menus.znt"), SourceFile::kMenus);
+  EXPECT_EQ(SourceFileOf("Macros.Znt"), SourceFile::kMacros);
+  EXPECT_EQ(SourceFileOf("DEFAULTS.ZNT"), SourceFile::kDefaults);
+  EXPECT_EQ(SourceFileOf("MENUS.ZNT.orig"), std::nullopt);
 }
 
 TEST(DocumentsTest, ChangesApplyInOrderAtUtf16Positions) {

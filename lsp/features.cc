@@ -176,14 +176,14 @@ struct Target {
 // line lead an item there (MENUS.ZNT), or the word stands on a DATA= line or
 // in a call's arguments and names a menu of MENUS.ZNT (a macro's body, whose
 // lines lead nowhere by themselves).
-std::optional<std::string> MenuNamedBy(const BoardView& view, SourceKind kind, std::size_t index,
+std::optional<std::string> MenuNamedBy(const BoardView& view, SourceFile kind, std::size_t index,
                                        std::string_view line, const Word& word) {
   const std::string file_name = MenuFileNameOf("MENU:" + word.text);
-  if (kind == SourceKind::kMenus && StartsMenu(line) && word.begin > line.find(':')) {
+  if (kind == SourceFile::kMenus && StartsMenu(line) && word.begin > line.find(':')) {
     return MenuFileNameOf(line);
   }
   if (!AtDataPlace(view, line, word)) return std::nullopt;
-  if (kind == SourceKind::kMenus) {
+  if (kind == SourceFile::kMenus) {
     const auto number = static_cast<std::int32_t>(index + 1);
     for (const MenuSeenView& menu : view.menus) {
       for (const LinkSeen& link : menu.links) {
@@ -194,13 +194,13 @@ std::optional<std::string> MenuNamedBy(const BoardView& view, SourceKind kind, s
   }
   // A macro's body leads nowhere by itself: a name there counts when such a
   // menu is defined.
-  if (kind == SourceKind::kMacros && LatestMenu(view, file_name) != nullptr) return file_name;
+  if (kind == SourceFile::kMacros && LatestMenu(view, file_name) != nullptr) return file_name;
   return std::nullopt;
 }
 
-Target TargetAt(const BoardView& view, SourceKind kind, std::size_t offset) {
+Target TargetAt(const BoardView& view, SourceFile kind, std::size_t offset) {
   Target target;
-  if (kind != SourceKind::kMenus && kind != SourceKind::kMacros) return target;
+  if (kind != SourceFile::kMenus && kind != SourceFile::kMacros) return target;
   const SourceText& source = view.Source(kind);
   const int index = LineIndexAt(source, offset);
   if (index < 0) return target;
@@ -209,7 +209,7 @@ Target TargetAt(const BoardView& view, SourceKind kind, std::size_t offset) {
   if (const auto call = CallNameOf(line); call && at + 1 >= call->begin && at <= call->end) {
     return Target{Target::What::kMacro, call->name, call->begin, call->end};
   }
-  if (kind == SourceKind::kMacros) {
+  if (kind == SourceFile::kMacros) {
     for (const MacroSeen& macro : view.macros) {
       if (macro.header_line == index + 1 && at > line.find(':')) {
         const std::size_t colon = line.find(':');
@@ -289,15 +289,15 @@ std::string InFileCase(const SourceText& source, std::string_view keyword) {
   return std::string(keyword);
 }
 
-std::vector<std::string_view> KeywordsOf(SourceKind kind) {
+std::vector<std::string_view> KeywordsOf(SourceFile kind) {
   std::vector<std::string_view> keywords;
   for (const KeywordInfo& info : kKeywords) {
     const bool menus_only = info.keyword == "MENU:" || info.keyword == "ENDMENU" ||
                             info.keyword == "TYPE=" || info.keyword == "HIF=" ||
                             info.keyword == "HIB=";
     const bool macros_only = info.keyword == "MACRO:" || info.keyword == "ENDMAC";
-    if (kind == SourceKind::kDefaults && (menus_only || macros_only)) continue;
-    if (kind == SourceKind::kMenus && macros_only) continue;
+    if (kind == SourceFile::kDefaults && (menus_only || macros_only)) continue;
+    if (kind == SourceFile::kMenus && macros_only) continue;
     keywords.push_back(info.keyword);
   }
   return keywords;
@@ -370,21 +370,16 @@ std::vector<ItemSeen> ItemsOf(const BoardView& view, const SourceText& source, s
 
 }  // namespace
 
-std::string MenuNameOfFile(std::string_view file_name) {
-  if (file_name.ends_with(".MNU")) file_name.remove_suffix(4);
-  return std::string(file_name);
-}
-
-std::vector<Location> Definition(const BoardView& view, SourceKind kind, std::size_t offset,
+std::vector<Location> Definition(const BoardView& view, SourceFile kind, std::size_t offset,
                                  const MenuFileLookup& menu_file) {
   const Target target = TargetAt(view, kind, offset);
   if (target.what == Target::What::kMacro) {
     if (const MacroSeen* macro = LatestMacro(view, target.name)) {
-      return {NameAfterColon(view.Source(SourceKind::kMacros), macro->header_line)};
+      return {NameAfterColon(view.Source(SourceFile::kMacros), macro->header_line)};
     }
   } else if (target.what == Target::What::kMenu) {
     if (const MenuSeenView* menu = LatestMenu(view, target.name)) {
-      return {NameAfterColon(view.Source(SourceKind::kMenus), menu->line)};
+      return {NameAfterColon(view.Source(SourceFile::kMenus), menu->line)};
     }
     if (menu_file) {
       if (const auto path = menu_file(target.name)) return {Location{*path, Range{}}};
@@ -393,7 +388,7 @@ std::vector<Location> Definition(const BoardView& view, SourceKind kind, std::si
   return {};
 }
 
-std::vector<Location> References(const BoardView& view, SourceKind kind, std::size_t offset,
+std::vector<Location> References(const BoardView& view, SourceFile kind, std::size_t offset,
                                  bool include_declaration) {
   const Target target = TargetAt(view, kind, offset);
   std::vector<Location> found;
@@ -401,11 +396,11 @@ std::vector<Location> References(const BoardView& view, SourceKind kind, std::si
     if (include_declaration) {
       for (const MacroSeen& macro : view.macros) {
         if (macro.name == target.name) {
-          found.push_back(NameAfterColon(view.Source(SourceKind::kMacros), macro.header_line));
+          found.push_back(NameAfterColon(view.Source(SourceFile::kMacros), macro.header_line));
         }
       }
     }
-    for (const SourceKind in : {SourceKind::kMenus, SourceKind::kMacros}) {
+    for (const SourceFile in : {SourceFile::kMenus, SourceFile::kMacros}) {
       const SourceText& source = view.Source(in);
       for (std::size_t i = 0; i < source.lines.size(); ++i) {
         const auto call = CallNameOf(LineText(source, i));
@@ -416,8 +411,8 @@ std::vector<Location> References(const BoardView& view, SourceKind kind, std::si
       }
     }
   } else if (target.what == Target::What::kMenu) {
-    const SourceText& menus = view.Source(SourceKind::kMenus);
-    const std::string name = MenuNameOfFile(target.name);
+    const SourceText& menus = view.Source(SourceFile::kMenus);
+    const std::string name = MenuNameOf(target.name);
     if (include_declaration) {
       for (const MenuSeenView& menu : view.menus) {
         if (menu.file_name == target.name) found.push_back(NameAfterColon(menus, menu.line));
@@ -440,8 +435,7 @@ std::vector<Location> References(const BoardView& view, SourceKind kind, std::si
   return found;
 }
 
-std::optional<std::string> Hover(const BoardView& view, SourceKind kind, std::size_t offset) {
-  if (kind == SourceKind::kNone) return std::nullopt;
+std::optional<std::string> Hover(const BoardView& view, SourceFile kind, std::size_t offset) {
   const Target target = TargetAt(view, kind, offset);
   if (target.what == Target::What::kMacro) {
     const MacroSeen* macro = LatestMacro(view, target.name);
@@ -463,7 +457,7 @@ std::optional<std::string> Hover(const BoardView& view, SourceKind kind, std::si
   }
   if (target.what == Target::What::kMenu) {
     const MenuSeenView* menu = LatestMenu(view, target.name);
-    const std::string name = MenuNameOfFile(target.name);
+    const std::string name = MenuNameOf(target.name);
     if (menu == nullptr) return "**menu " + name + "**: not defined in MENUS.ZNT";
     return "**menu " + name + "** (MENUS.ZNT line " + std::to_string(menu->line) + ")\n\n" +
            (menu->text.empty() ? std::string("no text") : "\"" + menu->text + "\"") + ", " +
@@ -486,9 +480,8 @@ std::optional<std::string> Hover(const BoardView& view, SourceKind kind, std::si
   return std::nullopt;
 }
 
-std::vector<Completion> Completions(const BoardView& view, SourceKind kind, std::size_t offset) {
+std::vector<Completion> Completions(const BoardView& view, SourceFile kind, std::size_t offset) {
   std::vector<Completion> items;
-  if (kind == SourceKind::kNone) return items;
   const SourceText& source = view.Source(kind);
   const int index = LineIndexAt(source, offset);
   std::string_view before;
@@ -511,7 +504,7 @@ std::vector<Completion> Completions(const BoardView& view, SourceKind kind, std:
   // A menu name where the Data of an item of Type 1 or 2 is written.
   const bool data_value = StartsWithKeyword(before, "DATA=");
   bool data_argument = false;
-  if (kind != SourceKind::kDefaults && IsMacroCall(before) &&
+  if (kind != SourceFile::kDefaults && IsMacroCall(before) &&
       before.find('(') != std::string::npos && before.find(')') == std::string::npos) {
     const std::string macro = UpperAscii(CalledName(before));
     const auto argument = static_cast<std::size_t>(std::count(
@@ -519,10 +512,10 @@ std::vector<Completion> Completions(const BoardView& view, SourceKind kind, std:
     const auto it = view.menu_arguments.find(macro);
     data_argument = it != view.menu_arguments.end() && it->second.count(argument) != 0;
   }
-  if ((data_value && kind != SourceKind::kDefaults) || data_argument) {
+  if ((data_value && kind != SourceFile::kDefaults) || data_argument) {
     std::vector<std::string> seen;
     for (const MenuSeenView& menu : view.menus) {
-      const std::string name = MenuNameOfFile(menu.file_name);
+      const std::string name = MenuNameOf(menu.file_name);
       if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
       seen.push_back(name);
       items.push_back({name, menu.text, Completion::Kind::kMenu});
@@ -545,14 +538,14 @@ std::vector<Completion> Completions(const BoardView& view, SourceKind kind, std:
   return items;
 }
 
-std::vector<Symbol> Outline(const BoardView& view, SourceKind kind) {
+std::vector<Symbol> Outline(const BoardView& view, SourceFile kind) {
   std::vector<Symbol> symbols;
-  if (kind != SourceKind::kMenus && kind != SourceKind::kMacros) return symbols;
+  if (kind != SourceFile::kMenus && kind != SourceFile::kMacros) return symbols;
   const SourceText& source = view.Source(kind);
   auto whole_lines = [&](std::size_t first, std::size_t last) {
     return RangeOfBytes(source, source.lines[first].begin, source.lines[last].end);
   };
-  if (kind == SourceKind::kMacros) {
+  if (kind == SourceFile::kMacros) {
     for (std::size_t m = 0; m < view.macros.size(); ++m) {
       const MacroSeen& macro = view.macros[m];
       if (macro.header_line < 1 ||
@@ -586,7 +579,7 @@ std::vector<Symbol> Outline(const BoardView& view, SourceKind kind) {
                                   : source.lines.size();
     std::size_t last = first;
     while (last + 1 < limit && !EndsMenu(LineText(source, last))) ++last;
-    Symbol symbol{MenuNameOfFile(menu.file_name),
+    Symbol symbol{MenuNameOf(menu.file_name),
                   menu.text,
                   Symbol::Kind::kMenu,
                   whole_lines(first, last),
@@ -606,7 +599,7 @@ std::vector<Symbol> Outline(const BoardView& view, SourceKind kind) {
   return symbols;
 }
 
-RenameResult Rename(const BoardView& view, SourceKind kind, std::size_t offset,
+RenameResult Rename(const BoardView& view, SourceFile kind, std::size_t offset,
                     std::string_view new_name, const MenuFileLookup& menu_file) {
   RenameResult result;
   const Target target = TargetAt(view, kind, offset);
@@ -661,11 +654,11 @@ RenameResult Rename(const BoardView& view, SourceKind kind, std::size_t offset,
       }
     }
     if (LatestMenu(view, target.name) == nullptr) {
-      result.refusal = "menu " + MenuNameOfFile(target.name) + " is not defined in MENUS.ZNT";
+      result.refusal = "menu " + MenuNameOf(target.name) + " is not defined in MENUS.ZNT";
       return result;
     }
-    const SourceText& menus = view.Source(SourceKind::kMenus);
-    const std::string old_name = MenuNameOfFile(target.name);
+    const SourceText& menus = view.Source(SourceFile::kMenus);
+    const std::string old_name = MenuNameOf(target.name);
     for (const Location& place : References(view, kind, offset, /*include_declaration=*/true)) {
       // A line that leads to the menu without naming it (a macro's body
       // names it) is changed where the body names it, below.
@@ -678,7 +671,7 @@ RenameResult Rename(const BoardView& view, SourceKind kind, std::size_t offset,
     }
     // The macros' bodies: a DATA= line or a call's argument that writes the
     // name.
-    const SourceText& macros = view.Source(SourceKind::kMacros);
+    const SourceText& macros = view.Source(SourceFile::kMacros);
     for (std::size_t i = 0; i < macros.lines.size(); ++i) {
       const std::string_view line = LineText(macros, i);
       const auto word =

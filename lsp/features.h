@@ -29,24 +29,21 @@ struct Location {
 // nothing when it holds none.
 using MenuFileLookup = std::function<std::optional<std::string>(const std::string& file_name)>;
 
-// The menu's name as written: its file name without ".MNU".
-std::string MenuNameOfFile(std::string_view file_name);
-
-std::vector<Location> Definition(const BoardView& view, SourceKind kind, std::size_t offset,
+std::vector<Location> Definition(const BoardView& view, SourceFile kind, std::size_t offset,
                                  const MenuFileLookup& menu_file);
 
-std::vector<Location> References(const BoardView& view, SourceKind kind, std::size_t offset,
+std::vector<Location> References(const BoardView& view, SourceFile kind, std::size_t offset,
                                  bool include_declaration);
 
 // Markdown, or nothing when there is nothing to say about the place.
-std::optional<std::string> Hover(const BoardView& view, SourceKind kind, std::size_t offset);
+std::optional<std::string> Hover(const BoardView& view, SourceFile kind, std::size_t offset);
 
 struct Completion {
   std::string label;
   std::string detail;
   enum class Kind { kKeyword, kMacro, kMenu } kind = Kind::kKeyword;
 };
-std::vector<Completion> Completions(const BoardView& view, SourceKind kind, std::size_t offset);
+std::vector<Completion> Completions(const BoardView& view, SourceFile kind, std::size_t offset);
 
 struct Symbol {
   std::string name;
@@ -56,7 +53,7 @@ struct Symbol {
   Range selection;
   std::vector<Symbol> children;
 };
-std::vector<Symbol> Outline(const BoardView& view, SourceKind kind);
+std::vector<Symbol> Outline(const BoardView& view, SourceFile kind);
 
 struct TextEdit {
   Range range;
@@ -66,7 +63,7 @@ struct RenameResult {
   std::string refusal;                                   // why not; empty when done
   std::map<std::string, std::vector<TextEdit>> changes;  // path -> edits
 };
-RenameResult Rename(const BoardView& view, SourceKind kind, std::size_t offset,
+RenameResult Rename(const BoardView& view, SourceFile kind, std::size_t offset,
                     std::string_view new_name, const MenuFileLookup& menu_file);
 
 // The range of a finding in its source: from its column to the end of the

@@ -36,7 +36,7 @@ TEST(FindingRangeTest, AFindingCoversItsTokenOrItsLine) {
       {7, 1, {{2, 0}, {2, 7}}},     // past the last line: the last one
   };
   for (const auto& c : cases) {
-    const Finding finding{true, SourceKind::kMenus, c.line, c.column, "bad-flag-set", "m"};
+    const Finding finding{true, SourceFile::kMenus, c.line, c.column, "bad-flag-set", "m"};
     EXPECT_EQ(FindingRange(view, finding), c.range) << c.line << ":" << c.column;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace zent::lsp {
 namespace {
@@ -32,39 +31,19 @@ std::size_t LineContentEnd(std::string_view text, std::size_t begin) {
   return end == std::string_view::npos ? text.size() : end;
 }
 
-}  // namespace
-
-namespace {
-
 // Appends to `starts` the protocol line starts that lie in (from, to] of
 // `text`, scanning [from, to): a CR LF that a CR at to - 1 begins is left
-// for the caller. Words of eight bytes without a line end are passed over
-// at once.
+// for the caller.
 void AppendLineStarts(std::string_view text, std::size_t from, std::size_t to,
                       std::vector<std::size_t>& starts) {
-  const char* const data = text.data();
-  std::size_t i = from;
-  while (i < to) {
-    while (i + 8 <= to) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-      constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-      // Whether some byte is below 0x0E, as CR (0x0D) and LF (0x0A) are:
-      // only such a byte can borrow into a high bit of its own that was 0.
-      if (((word - kOnes * 0x0E) & ~word & kHighs) != 0) break;
-      i += 8;
-    }
-    if (i >= to) break;
-    const char c = data[i];
-    if (c == '\r') {
-      if (i + 1 < text.size() && data[i + 1] == '\n') ++i;
+  for (std::size_t i = from; i < to; ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
       if (i + 1 > to) break;
       starts.push_back(i + 1);
-    } else if (c == '\n') {
+    } else if (text[i] == '\n') {
       starts.push_back(i + 1);
     }
-    ++i;
   }
 }
 

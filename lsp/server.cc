@@ -15,6 +15,7 @@
 #include "common/drive_map.h"
 #include "common/file_session.h"
 #include "common/host.h"
+#include "common/host_paths.h"
 #include "common/menu_record.h"
 #include "lsp/board_check.h"
 #include "lsp/board_disk.h"
@@ -84,8 +85,6 @@ struct Server::State {
     std::shared_ptr<const BoardView> view;
     std::uint64_t view_generation = 0;
     std::set<std::string> published;  // URIs last sent with diagnostics
-    // The expansions of its latest check, for the next (worker only).
-    std::unique_ptr<CheckMemo> memo = std::make_unique<CheckMemo>();
   };
   std::map<std::string, Board> boards;
 
@@ -154,22 +153,19 @@ struct Server::State {
     std::map<std::string, std::string> uris;
     std::map<std::string, std::int64_t> versions;
     std::uint64_t generation = 0;
-    CheckMemo* memo = nullptr;
     {
       std::lock_guard<std::mutex> lock(mutex);
       Board& state = boards[board];
       state.check_queued = false;
       generation = state.generation;
-      memo = state.memo.get();
       for (const Document* document : documents.OfBoard(board)) {
-        if (SourceKindOf(NameOfPath(document->path)) == SourceKind::kNone) continue;
+        if (!SourceFileOf(BaseNameOf(document->path))) continue;
         texts[document->path] = OpenText{document->text, document->line_starts};
         uris[document->path] = document->uri;
         versions[document->path] = document->version;
       }
     }
-    auto view =
-        std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host, memo));
+    auto view = std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host));
     for (SourceText& source : view->sources) {
       if (auto it = uris.find(source.path); it != uris.end()) source.uri = it->second;
     }
@@ -249,7 +245,7 @@ struct Server::State {
   struct Place {
     std::string path;
     std::string board;
-    SourceKind kind = SourceKind::kNone;
+    std::optional<SourceFile> kind;
     Position position;
   };
 
@@ -257,13 +253,13 @@ struct Server::State {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     const auto path = PathOfUri(uri);
     if (!path) throw ParamsError{"not a file: URI: " + uri};
-    Place place{*path, DirectoryOfPath(*path), SourceKindOf(NameOfPath(*path)), {}};
+    Place place{*path, DirectoryOf(*path), SourceFileOf(BaseNameOf(*path)), {}};
     if (params.contains("position")) place.position = PositionFrom(params.at("position"));
     return place;
   }
 
   std::size_t OffsetIn(const BoardView& view, const Place& place) {
-    const SourceText& source = view.Source(place.kind);
+    const SourceText& source = view.Source(*place.kind);
     return OffsetOf(*source.utf8, source.line_starts, place.position);
   }
 
@@ -307,27 +303,27 @@ struct Server::State {
       open = documents.Find(place.path) != nullptr;
     }
     // A document never opened, or no source: nothing to say about it.
-    if (!open || place.kind == SourceKind::kNone) return is_list ? json::array() : json(nullptr);
+    if (!open || !place.kind) return is_list ? json::array() : json(nullptr);
     const std::shared_ptr<const BoardView> view = FreshView(place.board);
     const std::size_t offset = OffsetIn(*view, place);
     auto menu_file = [&](const std::string& name) { return MenuFileOf(*view, name); };
     if (method == "textDocument/definition") {
-      const auto found = Definition(*view, place.kind, offset, menu_file);
+      const auto found = Definition(*view, *place.kind, offset, menu_file);
       return found.empty() ? json(nullptr) : LocationsJson(*view, found);
     }
     if (method == "textDocument/references") {
       const bool declaration =
           params.contains("context") && params["context"].value("includeDeclaration", false);
-      return LocationsJson(*view, References(*view, place.kind, offset, declaration));
+      return LocationsJson(*view, References(*view, *place.kind, offset, declaration));
     }
     if (method == "textDocument/hover") {
-      const auto text = Hover(*view, place.kind, offset);
+      const auto text = Hover(*view, *place.kind, offset);
       if (!text) return nullptr;
       return {{"contents", {{"kind", "markdown"}, {"value", *text}}}};
     }
     if (method == "textDocument/completion") {
       json items = json::array();
-      for (const Completion& item : Completions(*view, place.kind, offset)) {
+      for (const Completion& item : Completions(*view, *place.kind, offset)) {
         // CompletionItemKind: 14 Keyword, 3 Function, 9 Module.
         const int kind = item.kind == Completion::Kind::kKeyword ? 14
                          : item.kind == Completion::Kind::kMacro ? 3
@@ -340,12 +336,13 @@ struct Server::State {
     }
     if (method == "textDocument/documentSymbol") {
       json symbols = json::array();
-      for (const Symbol& symbol : Outline(*view, place.kind)) symbols.push_back(SymbolJson(symbol));
+      for (const Symbol& symbol : Outline(*view, *place.kind))
+        symbols.push_back(SymbolJson(symbol));
       return symbols;
     }
     if (method == "textDocument/rename") {
       const std::string new_name = params.at("newName").get<std::string>();
-      RenameResult renamed = Rename(*view, place.kind, offset, new_name, menu_file);
+      RenameResult renamed = Rename(*view, *place.kind, offset, new_name, menu_file);
       if (!renamed.refusal.empty()) throw std::runtime_error(renamed.refusal);
       json changes = json::object();
       for (const auto& [path, edits] : renamed.changes) {
@@ -399,7 +396,7 @@ struct Server::State {
     const std::string uri = document.at("uri").get<std::string>();
     const auto path = PathOfUri(uri);
     if (!path) return;
-    const std::string board = DirectoryOfPath(*path);
+    const std::string board = DirectoryOf(*path);
     std::lock_guard<std::mutex> lock(mutex);
     if (method == "textDocument/didOpen") {
       documents.Open(uri, *path, document.value("version", std::int64_t{0}),
@@ -437,6 +434,35 @@ struct Server::State {
     for (const std::string& board : changed) ScheduleCheckLocked(board);
   }
 
+  void Initialize(const json& id, const json& params) {
+    initialized = true;
+    if (params.is_object()) {
+      const json watch = params.value("/capabilities/workspace/didChangeWatchedFiles"_json_pointer,
+                                      json::object());
+      can_watch = watch.is_object() && watch.value("dynamicRegistration", false);
+    }
+    Respond(id, {{"capabilities", Capabilities()},
+                 {"serverInfo", {{"name", "zent"}, {"version", std::string(ProjectVersion())}}}});
+  }
+
+  // The sources, CONFIG.BBS and the menu files of every board: a change of
+  // one on the disk is a reason to check again. Without the notices, each
+  // check reads the disk as it is anyway.
+  void RegisterWatchers() {
+    Send({{"jsonrpc", "2.0"},
+          {"id", "zent-watch"},
+          {"method", "client/registerCapability"},
+          {"params",
+           {{"registrations",
+             {{{"id", "zent-watch"},
+               {"method", "workspace/didChangeWatchedFiles"},
+               {"registerOptions",
+                {{"watchers",
+                  {{{"globPattern", "**/*.{ZNT,znt,Znt}"}},
+                   {{"globPattern", "**/{CONFIG,config,Config}.{BBS,bbs,Bbs}"}},
+                   {{"globPattern", "**/*.{MNU,mnu,Mnu}"}}}}}}}}}}}});
+  }
+
   bool Handle(std::string_view body) {
     json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (message.is_discarded()) {
@@ -465,15 +491,7 @@ struct Server::State {
     try {
       if (!initialized) {
         if (method == "initialize" && is_request) {
-          initialized = true;
-          if (params.is_object()) {
-            const json watch = params.value(
-                "/capabilities/workspace/didChangeWatchedFiles"_json_pointer, json::object());
-            can_watch = watch.is_object() && watch.value("dynamicRegistration", false);
-          }
-          Respond(id,
-                  {{"capabilities", Capabilities()},
-                   {"serverInfo", {{"name", "zent"}, {"version", std::string(ProjectVersion())}}}});
+          Initialize(id, params);
         } else if (is_request) {
           Fail(id, kServerNotInitialized, "initialize comes first");
         }
@@ -493,23 +511,7 @@ struct Server::State {
                  method == "textDocument/didClose" || method == "textDocument/didSave") {
         DocumentNotification(method, params);
       } else if (method == "initialized") {
-        // The sources, CONFIG.BBS and the menu files of every board: a
-        // change of one on the disk is a reason to check again. Without
-        // the notices, each check reads the disk as it is anyway.
-        if (can_watch) {
-          Send({{"jsonrpc", "2.0"},
-                {"id", "zent-watch"},
-                {"method", "client/registerCapability"},
-                {"params",
-                 {{"registrations",
-                   {{{"id", "zent-watch"},
-                     {"method", "workspace/didChangeWatchedFiles"},
-                     {"registerOptions",
-                      {{"watchers",
-                        {{{"globPattern", "**/*.{ZNT,znt,Znt}"}},
-                         {{"globPattern", "**/{CONFIG,config,Config}.{BBS,bbs,Bbs}"}},
-                         {{"globPattern", "**/*.{MNU,mnu,Mnu}"}}}}}}}}}}}});
-        }
+        if (can_watch) RegisterWatchers();
       } else if (method == "workspace/didChangeWatchedFiles") {
         WatchedFiles(params);
       } else if (method == "textDocument/definition" || method == "textDocument/references" ||

@@ -1,6 +1,7 @@
 // The language server's figures on a board, for tools/bench: how long after
 // a change of MENUS.ZNT its diagnostics arrive, and the server's resident
-// memory over many changes. Usage: lsp_bench BOARD_DIR ZENT [CHANGES]
+// memory over many changes, beside a fresh zent --check of the same board.
+// Usage: lsp_bench BOARD_DIR ZENT [CHANGES]
 //
 // The server runs as an editor runs it, through pipes. MENUS.ZNT is opened
 // with its text from the disk; then each change inserts a line without a
@@ -13,7 +14,9 @@
 // tenth of the first series and after all of it, and for a burst of two
 // changes sent together, whether the diagnostics of the first were
 // published (they should be dropped when the second came while the first
-// was being checked).
+// was being checked). Last, the median of five fresh runs of zent --check
+// in BOARD_DIR, and the ratio of the median latency after a change to it.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -86,6 +89,23 @@ long ResidentKb() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   }
   return -1;
+}
+
+// The wall time of one run of `zent --check` in `board`, its output let go.
+double FreshCheckMs(const std::string& board, const char* zent) {
+  const auto start = Clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::chdir(board.c_str()) != 0) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(zent, zent, "--check", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -194,6 +214,10 @@ int main(int argc, char** argv) {
   int status = 0;
   ::waitpid(server, &status, 0);
 
+  std::vector<double> fresh;
+  for (int k = 0; k < 5; ++k) fresh.push_back(FreshCheckMs(board, argv[2]));
+  std::sort(fresh.begin(), fresh.end());
+
   std::sort(latencies.begin(), latencies.end());
   std::sort(added.begin(), added.end());
   std::printf("zent --lsp    diagnostics after opening MENUS.ZNT: %.1f ms\n", open_ms);
@@ -209,5 +233,8 @@ int main(int argc, char** argv) {
   std::printf("zent --lsp    two changes at once: the first one's diagnostics %s; exit code %d\n",
               first_shown ? "were shown" : "were dropped",
               WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  const double median = latencies[latencies.size() / 2];
+  std::printf("zent --check  fresh: median %.1f ms (5 runs); a change / a fresh check: %.2f x\n",
+              fresh[fresh.size() / 2], median / fresh[fresh.size() / 2]);
   return 0;
 }
