@@ -193,9 +193,10 @@ void StartMenu(CompileRun& run, MenuOutput& output, std::string_view menu_line) 
   run.Building = true;
   run.PassingOver = false;
   output.MenuStarts(run, run.MenuFileName);
-  const auto refuse = [&](const std::string& why) {
+  const auto refuse = [&](const std::string& why,
+                          std::string_view message = messages::kUnsafeMenuName) {
     const std::size_t colon = menu_line.find(':');
-    ReportError(run, SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line,
+    ReportError(run, SourceFile::kMenus, {message}, menu_line,
                 {ProblemKind::kBadMenuName, static_cast<std::int32_t>(colon + 2),
                  "menu name " + MenuNameOf(run.MenuFileName) + " " + why, 0});
     run.PassingOver = true;
@@ -206,7 +207,7 @@ void StartMenu(CompileRun& run, MenuOutput& output, std::string_view menu_line) 
   }
   // CON.MNU and the like open a device on DOS and Windows, not a file.
   if (IsDeviceName(run.MenuFileName)) {
-    refuse("names a device, not a file");
+    refuse("names a device, not a file", messages::kDeviceMenuName);
     return;
   }
   const std::optional<std::string> path = output.MenuFileOf(run, run.MenuFileName);
