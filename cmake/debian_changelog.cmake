@@ -32,6 +32,17 @@ function(zent_changelog_epoch markdown out)
   set(${out} "${epoch}" PARENT_SCOPE)
 endfunction()
 
+# The date ("YYYY-MM-DD") of the heading of `version` in `markdown`, or "".
+function(zent_changelog_date markdown version out)
+  string(REPLACE "." "\\." pattern "${version}")
+  file(STRINGS "${markdown}" dated REGEX "^## ${pattern} \\([0-9]+-[0-9]+-[0-9]+\\)$" LIMIT_COUNT 1)
+  set(date "")
+  if(dated MATCHES "\\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+    set(date "${CMAKE_MATCH_1}")
+  endif()
+  set(${out} "${date}" PARENT_SCOPE)
+endfunction()
+
 # Appends to the variable `var` the item `words` as "  * ..." lines of at most 78 columns.
 function(zent_changelog_item var words)
   set(result "${${var}}")

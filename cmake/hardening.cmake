@@ -12,9 +12,31 @@ option(ZENT_HARDEN "Harden the programs (fortify, stack protector, PIE, relro an
 if(ZENT_HARDEN AND NOT WIN32 AND NOT ZENT_SANITIZE)
   include(CheckCXXCompilerFlag)
   include(CheckPIESupported)
-  set(optimised "$<NOT:$<CONFIG:Debug>>")
-  # A compiler that defines it already would warn about a second definition.
-  target_compile_options(zent_build_flags INTERFACE "$<${optimised}:-U_FORTIFY_SOURCE>" "$<${optimised}:-D_FORTIFY_SOURCE=2>")
+  include(CheckCXXSourceCompiles)
+  # _FORTIFY_SOURCE is defined here only where the build optimises (the
+  # flags of the build type and those of whoever builds, such as a
+  # distribution's -O0 for noopt) and nothing defined it before: a level the
+  # compiler or the environment chose, as a distribution's 3, is kept, and a
+  # second definition would be warned about. ZENT_FORTIFIED tells the
+  # hardening test whether fortified functions are to be expected.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+  set(CMAKE_REQUIRED_FLAGS "${CMAKE_CXX_FLAGS_${build_type}}")
+  set(CMAKE_REQUIRED_QUIET ON)
+  unset(ZENT_OPTIMISED CACHE)  # asked again at each configure: the flags may have changed
+  unset(ZENT_FORTIFY_PRESET CACHE)
+  check_cxx_source_compiles("#if !defined(__OPTIMIZE__)\n#error\n#endif\nint main() {}"
+                            ZENT_OPTIMISED)
+  check_cxx_source_compiles("#if !defined(_FORTIFY_SOURCE)\n#error\n#endif\nint main() {}"
+                            ZENT_FORTIFY_PRESET)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_QUIET)
+  set(ZENT_FORTIFIED OFF)
+  if(ZENT_OPTIMISED)
+    set(ZENT_FORTIFIED ON)
+    if(NOT ZENT_FORTIFY_PRESET)
+      target_compile_options(zent_build_flags INTERFACE -D_FORTIFY_SOURCE=2)
+    endif()
+  endif()
   target_compile_options(zent_build_flags INTERFACE -fstack-protector-strong)
   check_cxx_compiler_flag(-fstack-clash-protection ZENT_HAVE_STACK_CLASH_PROTECTION)
   if(ZENT_HAVE_STACK_CLASH_PROTECTION)

@@ -5,7 +5,7 @@
 # CHANGELOG.md becomes changelog.gz, in the form of a Debian changelog
 # (cmake/debian_changelog.cmake). Without gzip the pages and CHANGELOG.md are
 # installed as they are. Set before: ZENT_SOURCE_DIR, ZENT_STAGE_DIR,
-# ZENT_VERSION, ZENT_MAINTAINER, ZENT_MANDIR and ZENT_DOCDIR_IN_PREFIX
+# ZENT_VERSION, ZENT_MAN_DATE, ZENT_MAINTAINER, ZENT_MANDIR and ZENT_DOCDIR_IN_PREFIX
 # (relative to the prefix or absolute). The environment variable
 # ZENT_SHOWN_PREFIX, when set, is the prefix that the pages name in place of
 # the one installed under (a package staged elsewhere).

@@ -47,6 +47,7 @@ ProblemKind KindOfReport(std::string_view first_line) {
       {messages::kExpansionTooDeep, ProblemKind::kMacroRecursion},
       {messages::kExpansionTooLarge, ProblemKind::kExpansionTooLarge},
       {messages::kUnsafeMenuName, ProblemKind::kBadMenuName},
+      {messages::kDeviceMenuName, ProblemKind::kBadMenuName},
       {messages::kTooManyItems, ProblemKind::kTooManyItems},
       {messages::kNotInCodePage, ProblemKind::kNotCp437},
       {messages::kNotUtf8, ProblemKind::kNotUtf8},

@@ -194,9 +194,10 @@ std::string MenuNameOf(std::string_view file_name) {
   return std::string(file_name);
 }
 
-void MenuBuilder::Refuse(std::string_view menu_line, const std::string& why) {
+void MenuBuilder::Refuse(std::string_view menu_line, const std::string& why,
+                         std::string_view message) {
   const std::size_t colon = menu_line.find(':');
-  ReportError(run_, SourceFile::kMenus, {messages::kUnsafeMenuName}, menu_line,
+  ReportError(run_, SourceFile::kMenus, {message}, menu_line,
               {ProblemKind::kBadMenuName, static_cast<std::int32_t>(colon + 2),
                "menu name " + MenuNameOf(menu_file_name_) + " " + why, 0});
   passing_over_ = true;
@@ -214,7 +215,7 @@ void MenuBuilder::StartMenu(std::string_view menu_line) {
   }
   // CON.MNU and the like open a device on DOS and Windows, not a file.
   if (IsDeviceName(menu_file_name_)) {
-    Refuse(menu_line, "names a device, not a file");
+    Refuse(menu_line, "names a device, not a file", messages::kDeviceMenuName);
     return;
   }
   const std::optional<std::string> path = output_.MenuFileOf(run_, menu_file_name_);

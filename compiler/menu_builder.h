@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "common/menu_record.h"
+#include "compiler/report_error.h"
 
 namespace zent {
 
@@ -102,7 +103,8 @@ class MenuBuilder {
 
  private:
   void StartMenu(std::string_view menu_line);
-  void Refuse(std::string_view menu_line, const std::string& why);
+  void Refuse(std::string_view menu_line, const std::string& why,
+              std::string_view message = messages::kUnsafeMenuName);
   void EndMenu();
   bool NextRecord(std::string_view line);
 

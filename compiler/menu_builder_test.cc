@@ -403,10 +403,20 @@ TEST_F(BuilderTest, MenuFileThatCannotBeCreatedIsARuntimeError) {
 
 // A device name would open the device on DOS and Windows instead of a file
 // in the menu directory: refused on every host.
+// A device name is refused as one, whatever the host: it would open the
+// device on DOS and Windows.
 TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
-  const std::string lines[] = {"MENU:../X",  "MENU:A\\B", "menu:sub/dir", "MENU:A\x1B[2J",
-                               "MENU:A\x7F", "MENU:CON",  "menu:lpt1",    "MENU:Nul"};
-  for (const std::string& line : lines) {
+  const struct {
+    std::string line;
+    std::string_view message;
+  } cases[] = {
+      {"MENU:../X", messages::kUnsafeMenuName},    {"MENU:A\\B", messages::kUnsafeMenuName},
+      {"menu:sub/dir", messages::kUnsafeMenuName}, {"MENU:A\x1B[2J", messages::kUnsafeMenuName},
+      {"MENU:A\x7F", messages::kUnsafeMenuName},   {"MENU:CON", messages::kDeviceMenuName},
+      {"menu:lpt1", messages::kDeviceMenuName},    {"MENU:Nul", messages::kDeviceMenuName},
+      {"MENU:aux.txt", messages::kDeviceMenuName},
+  };
+  for (const auto& [line, message] : cases) {
     SCOPED_TRACE(line);
     MemoryDisk fresh;
     fresh.AddDirectory("MENUS");
@@ -414,7 +424,7 @@ TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
     Console screen;
     HostScope scope(screen, fresh);
     EXPECT_EQ(BuildIn("MENUS\\", {{5, 1}}), kExitSourceError);
-    EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
+    EXPECT_EQ(screen.RowText(3), message);
     EXPECT_EQ(screen.RowText(4), line);
     EXPECT_NE(screen.RowText(2).find(Heading(3)), std::string::npos) << screen.RowText(2);
     EXPECT_EQ(fresh.FilePaths(), (std::set<std::string>{"MENUS.DAT", "MENUS/OK.MNU"}));

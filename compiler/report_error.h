@@ -135,6 +135,10 @@ inline constexpr std::string_view kExpansionTooLarge =
 inline constexpr std::string_view kMacroNotEnded = "**Macro definition not ended with ENDMAC.";
 inline constexpr std::string_view kUnsafeMenuName =
     "**Menu name would leave the menu directory in the following line:";
+// CON, NUL and the other device names (platform/device_names.h), refused on
+// every system.
+inline constexpr std::string_view kDeviceMenuName =
+    "**Menu name names a device in the following line:";
 inline constexpr std::string_view kTooManyItems =
     "**More than 99 items in one menu at the following line:";
 // Sources read as UTF-8 (--utf8); a second line names what was found and

@@ -26,6 +26,12 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
 
+# A ZIP stores its times as DOS dates and times in local time: they are
+# written in UTC, so that the time zone of the run changes no byte.
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(ENV{TZ} "UTC0")
+endif()
+
 # An archive (the tarball) stands for a prefix, /usr/local unless it is
 # unpacked elsewhere: the manual pages in it name the documentation
 # directory there, not the directory where cpack staged it

@@ -3,11 +3,14 @@
 # finds nothing to warn about, the page has the sections of its kind, and
 # when PROGRAM is given, the options that PROGRAM --help lists are exactly
 # the items of the page's OPTIONS section, and every environment variable
-# and exit code of --help is an item of ENVIRONMENT and EXIT STATUS.
-# Usage: man_page_test.sh PAGE [PROGRAM]. Exits 77 (skipped) without groff.
+# and exit code of --help is an item of ENVIRONMENT and EXIT STATUS. The
+# page is dated by the heading of its version in CHANGELOG.
+# Usage: man_page_test.sh PAGE CHANGELOG [PROGRAM]. Exits 77 (skipped)
+# without groff.
 set -uo pipefail
 page=$1
-program=${2:-}
+changelog=$2
+program=${3:-}
 if ! command -v groff >/dev/null; then
   echo "groff is not installed: skipped"
   exit 77
@@ -20,6 +23,13 @@ fail() {
 
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [[ -z $warnings ]] || fail "groff warns:"$'\n'"$warnings"
+
+# .TH NAME SECTION DATE "zent VERSION" ...
+date=$(sed -nE '1s/^\.TH [^ ]+ [^ ]+ ([^ ]+) .*/\1/p' "$page")
+version=$(sed -nE '1s/^\.TH .*"zent ([^"]+)".*/\1/p' "$page")
+dated=$(sed -nE "s/^## ${version//./\\.} \(([0-9-]+)\)$/\1/p" "$changelog")
+[[ -n $dated ]] || fail "CHANGELOG has no dated heading for version '$version'"
+[[ $date == "$dated" ]] || fail "dated $date, not $dated as version $version in CHANGELOG"
 
 case $page in
   *.1) sections=(NAME SYNOPSIS DESCRIPTION OPTIONS FILES ENVIRONMENT "EXIT STATUS" EXAMPLES "SEE ALSO") ;;

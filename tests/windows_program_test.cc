@@ -102,7 +102,8 @@ TEST(WindowsProgramTest, DeviceNameIsNoMenuName) {
                                      "TEXT=Device", "ENDMENU"}));
     const RunResult zent = RunProgramIn("zent", dir.path());
     EXPECT_NE(zent.exit_code, 0);
-    EXPECT_NE(zent.output.find("**Menu name would leave the menu directory"), std::string::npos)
+    EXPECT_NE(zent.output.find("**Menu name names a device in the following line:"),
+              std::string::npos)
         << zent.output;
     EXPECT_EQ(dir.List("MENUS"), Lines{"TOP.MNU"});
   }
