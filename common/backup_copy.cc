@@ -90,53 +90,52 @@ void EarlierBytes::Stop(State state) {
 
 std::string KeepEarlierCopy(FileSession& files, const std::string& path,
                             const std::string& temporary_path, std::string_view backup_dos_path,
-                            std::unique_ptr<EarlierBytes> compared, Where where) {
+                            std::unique_ptr<EarlierBytes> compared) {
   EntryInfo info;
   if (TheDisk().Stat(path, &info) != 0) return "";
   std::optional<bool> differs;
   if (compared) differs = compared->Differs(info.version);
   compared.reset();
-  if (!differs) differs = !SameBytes(files, path, temporary_path, where);
+  if (!differs) differs = !SameBytes(files, path, temporary_path);
   if (!*differs) return "";
-  InputFile earlier(files, path, where);
-  OutputFile copy(files, backup_dos_path, OutputFile::Mode::kReplaceWhole, where);
+  InputFile earlier(files, path);
+  OutputFile copy(files, backup_dos_path, OutputFile::Mode::kReplaceWhole);
   auto chunk = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
-  while (std::size_t got = earlier.Take(chunk.get(), kFileBufferSize, where)) {
-    copy.Write(std::string_view(chunk.get(), got), where);
+  while (std::size_t got = earlier.Take(chunk.get(), kFileBufferSize)) {
+    copy.Write(std::string_view(chunk.get(), got));
   }
-  earlier.Close(where);
-  copy.Close(where);
+  earlier.Close();
+  copy.Close();
   return copy.path();
 }
 
 KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
                                   std::string* temporary_path, std::string_view backup_dos_path,
                                   std::unique_ptr<EarlierBytes> compared,
-                                  const std::optional<FileVersion>& compared_version, Where where) {
+                                  const std::optional<FileVersion>& compared_version) {
   KeptEarlier kept;
   EntryInfo copied;
   if (TheDisk().Stat(path, &copied) != 0) {
     // Nothing to keep (the file went away meanwhile): the new file is put
     // in its place.
-    PutInPlace(files, *temporary_path, path, where);
+    PutInPlace(files, *temporary_path, path);
     temporary_path->clear();
     return kept;
   }
   kept.changed = !compared_version || !SameFileAndContent(copied.version, *compared_version);
-  kept.path =
-      KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, std::move(compared), where);
+  kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, std::move(compared));
   const int error = TheDisk().Exchange(*temporary_path, path);
   if (error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP) {
     EntryInfo again;
     if (TheDisk().Stat(path, &again) == 0 && !SameFileAndContent(again.version, copied.version)) {
       kept.changed = true;
-      kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, nullptr, where);
+      kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, nullptr);
     }
-    PutInPlace(files, *temporary_path, path, where);
+    PutInPlace(files, *temporary_path, path);
     temporary_path->clear();
     return kept;
   }
-  if (error != 0) FailFileOperation(error, path, "cannot replace", where);
+  if (error != 0) FailFileOperation(error, path, FileOperation::kReplace);
   files.renamed_directories.insert(DirectoryOf(path));
   // The temporary name now holds the file that was at `path`. When that is
   // the one copied, it is the temporary file still, which the caller removes
@@ -151,9 +150,9 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
   // Saved by someone after the copy was made: that file is the one to keep.
   kept.changed = true;
   if (kept.path.empty()) kept.path = NameForCreate(files, backup_dos_path);
-  CheckReplaceable(kept.path, where);
+  CheckReplaceable(kept.path);
   if (const int moved = TheDisk().Rename(outgoing, kept.path); moved != 0) {
-    FailFileOperation(moved, kept.path, "cannot replace", where);
+    FailFileOperation(moved, kept.path, FileOperation::kReplace);
   }
   files.renamed_directories.insert(DirectoryOf(kept.path));
   return kept;
@@ -226,11 +225,11 @@ int TryCopy(FileSession& files, const std::string& from, const std::string& to) 
   return 0;
 }
 
-bool SameBytesAs(FileSession& files, const std::string& path, std::string_view bytes, Where where) {
-  InputFile file(files, path, where);
+bool SameBytesAs(FileSession& files, const std::string& path, std::string_view bytes) {
+  InputFile file(files, path);
   std::string held(bytes.size() + 1, '\0');
-  const std::size_t got = file.Take(held.data(), held.size(), where);
-  file.Close(where);
+  const std::size_t got = file.Take(held.data(), held.size());
+  file.Close();
   return got == bytes.size() && std::string_view(held.data(), got) == bytes;
 }
 

@@ -62,7 +62,7 @@ class EarlierBytes {
 // path of the copy, or "" when none was made.
 std::string KeepEarlierCopy(FileSession& files, const std::string& path,
                             const std::string& temporary_path, std::string_view backup_dos_path,
-                            std::unique_ptr<EarlierBytes> compared, Where where);
+                            std::unique_ptr<EarlierBytes> compared);
 
 // What ReplaceKeepingEarlier kept.
 struct KeptEarlier {
@@ -84,7 +84,7 @@ struct KeptEarlier {
 KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
                                   std::string* temporary_path, std::string_view backup_dos_path,
                                   std::unique_ptr<EarlierBytes> compared,
-                                  const std::optional<FileVersion>& compared_version, Where where);
+                                  const std::optional<FileVersion>& compared_version);
 
 // Copies `from` to `to` through a temporary file beside `to`, and made
 // durable; where the directory refuses the temporary file but `to` is a
@@ -95,7 +95,7 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
 int TryCopy(FileSession& files, const std::string& from, const std::string& to);
 
 // True when the file at `path` holds exactly `bytes`.
-bool SameBytesAs(FileSession& files, const std::string& path, std::string_view bytes, Where where);
+bool SameBytesAs(FileSession& files, const std::string& path, std::string_view bytes);
 
 }  // namespace zent
 

@@ -17,7 +17,7 @@ namespace zent {
 namespace {
 
 // The long options without a short form, by the value getopt_long returns.
-enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kWhere, kLsp };
+enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp };
 
 // The long options of a program, ended by a zero entry as getopt_long wants.
 std::vector<option> LongOptions(ProgramKind program) {
@@ -29,7 +29,6 @@ std::vector<option> LongOptions(ProgramKind program) {
   if (program == ProgramKind::kCompiler) {
     options.push_back({"check", no_argument, nullptr, kCheck});
     options.push_back({"lsp", no_argument, nullptr, kLsp});
-    options.push_back({"where", required_argument, nullptr, kWhere});
   } else {
     options.push_back({"graph", no_argument, nullptr, kGraph});
   }
@@ -54,20 +53,9 @@ std::string ValueName(int option_value) {
   switch (option_value) {
     case kDrive:
       return "X=DIR";
-    case kWhere:
-      return "a location SSSS:OOOO";
     default:
       return "a directory";
   }
-}
-
-// "SSSS:OOOO", each part four hexadecimal digits.
-bool IsPlace(std::string_view text) {
-  if (text.size() != 9 || text[4] != ':') return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i != 4 && !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-  }
-  return true;
 }
 
 // "X=DIR" (or "X:=DIR", as the drive is written on DOS) with X a letter and
@@ -183,12 +171,6 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
         drives_given = true;
         break;
       }
-      case kWhere:
-        if (!IsPlace(optarg)) {
-          return fail("invalid location '" + std::string(optarg) + "' (expected SSSS:OOOO)");
-        }
-        result.place = optarg;
-        break;
       case ':':
         if (with_value()) return fail("option '" + written() + "' takes no value");
         return fail("option '" + written() + "' requires " + ValueName(optopt));
@@ -203,9 +185,9 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
   if (optind < argc) return fail("unexpected argument '" + std::string(argv[optind]) + "'");
   if (result.check && result.lsp) return fail("options '--check' and '--lsp' exclude each other");
 
-  // The environment is for a run: --help, --version and --where answer
-  // whatever it holds.
-  if (result.help || result.version || !result.place.empty()) {
+  // The environment is for a run: --help and --version answer whatever it
+  // holds.
+  if (result.help || result.version) {
     *out = result;
     return true;
   }
@@ -272,10 +254,7 @@ std::string UsageText(ProgramKind program) {
     text +=
         "      --check          report every problem of the sources; write nothing\n"
         "      --lsp            serve editors as a language server on standard input and\n"
-        "                       output; write nothing to any board\n"
-        "      --where=SSSS:OOOO\n"
-        "                       name the source file and line of the place SSSS:OOOO\n"
-        "                       of a Runtime error line (of zent or unzent)\n";
+        "                       output; write nothing to any board\n";
   } else {
     text +=
         "      --graph          write the menu tree as a Graphviz DOT graph on standard\n"
@@ -293,9 +272,7 @@ std::string UsageText(ProgramKind program) {
       "Exit status:\n"
       "  0    a complete run\n";
   if (program == ProgramKind::kCompiler) {
-    text +=
-        "  1    an error in a source file (the report names file and line), or a place\n"
-        "       that --where does not find\n";
+    text += "  1    an error in a source file (the report names file and line)\n";
   }
   text +=
       "  2-5, 100, 101, 150, 162, 203\n"

@@ -9,7 +9,7 @@
 // ends them, a long option may be abbreviated while that is unambiguous.
 //
 // The environment is read here too, so that nothing else in the programs
-// looks at it, and only for a run (not for --help, --version, --where):
+// looks at it, and only for a run (not for --help or --version):
 // ZENT_DRIVES (X=DIR pairs separated by ';', used only when no --drive is
 // given) and ZENT_ENCODING (utf-8 turns on --utf8; cp437 is the default; any
 // other value is a usage error).
@@ -48,7 +48,6 @@ struct CommandLine {
   bool graph = false;                // unzent --graph
   bool help = false;                 // -h, --help
   bool version = false;              // -V, --version
-  std::string place;                 // zent --where SSSS:OOOO: the place of a run-time error
 };
 
 // The exit code of a command line that cannot be used (sysexits' EX_USAGE;

@@ -27,7 +27,6 @@ std::string Describe(const CommandLine& line) {
   if (line.graph) add("graph");
   if (line.help) add("help");
   if (line.version) add("version");
-  if (!line.place.empty()) add("where=" + line.place);
   return text;
 }
 
@@ -81,19 +80,16 @@ TEST(CommandLineTest, OptionsAndEnvironment) {
       {kZent, {"--utf8", "--"}, {}, "utf8"},
       {kUnzent, {"--ver", "--dir=b", "--u"}, {}, "directory=b utf8 version"},
       {kZent, {"-C", "--help"}, {}, "directory=--help"},
-      {kZent, {"--where", "1954:0019"}, {}, "where=1954:0019"},
-      {kZent, {"--where=f169:0429"}, {}, "where=f169:0429"},
       // Set and empty is not set; cp437 is the default said out loud.
       {kZent, {}, {{"ZENT_ENCODING", ""}}, ""},
       {kZent, {}, {{"ZENT_ENCODING", "CP437"}}, ""},
       {kUnzent, {}, {{"ZENT_ENCODING", "utf8"}}, "utf8"},
       // --utf8 needs no look at the variable, as --drive replaces ZENT_DRIVES.
       {kZent, {"--utf8"}, {{"ZENT_ENCODING", "latin1"}}, "utf8"},
-      // The environment is for a run; --help, --version and --where answer
-      // whatever it holds.
+      // The environment is for a run; --help and --version answer whatever it
+      // holds.
       {kZent, {"--help"}, {{"ZENT_DRIVES", "nonsense"}, {"ZENT_ENCODING", "latin1"}}, "help"},
       {kUnzent, {"-V"}, {{"ZENT_DRIVES", "C"}, {"ZENT_ENCODING", "x"}}, "version"},
-      {kZent, {"--where=1954:0019"}, {{"ZENT_ENCODING", "x"}}, "where=1954:0019"},
   };
   for (const Case& c : cases) {
     std::string words;
@@ -126,14 +122,6 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
        {"--where=1954:0019"},
        {},
        "unzent: unrecognized option '--where' (try 'unzent --help')"},
-      {kZent,
-       {"--where"},
-       {},
-       "zent: option '--where' requires a location SSSS:OOOO (try 'zent --help')"},
-      {kZent,
-       {"--where", "1954"},
-       {},
-       "zent: invalid location '1954' (expected SSSS:OOOO) (try 'zent --help')"},
       {kZent, {"-C", ""}, {}, "zent: option '-C' requires a directory (try 'zent --help')"},
       {kZent,
        {"--directory", ""},
@@ -204,7 +192,6 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndVariable) {
       EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(usage.find("--check") != std::string::npos, program == kZent);
-    EXPECT_EQ(usage.find("--where") != std::string::npos, program == kZent);
     EXPECT_EQ(usage.find("--graph") != std::string::npos, program == kUnzent);
     EXPECT_EQ(usage.substr(0, 7 + ProgramName(program).size()),
               "Usage: " + std::string(ProgramName(program)));

@@ -30,11 +30,11 @@ TEST_F(DosNamesTest, FileNamesIgnoreLetterCase) {
   disk_.AddFile("Config.bbs", "c");
   std::string found;
   EXPECT_EQ(Run([&](FileSession& files) {
-              InputFile exact(files, "menus\\Top.MNU", Where::current());
+              InputFile exact(files, "menus\\Top.MNU");
               found = exact.path();
-              InputFile folded(files, "menus\\TOP.MNU", Where::current());
+              InputFile folded(files, "menus\\TOP.MNU");
               found += " " + folded.path();
-              InputFile config(files, "CONFIG.BBS", Where::current());
+              InputFile config(files, "CONFIG.BBS");
               found += " " + config.path();
             }),
             0);
@@ -47,7 +47,7 @@ TEST_F(DosNamesTest, DirectoriesAreFoundInAnyLetterCaseToo) {
   disk_.AddDirectory("bbs/menus");
   std::string found;
   EXPECT_EQ(Run([&](FileSession& files) {
-              InputFile menu(files, "BBS\\MENUS\\TOP.MNU", Where::current());
+              InputFile menu(files, "BBS\\MENUS\\TOP.MNU");
               found = menu.path();
               OutputFile created(files, "BBS\\MENUS\\new.mnu", OutputFile::Mode::kReplaceWhole);
               created.Close();
@@ -68,7 +68,7 @@ TEST_F(DosNamesTest, EntryRemovedDuringTheRunIsNoLongerFound) {
     before = EntryExists(files, "MENUS\\TOP.MNU") && EntryExists(files, "MENUS\\SUB.MNU");
     disk_.Remove("menus/sub.mnu");
     after = EntryExists(files, "MENUS\\SUB.MNU");
-    InputFile gone(files, "MENUS\\SUB.MNU", Where::current());
+    InputFile gone(files, "MENUS\\SUB.MNU");
   });
   EXPECT_TRUE(before);
   EXPECT_FALSE(after);

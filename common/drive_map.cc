@@ -120,7 +120,7 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
   return result;
 }
 
-std::string MenuPathPrefix(FileSession& files, std::string_view menu_path, Where where) {
+std::string MenuPathPrefix(FileSession& files, std::string_view menu_path) {
   const MenuDirectory directory = LocateMenuPath(files, menu_path, files.drives, BoardDirectory());
   switch (directory.outcome) {
     case MenuDirectory::Outcome::kFound:
@@ -129,7 +129,7 @@ std::string MenuPathPrefix(FileSession& files, std::string_view menu_path, Where
       RuntimeFailure(kPathNotFound,
                      FailureContext{"MenuPath " + std::string(menu_path), "cannot be used", 0,
                                     "it holds a NUL byte"},
-                     where);
+                     FailurePlace{FileKind::kDirectory, FileOperation::kFindDirectory});
     case MenuDirectory::Outcome::kDriveNotFound:
       break;
   }
@@ -139,7 +139,7 @@ std::string MenuPathPrefix(FileSession& files, std::string_view menu_path, Where
                                 "no such directory below the board directory", 0,
                                 "map drive " + drive + ": with --drive " + drive +
                                     "=DIR or ZENT_DRIVES=" + drive + "=DIR"},
-                 where);
+                 FailurePlace{FileKind::kDirectory, FileOperation::kFindDirectory});
 }
 
 std::string MissingMenuDirectory(FileSession& files, std::string_view prefix) {

@@ -54,9 +54,8 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
 
 // The prefix of the menu files' names for the run: LocateMenuPath with the
 // run's drive maps and board directory. When the menu directory cannot be
-// found, run-time error 3 at `where`, with its line on standard error.
-std::string MenuPathPrefix(FileSession& files, std::string_view menu_path,
-                           Where where = Where::current());
+// found, run-time error 3, with its line on standard error.
+std::string MenuPathPrefix(FileSession& files, std::string_view menu_path);
 
 // When the directory that the menu file prefix `prefix` (of MenuPathPrefix)
 // names does not exist, the words that say so for standard error: "menu

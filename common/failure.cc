@@ -2,41 +2,69 @@
 
 #include <cstdio>
 
+#include "common/ascii_case.h"
 #include "common/command_line.h"
 #include "common/host.h"
+#include "common/temporary_files.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 
 namespace zent {
 
-void EndProgram(int exit_code) { throw ProgramEnd{exit_code}; }
-
-std::uint16_t FileNameChecksum(std::string_view file_name) {
-  // CRC-16/CCITT-FALSE of the folder and the name: the base name alone is
-  // not unique (compiler/driver.cc, decompiler/driver.cc), and whatever the
-  // compiler was told before the folder does not count.
-  std::size_t slash = file_name.find_last_of("/\\");
-  if (slash != std::string_view::npos && slash > 0) {
-    slash = file_name.find_last_of("/\\", slash - 1);
-    if (slash != std::string_view::npos) file_name.remove_prefix(slash + 1);
+FailurePlace PlaceOf(FileOperation operation, std::string_view path) {
+  if (operation == FileOperation::kSyncDirectory || operation == FileOperation::kFindDirectory) {
+    return {FileKind::kDirectory, operation};
   }
-  std::uint16_t crc = 0xFFFF;
-  for (char c : file_name) {
-    if (c == '\\') c = '/';
-    crc = static_cast<std::uint16_t>(crc ^ (static_cast<unsigned char>(c) << 8));
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
+  const std::string_view name = path.substr(path.find_last_of("/\\") + 1);
+  if (TemporaryFileOwner(name) != 0) return {FileKind::kTemporary, operation};
+  std::string upper(name);
+  for (char& c : upper) c = UpperAscii(c);
+  static constexpr struct {
+    std::string_view name;
+    FileKind kind;
+  } kNamed[] = {
+      {"CONFIG.BBS", FileKind::kConfig},  {"DEFAULTS.ZNT", FileKind::kDefaults},
+      {"MACROS.ZNT", FileKind::kMacros},  {"MENUS.ZNT", FileKind::kMenus},
+      {"MENUS.DAT", FileKind::kMenuData}, {"MENUS.BAK", FileKind::kBackup},
+  };
+  for (const auto& named : kNamed) {
+    if (upper == named.name) return {named.kind, operation};
   }
-  return crc;
+  if (upper.ends_with(".MNU")) return {FileKind::kMenuFile, operation};
+  return {FileKind::kOther, operation};
 }
 
-std::string FailureLocation(const Where& where) {
+std::string_view OperationWords(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpen:
+      return "cannot open for reading";
+    case FileOperation::kCreate:
+      return "cannot create";
+    case FileOperation::kRead:
+      return "cannot read";
+    case FileOperation::kWrite:
+      return "cannot write";
+    case FileOperation::kClose:
+      return "cannot close";
+    case FileOperation::kDelete:
+      return "cannot delete";
+    case FileOperation::kReplace:
+      return "cannot replace";
+    case FileOperation::kSyncDirectory:
+      return "cannot sync the directory";
+    default:
+      return "";
+  }
+}
+
+std::string PlaceText(FailurePlace place) {
   char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", FileNameChecksum(where.file_name()),
-                static_cast<unsigned>(where.line_number() & 0xFFFF));
+  std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(place.file),
+                static_cast<unsigned>(place.operation));
   return text;
 }
+
+void EndProgram(int exit_code) { throw ProgramEnd{exit_code}; }
 
 namespace {
 
@@ -102,17 +130,17 @@ std::string DiagnosticLine(std::string_view program, const FailureContext& conte
   return line;
 }
 
-void RuntimeFailure(int dos_error, Where where) {
+void RuntimeFailure(int dos_error) {
   RuntimeFailure(dos_error,
                  FailureContext{"", "run-time error " + ErrorNumber(dos_error), 0,
                                 std::string(DosErrorMeaning(dos_error))},
-                 where);
+                 FailurePlace{});
 }
 
-void RuntimeFailure(int dos_error, const FailureContext& context, Where where) {
+void RuntimeFailure(int dos_error, const FailureContext& context, FailurePlace place) {
   if (!TheConsole().end_shown()) {
-    TheConsole().WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " +
-                           FailureLocation(where) + ".");
+    TheConsole().WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " + PlaceText(place) +
+                           ".");
   }
   TheConsole().WriteErrorLine(DiagnosticLine(context));
   EndProgram(dos_error);

@@ -4,37 +4,21 @@
 // that own a file being replaced clean up as the exception passes.
 //
 // A run-time failure shows "Runtime error NNN at SSSS:OOOO." where NNN is the
-// DOS error number and SSSS:OOOO the place in the program that met it: SSSS is
-// the CRC-16 of the source file's folder and name, OOOO the line in that file
-// (both hexadecimal; `zent --where SSSS:OOOO` turns them back into file and
-// line, common/source_places.h). That line
+// DOS error number and SSSS:OOOO the kind of file and the operation that
+// failed (failure_place.h). That line
 // names no file, so one more line on standard error says what failed in
 // words, as tools of this host do: "zent: DEFAULTS.ZNT: cannot open for
 // reading: No such file or directory". The screen is not changed by it.
 #ifndef ZENT_COMMON_FAILURE_H_
 #define ZENT_COMMON_FAILURE_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "common/failure_place.h"
 #include "platform/console.h"
 
 namespace zent {
-
-// A place in the program: the call site of the operation that takes it as a
-// defaulted argument (Where where = Where::current()).
-struct Where {
-  const char* file;
-  unsigned line;
-
-  static constexpr Where current(const char* file = __builtin_FILE(),
-                                 unsigned line = __builtin_LINE()) {
-    return Where{file, line};
-  }
-  constexpr const char* file_name() const { return file; }
-  constexpr unsigned line_number() const { return line; }
-};
 
 // Exit codes besides the DOS error numbers.
 inline constexpr int kExitSuccess = 0;
@@ -57,12 +41,12 @@ struct FailureContext {
 // Ends the run with `exit_code` and no output.
 [[noreturn]] void EndProgram(int exit_code);
 
-// Writes the run-time failure line for `dos_error` and ends with it as exit
-// code. No colour is set.
-[[noreturn]] void RuntimeFailure(int dos_error, Where where = Where::current());
-// The same, and then the line on standard error that `context` gives.
-[[noreturn]] void RuntimeFailure(int dos_error, const FailureContext& context,
-                                 Where where = Where::current());
+// Writes the run-time failure line for `dos_error` (at 0000:0000) and ends
+// with it as exit code. No colour is set.
+[[noreturn]] void RuntimeFailure(int dos_error);
+// The same at `place`, and then the line on standard error that `context`
+// gives.
+[[noreturn]] void RuntimeFailure(int dos_error, const FailureContext& context, FailurePlace place);
 
 // The line on standard error for a failure, the program's name first.
 std::string DiagnosticLine(const FailureContext& context);
@@ -71,12 +55,6 @@ std::string DiagnosticLine(std::string_view program, const FailureContext& conte
 // `text` with its control bytes shown as ^@ .. ^_ and ^?, so that a line
 // for standard error stays one line and shows every byte.
 std::string VisibleText(std::string_view text);
-
-// The "SSSS:OOOO" text of a place.
-std::string FailureLocation(const Where& where);
-// The checksum of a source file: of its last two path parts, "compiler/driver.cc"
-// of "/src/zent/compiler/driver.cc" (a '\\' counts as a '/').
-std::uint16_t FileNameChecksum(std::string_view file_name);
 
 // When a keyboard break is pending: shows ^C and ends with exit code 255.
 void CheckBreak();

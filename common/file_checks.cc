@@ -10,23 +10,24 @@
 
 namespace zent {
 
-void FailFileOperation(int host_error, const std::string& path, const char* operation,
-                       Where where) {
+void FailFileOperation(int host_error, const std::string& path, FileOperation operation) {
   CheckBreak();  // an operation cut short by a keyboard break is no failure
   // An entry that is no regular file is told in the words RefuseEntry has
   // for it, whichever operation met it.
   EntryInfo info;
   const bool special = host_error == EPERM && TheDisk().Stat(path, &info) == 0 && info.is_special;
-  RuntimeFailure(DosErrorForPath(host_error, path),
-                 FailureContext{ShownPath(path.empty() ? "." : path), operation, host_error,
-                                special ? "not a regular file" : ""},
-                 where);
+  RuntimeFailure(
+      DosErrorForPath(host_error, path),
+      FailureContext{ShownPath(path.empty() ? "." : path), std::string(OperationWords(operation)),
+                     host_error, special ? "not a regular file" : ""},
+      PlaceOf(operation, path));
 }
 
 namespace {
 
-FailureContext Refusal(const EntryInfo& info, const std::string& path, const char* operation) {
-  return FailureContext{ShownPath(path), operation, info.is_directory ? EISDIR : 0,
+FailureContext Refusal(const EntryInfo& info, const std::string& path, FileOperation operation) {
+  return FailureContext{ShownPath(path), std::string(OperationWords(operation)),
+                        info.is_directory ? EISDIR : 0,
                         info.is_directory ? ""
                         : info.is_special ? "not a regular file"
                                           : "the file is read-only"};
@@ -34,19 +35,18 @@ FailureContext Refusal(const EntryInfo& info, const std::string& path, const cha
 
 }  // namespace
 
-void RefuseEntry(const EntryInfo& info, const std::string& path, const char* operation,
-                 Where where) {
-  RuntimeFailure(kAccessDenied, Refusal(info, path, operation), where);
+void RefuseEntry(const EntryInfo& info, const std::string& path, FileOperation operation) {
+  RuntimeFailure(kAccessDenied, Refusal(info, path, operation), PlaceOf(operation, path));
 }
 
 bool IsReplaceable(const EntryInfo& info) {
   return !info.is_directory && !info.is_special && info.writable;
 }
 
-std::optional<EntryInfo> CheckReplaceable(const std::string& path, Where where) {
+std::optional<EntryInfo> CheckReplaceable(const std::string& path) {
   EntryInfo info;
   if (TheDisk().Stat(path, &info) != 0) return std::nullopt;
-  if (!IsReplaceable(info)) RefuseEntry(info, path, "cannot replace", where);
+  if (!IsReplaceable(info)) RefuseEntry(info, path, FileOperation::kReplace);
   return info;
 }
 
@@ -61,7 +61,7 @@ std::optional<FailureContext> WhyNotWritable(FileSession& files, std::string_vie
   if (exists) {
     // A directory that refuses new entries still lets an existing file be
     // written in place.
-    if (!IsReplaceable(info)) return Refusal(info, path, "cannot replace");
+    if (!IsReplaceable(info)) return Refusal(info, path, FileOperation::kReplace);
     return std::nullopt;
   }
   const std::string directory = DirectoryOf(path);

@@ -78,15 +78,14 @@ TEST_F(FileChecksTest, EntryThatIsNoRegularFileIsError5) {
     const char* name;
     RunBody body;
   } cases[] = {
-      {"read", [](FileSession& files) { InputFile in(files, "FIFO", Where::current()); }},
+      {"read", [](FileSession& files) { InputFile in(files, "FIFO"); }},
       {"read as text", [](FileSession& files) { TextReader in(files, "FIFO"); }},
       {"written in place",
        [](FileSession& files) { OutputFile out(files, "FIFO", OutputFile::Mode::kTruncate); }},
       {"replaced whole",
        [](FileSession& files) { OutputFile out(files, "FIFO", OutputFile::Mode::kReplaceWhole); }},
       {"deleted", [](FileSession& files) { DeleteFile(files, "FIFO"); }},
-      {"read through a link",
-       [](FileSession& files) { InputFile in(files, "LINK", Where::current()); }},
+      {"read through a link", [](FileSession& files) { InputFile in(files, "LINK"); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

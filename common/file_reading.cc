@@ -28,18 +28,17 @@ std::size_t FirstOfEither(std::string_view text, char a, char b) {
 // The name as given is opened first; only when that fails is it looked up
 // as FindEntry finds it, so an entry found under its own name costs no
 // lookup of its own.
-InputFile::InputFile(FileSession& files, std::string_view dos_path, Where where)
-    : path_(HostPath(dos_path)) {
+InputFile::InputFile(FileSession& files, std::string_view dos_path) : path_(HostPath(dos_path)) {
   CheckBreak();
   if (TheDisk().OpenRead(path_, &handle_) == 0) return;
   CheckBreak();  // a keyboard break cuts a waiting open short
   path_ = FindEntry(files, dos_path);
   int error = TheDisk().OpenRead(path_, &handle_);
-  if (error != 0) FailFileOperation(error, path_, "cannot open for reading", where);
+  if (error != 0) FailFileOperation(error, path_, FileOperation::kOpen);
 }
 
-bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
-                      Where where) {
+bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes,
+                      std::size_t* size) {
   CheckBreak();
   MakeHostPath(path);
   ReadStep failed = ReadStep::kOpen;
@@ -53,28 +52,27 @@ bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes,
   CheckBreak();
   if (error != 0) {
     FailFileOperation(error, path,
-                      failed == ReadStep::kOpen   ? "cannot open for reading"
-                      : failed == ReadStep::kRead ? "cannot read"
-                                                  : "cannot close",
-                      where);
+                      failed == ReadStep::kOpen   ? FileOperation::kOpen
+                      : failed == ReadStep::kRead ? FileOperation::kRead
+                                                  : FileOperation::kClose);
   }
   return true;
 }
 
 InputFile::~InputFile() = default;
 
-void InputFile::Fill(Where where) {
+void InputFile::Fill() {
   CheckBreak();
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
   std::size_t got = 0;
   int error = handle_->Read(buffer_.get(), kFileBufferSize, &got);
-  if (error != 0) FailFileOperation(error, path_, "cannot read", where);
+  if (error != 0) FailFileOperation(error, path_, FileOperation::kRead);
   filled_ = got;
   position_ = 0;
   at_end_ = got == 0;
 }
 
-std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
+std::size_t InputFile::Take(char* out, std::size_t size) {
   std::size_t taken = 0;
   bool straight = false;  // reading into `out` already
   while (taken < size) {
@@ -87,7 +85,7 @@ std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
     }
     if (at_end_) break;
     if (!straight && size - taken < kFileBufferSize) {
-      Fill(where);
+      Fill();
       continue;
     }
     // A buffer's worth or more is wanted and none is buffered: it is read
@@ -97,7 +95,7 @@ std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
     CheckBreak();
     std::size_t got = 0;
     if (const int error = handle_->Read(out + taken, size - taken, &got); error != 0) {
-      FailFileOperation(error, path_, "cannot read", where);
+      FailFileOperation(error, path_, FileOperation::kRead);
     }
     at_end_ = got == 0;
     taken += got;
@@ -105,24 +103,24 @@ std::size_t InputFile::Take(char* out, std::size_t size, Where where) {
   return taken;
 }
 
-void InputFile::Close(Where where) {
+void InputFile::Close() {
   CheckBreak();
   if (!handle_) return;
   int error = handle_->Close();
   handle_.reset();
-  if (error != 0) FailFileOperation(error, path_, "cannot close", where);
+  if (error != 0) FailFileOperation(error, path_, FileOperation::kClose);
 }
 
-TextReader::TextReader(FileSession& files, std::string_view dos_path, Where where) {
+TextReader::TextReader(FileSession& files, std::string_view dos_path) {
   // A first pass decides the line ends: any carriage return before the end
   // of the text makes it a DOS file.
   {
-    InputFile scan(files, dos_path, where);
+    InputFile scan(files, dos_path);
     if (EntryInfo info; TheDisk().Stat(scan.path(), &info) == 0) {
       files.text_files_read.try_emplace(scan.path(), info.version);
     }
     unix_lines_ = true;
-    for (std::string_view ahead = scan.Ahead(where); !ahead.empty(); ahead = scan.Ahead(where)) {
+    for (std::string_view ahead = scan.Ahead(); !ahead.empty(); ahead = scan.Ahead()) {
       const std::size_t stop = FirstOfEither(ahead, '\r', kCtrlZ);
       if (stop != std::string_view::npos) {
         unix_lines_ = ahead[stop] != '\r';
@@ -130,29 +128,29 @@ TextReader::TextReader(FileSession& files, std::string_view dos_path, Where wher
       }
       scan.Skip(ahead.size());
     }
-    scan.Close(where);
+    scan.Close();
   }
-  file_ = std::make_unique<InputFile>(files, dos_path, where);
+  file_ = std::make_unique<InputFile>(files, dos_path);
 }
 
-bool TextReader::AtEnd(Where where) {
-  int c = file_->Peek(where);
+bool TextReader::AtEnd() {
+  int c = file_->Peek();
   return c < 0 || c == kCtrlZ;
 }
 
-std::string TextReader::ReadLine(std::size_t max_length, Where where) {
+std::string TextReader::ReadLine(std::size_t max_length) {
   std::string line;
-  ReadLine(line, max_length, where);
+  ReadLine(line, max_length);
   return line;
 }
 
-void TextReader::ReadLine(std::string& line, std::size_t max_length, Where where) {
+void TextReader::ReadLine(std::string& line, std::size_t max_length) {
   if (decoder_) {
     // The bytes of the line are read as those of any other line, then decoded.
     std::unique_ptr<LineDecoder> decoder = std::move(decoder_);
     constexpr std::size_t kMost = std::numeric_limits<std::size_t>::max();
     std::string raw;
-    ReadLine(raw, max_length < (kMost - 4) / 4 ? 4 * max_length + 4 : kMost, where);
+    ReadLine(raw, max_length < (kMost - 4) / 4 ? 4 * max_length + 4 : kMost);
     decoder_ = std::move(decoder);
     line = decoder_->Decode(raw, max_length);
     return;
@@ -160,7 +158,7 @@ void TextReader::ReadLine(std::string& line, std::size_t max_length, Where where
   const char end_of_line = unix_lines_ ? '\n' : '\r';
   line.clear();
   for (;;) {
-    const std::string_view ahead = file_->Ahead(where);
+    const std::string_view ahead = file_->Ahead();
     if (ahead.empty()) return;
     const std::size_t stop = FirstOfEither(ahead, end_of_line, kCtrlZ);
     const std::size_t part = stop == std::string_view::npos ? ahead.size() : stop;
@@ -177,54 +175,50 @@ void TextReader::ReadLine(std::string& line, std::size_t max_length, Where where
     file_->Skip(part + 1);
     break;
   }
-  if (!unix_lines_ && file_->Peek(where) == '\n') file_->Get(where);
+  if (!unix_lines_ && file_->Peek() == '\n') file_->Get();
 }
 
-void TextReader::Close(Where where) { file_->Close(where); }
+void TextReader::Close() { file_->Close(); }
 
-RecordReader::RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size,
-                           Where where)
-    : file_(files, dos_path, where), record_size_(record_size) {}
+RecordReader::RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size)
+    : file_(files, dos_path), record_size_(record_size) {}
 
-bool RecordReader::AtEnd(Where where) { return file_.Peek(where) < 0; }
+bool RecordReader::AtEnd() { return file_.Peek() < 0; }
 
-void ShortRecordFailure(const std::string& host_path, std::size_t record_size, std::size_t got,
-                        Where where) {
+void ShortRecordFailure(const std::string& host_path, std::size_t record_size, std::size_t got) {
   RuntimeFailure(kReadPastEnd,
                  FailureContext{ShownPath(host_path),
                                 "cannot read a record of " + std::to_string(record_size) + " bytes",
                                 0, "the file ends after " + std::to_string(got) + " of them"},
-                 where);
+                 PlaceOf(FileOperation::kRead, host_path));
 }
 
-std::string RecordReader::Read(Where where) {
+std::string RecordReader::Read() {
   std::string record(record_size_, '\0');
-  if (std::size_t got = file_.Take(record.data(), record_size_, where); got < record_size_) {
-    ShortRecordFailure(file_.path(), record_size_, got, where);
+  if (std::size_t got = file_.Take(record.data(), record_size_); got < record_size_) {
+    ShortRecordFailure(file_.path(), record_size_, got);
   }
   return record;
 }
 
-void RecordReader::Close(Where where) { file_.Close(where); }
+void RecordReader::Close() { file_.Close(); }
 
-bool SameBytes(FileSession& files, const std::string& first_path, const std::string& second_path,
-               Where where) {
-  InputFile first(files, first_path, where);
-  InputFile second(files, second_path, where);
+bool SameBytes(FileSession& files, const std::string& first_path, const std::string& second_path) {
+  InputFile first(files, first_path);
+  InputFile second(files, second_path);
   auto a = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
   auto b = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
   bool same = true;
   for (;;) {
-    const std::size_t got = first.Take(a.get(), kFileBufferSize, where);
-    if (second.Take(b.get(), kFileBufferSize, where) != got ||
-        std::memcmp(a.get(), b.get(), got) != 0) {
+    const std::size_t got = first.Take(a.get(), kFileBufferSize);
+    if (second.Take(b.get(), kFileBufferSize) != got || std::memcmp(a.get(), b.get(), got) != 0) {
       same = false;
       break;
     }
     if (got == 0) break;
   }
-  first.Close(where);
-  second.Close(where);
+  first.Close();
+  second.Close();
   return same;
 }
 

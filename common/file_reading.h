@@ -23,39 +23,39 @@ namespace zent {
 // A file read from the start, through a buffer.
 class InputFile {
  public:
-  InputFile(FileSession& files, std::string_view dos_path, Where where);
+  InputFile(FileSession& files, std::string_view dos_path);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
   // The next byte without taking it; -1 at the physical end.
   // Defined here: the readers of text ask for every line end.
-  int Peek(Where where) {
-    if (position_ >= filled_ && !at_end_) Fill(where);
+  int Peek() {
+    if (position_ >= filled_ && !at_end_) Fill();
     if (position_ >= filled_) return -1;
     return static_cast<unsigned char>(buffer_[position_]);
   }
-  int Get(Where where) {
-    const int c = Peek(where);
+  int Get() {
+    const int c = Peek();
     if (c >= 0) ++position_;
     return c;
   }
   // Takes up to `size` bytes; fewer only at the physical end. A request of
   // the buffer's size or more, with nothing read ahead, is read straight
   // into `out`.
-  std::size_t Take(char* out, std::size_t size, Where where);
+  std::size_t Take(char* out, std::size_t size);
   // The bytes read ahead and not yet taken (read first when there are none);
   // empty at the physical end. Skip takes `count` of them.
-  std::string_view Ahead(Where where) {
-    if (position_ >= filled_ && !at_end_) Fill(where);
+  std::string_view Ahead() {
+    if (position_ >= filled_ && !at_end_) Fill();
     return std::string_view(buffer_.get() + position_, filled_ - position_);
   }
   void Skip(std::size_t count) { position_ += count; }
-  void Close(Where where);
+  void Close();
   const std::string& path() const { return path_; }
 
  private:
-  void Fill(Where where);
+  void Fill();
   std::string path_;
   std::unique_ptr<ReadHandle> handle_;
   std::unique_ptr<char[]> buffer_;
@@ -72,8 +72,7 @@ class InputFile {
 // found, opened and read as InputFile finds, opens and reads it, and fails
 // as it fails, except where the disk closes it later (Disk::ReadWhole): its
 // close then fails nowhere.
-bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
-                      Where where);
+bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size);
 
 // A step between the bytes of a text file and the lines its reader yields,
 // for text files kept in another encoding than the programs' code page 437.
@@ -91,15 +90,15 @@ class LineDecoder {
 
 class TextReader {
  public:
-  TextReader(FileSession& files, std::string_view dos_path, Where where = Where::current());
+  TextReader(FileSession& files, std::string_view dos_path);
   // True at the physical end or before a Ctrl-Z.
-  bool AtEnd(Where where = Where::current());
+  bool AtEnd();
   // The next line, cut to `max_length` characters; the rest of it is skipped.
   // At the end of the file: the empty text.
-  std::string ReadLine(std::size_t max_length, Where where = Where::current());
+  std::string ReadLine(std::size_t max_length);
   // The same into `line`, whose storage is used again.
-  void ReadLine(std::string& line, std::size_t max_length, Where where = Where::current());
-  void Close(Where where = Where::current());
+  void ReadLine(std::string& line, std::size_t max_length);
+  void Close();
   // Every line read from now on passes through `decoder`.
   void DecodeWith(std::unique_ptr<LineDecoder> decoder) { decoder_ = std::move(decoder); }
 
@@ -112,17 +111,16 @@ class TextReader {
 // The run-time failure of a file of `record_size`-byte records whose last
 // record holds only `got` bytes: error 100, told in words with the path.
 [[noreturn]] void ShortRecordFailure(const std::string& host_path, std::size_t record_size,
-                                     std::size_t got, Where where);
+                                     std::size_t got);
 
 // A file of fixed-size records, read from the start.
 class RecordReader {
  public:
-  RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size,
-               Where where = Where::current());
-  bool AtEnd(Where where = Where::current());
+  RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size);
+  bool AtEnd();
   // The next record; a short last record is run-time error 100.
-  std::string Read(Where where = Where::current());
-  void Close(Where where = Where::current());
+  std::string Read();
+  void Close();
 
  private:
   InputFile file_;
@@ -130,8 +128,7 @@ class RecordReader {
 };
 
 // True when the two host paths hold the same bytes.
-bool SameBytes(FileSession& files, const std::string& first_path, const std::string& second_path,
-               Where where = Where::current());
+bool SameBytes(FileSession& files, const std::string& first_path, const std::string& second_path);
 
 // Says on standard error, one line each, which of the text files that the
 // run read are no longer what they were when it first opened them (saved or

@@ -60,10 +60,10 @@ BbsConfig DecodeBbsConfig(std::string_view record) {
   return config;
 }
 
-BbsConfig ReadBbsConfig(FileSession& files, Where where) {
-  RecordReader file(files, "CONFIG.BBS", kBbsConfigSize, where);
-  std::string record = file.Read(where);
-  file.Close(where);
+BbsConfig ReadBbsConfig(FileSession& files) {
+  RecordReader file(files, "CONFIG.BBS", kBbsConfigSize);
+  std::string record = file.Read();
+  file.Close();
   return DecodeBbsConfig(record);
 }
 

@@ -114,7 +114,7 @@ BbsConfig DecodeBbsConfig(std::string_view record);
 
 // Opens CONFIG.BBS in the current directory, reads its first record and
 // closes it; a missing file is error 2, a short one error 100.
-BbsConfig ReadBbsConfig(FileSession& files, Where where = Where::current());
+BbsConfig ReadBbsConfig(FileSession& files);
 
 // The name of a menu's file: MenuPath, the name and the extension joined with
 // nothing between them.

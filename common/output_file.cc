@@ -10,19 +10,19 @@
 
 namespace zent {
 
-OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode, Where where)
+OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode)
     : files_(&files), mode_(mode) {
   // The lookup's stat of the entry is the one the check of it needs.
   std::optional<EntryInfo> replaced;
   path_ = NameForCreate(files, dos_path, &replaced);
   CheckBreak();
   files.text_files_read.erase(path_);  // changed by the run itself from here on
-  if (replaced && !IsReplaceable(*replaced)) RefuseEntry(*replaced, path_, "cannot replace", where);
+  if (replaced && !IsReplaceable(*replaced)) RefuseEntry(*replaced, path_, FileOperation::kReplace);
   if (mode_ == Mode::kTruncate) {
-    CreateAnew(replaced, where);
+    CreateAnew(replaced);
     return;
   }
-  ReplacementTarget target = OpenReplacement(files, path_, replaced, where);
+  ReplacementTarget target = OpenReplacement(files, path_, replaced);
   handle_ = std::move(target.handle);
   temporary_path_ = std::move(target.temporary_path);
   in_place_ = target.in_place;
@@ -38,29 +38,29 @@ OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode,
   }
 }
 
-void OutputFile::CreateAnew(const std::optional<EntryInfo>& replaced, Where where) {
+void OutputFile::CreateAnew(const std::optional<EntryInfo>& replaced) {
   // Whatever the entry is (a symbolic link included), a new file takes its
   // place: nothing is written through it.
   int error = TheDisk().Remove(path_);
   if (error == 0 || error == ENOENT) {
     error = TheDisk().Create(path_, true, &handle_);
-    if (error != 0) FailFileOperation(error, path_, "cannot create", where);
+    if (error != 0) FailFileOperation(error, path_, FileOperation::kCreate);
     return;
   }
   if (MayWriteInPlace(error, replaced) && TheDisk().OpenInPlace(path_, &handle_) == 0) {
     in_place_ = true;
-    StartInPlace(where);
+    StartInPlace();
     return;
   }
-  FailFileOperation(error, path_, "cannot create", where);
+  FailFileOperation(error, path_, FileOperation::kCreate);
 }
 
-void OutputFile::StartInPlace(Where where, bool whole) {
+void OutputFile::StartInPlace(bool whole) {
   if (!in_place_ || truncated_) return;
   truncated_ = true;
   // The copy is kept where the directory lets it be made; the new content is
   // compared only when it is all at hand.
-  if (!backup_path_.empty() && !(whole && SameBytesAs(*files_, path_, buffer_, where))) {
+  if (!backup_path_.empty() && !(whole && SameBytesAs(*files_, path_, buffer_))) {
     const std::string backup = NameForCreate(*files_, backup_path_);
     if (const int error = TryCopy(*files_, path_, backup); error == 0) {
       kept_as_ = backup;
@@ -72,7 +72,7 @@ void OutputFile::StartInPlace(Where where, bool whole) {
     }
   }
   int error = handle_->Truncate();
-  if (error != 0) FailFileOperation(error, path_, "cannot write", where);
+  if (error != 0) FailFileOperation(error, path_, FileOperation::kWrite);
 }
 
 OutputFile::~OutputFile() {
@@ -85,49 +85,49 @@ OutputFile::~OutputFile() {
   ForgetTemporaryFile(break_slot_);
 }
 
-int OutputFile::WriteOut(std::string_view bytes, Where where) {
-  StartInPlace(where);
+int OutputFile::WriteOut(std::string_view bytes) {
+  StartInPlace();
   flushed_ = true;
   int error = handle_->Write(bytes.data(), bytes.size());
   if (error == 0 && earlier_) earlier_->Compare(bytes);
   return error;
 }
 
-void OutputFile::Flush(Where where) {
+void OutputFile::Flush() {
   if (buffer_.empty()) return;
-  int error = WriteOut(buffer_, where);
+  int error = WriteOut(buffer_);
   buffer_.clear();
-  if (error != 0) FailFileOperation(error, path_, "cannot write", where);
+  if (error != 0) FailFileOperation(error, path_, FileOperation::kWrite);
 }
 
-void OutputFile::Write(std::string_view bytes, Where where) {
+void OutputFile::Write(std::string_view bytes) {
   CheckBreak();
   // A piece as large as the buffer goes out as it is, not copied first: the
   // writes are the same ones the buffer would have made.
   if (buffer_.empty() && bytes.size() >= kFileBufferSize) {
-    if (int error = WriteOut(bytes, where); error != 0) {
-      FailFileOperation(error, path_, "cannot write", where);
+    if (int error = WriteOut(bytes); error != 0) {
+      FailFileOperation(error, path_, FileOperation::kWrite);
     }
     return;
   }
   // The buffer is taken whole at once rather than grown a record at a time.
   if (buffer_.capacity() < kFileBufferSize) buffer_.reserve(kFileBufferSize);
   buffer_.append(bytes);
-  if (buffer_.size() >= kFileBufferSize) Flush(where);
+  if (buffer_.size() >= kFileBufferSize) Flush();
 }
 
-void OutputFile::WriteLine(std::string_view line, Where where) {
+void OutputFile::WriteLine(std::string_view line) {
   // Write(line) and Write("\r\n") in one step: a compile writes every line
   // of MENUS.DAT through here.
   CheckBreak();
   if (buffer_.capacity() < kFileBufferSize) buffer_.reserve(kFileBufferSize);
   buffer_.append(line);
   buffer_.append("\r\n", 2);
-  if (buffer_.size() >= kFileBufferSize) Flush(where);
+  if (buffer_.size() >= kFileBufferSize) Flush();
 }
 
-void OutputFile::StartWriteBack(Where where) {
-  Flush(where);
+void OutputFile::StartWriteBack() {
+  Flush();
   // The file waits with others (write_back.h): it keeps no buffer meanwhile.
   std::string().swap(buffer_);
   if (handle_) handle_->StartWriteBack();
@@ -137,25 +137,25 @@ void OutputFile::StartSync() {
   if (handle_ && mode_ == Mode::kReplaceWhole) handle_->StartSync();
 }
 
-void OutputFile::Close(Where where) {
+void OutputFile::Close() {
   // A file written in place whose new content is all in the buffer (or
   // empty) has it compared and written in one write.
-  if (buffer_.size() < kFileBufferSize) StartInPlace(where, /*whole=*/true);
-  Flush(where);
+  if (buffer_.size() < kFileBufferSize) StartInPlace(/*whole=*/true);
+  Flush();
   CheckBreak();
   if (!handle_) return;
   if (mode_ == Mode::kReplaceWhole) {
     int error = handle_->Sync();
-    if (error != 0) FailFileOperation(error, path_, "cannot write", where);
+    if (error != 0) FailFileOperation(error, path_, FileOperation::kWrite);
   }
   int error = handle_->Close();
   handle_.reset();
-  if (error != 0) FailFileOperation(error, path_, "cannot write", where);
+  if (error != 0) FailFileOperation(error, path_, FileOperation::kWrite);
   if (mode_ == Mode::kReplaceWhole && !in_place_) {
     // The entry may have turned read-only while the file was being written.
-    CheckReplaceable(path_, where);
+    CheckReplaceable(path_);
     if (backup_path_.empty()) {
-      PutInPlace(*files_, temporary_path_, path_, where);
+      PutInPlace(*files_, temporary_path_, path_);
       temporary_path_.clear();
     } else {
       // From the exchange on, the temporary name may hold the earlier file:
@@ -163,7 +163,7 @@ void OutputFile::Close(Where where) {
       ForgetTemporaryFile(break_slot_);
       break_slot_ = -1;
       const KeptEarlier kept = ReplaceKeepingEarlier(*files_, path_, &temporary_path_, backup_path_,
-                                                     std::move(earlier_), earlier_version_, where);
+                                                     std::move(earlier_), earlier_version_);
       kept_as_ = kept.path;
       kept_differed_ = !kept_as_.empty();
       if (kept.changed && !kept_as_.empty()) {
@@ -188,16 +188,16 @@ void OutputFile::KeepEarlierAs(std::string_view backup_dos_path) {
   }
 }
 
-void DeleteFile(FileSession& files, std::string_view dos_path, Where where) {
+void DeleteFile(FileSession& files, std::string_view dos_path) {
   CheckBreak();
   std::string path = FindEntry(files, dos_path);
   files.text_files_read.erase(path);  // the run's own file, gone by its own hand
   EntryInfo info;
   int error = TheDisk().Stat(path, &info);
-  if (error != 0) FailFileOperation(error, path, "cannot delete", where);
-  if (!IsReplaceable(info)) RefuseEntry(info, path, "cannot delete", where);
+  if (error != 0) FailFileOperation(error, path, FileOperation::kDelete);
+  if (!IsReplaceable(info)) RefuseEntry(info, path, FileOperation::kDelete);
   error = TheDisk().Remove(path);
-  if (error != 0) FailFileOperation(error, path, "cannot delete", where);
+  if (error != 0) FailFileOperation(error, path, FileOperation::kDelete);
 }
 
 }  // namespace zent

@@ -35,19 +35,18 @@ class OutputFile {
  public:
   enum class Mode { kTruncate, kReplaceWhole };
 
-  OutputFile(FileSession& files, std::string_view dos_path, Mode mode,
-             Where where = Where::current());
+  OutputFile(FileSession& files, std::string_view dos_path, Mode mode);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  void Write(std::string_view bytes, Where where = Where::current());
+  void Write(std::string_view bytes);
   // `line` followed by CR LF.
-  void WriteLine(std::string_view line, Where where = Where::current());
-  void Close(Where where = Where::current());
+  void WriteLine(std::string_view line);
+  void Close();
   // Writes out what is buffered and starts the write-back of the file to the
   // device, for a Close that comes later (write_back.h).
-  void StartWriteBack(Where where = Where::current());
+  void StartWriteBack();
   // Begins the durability wait of Close in the background where the host
   // can (disk.h), once StartWriteBack has written everything out.
   void StartSync();
@@ -72,14 +71,14 @@ class OutputFile {
   bool kept_earlier_differed() const { return kept_differed_; }
 
  private:
-  void Flush(Where where);
+  void Flush();
   // `bytes` to the handle and to the comparison with the earlier file; the
   // error of the write (0: none).
-  int WriteOut(std::string_view bytes, Where where);
-  void CreateAnew(const std::optional<EntryInfo>& replaced, Where where);
+  int WriteOut(std::string_view bytes);
+  void CreateAnew(const std::optional<EntryInfo>& replaced);
   // Before the first write to a file written in place: the backup, then
   // emptying it. `whole`: the buffer holds all of the new content.
-  void StartInPlace(Where where, bool whole = false);
+  void StartInPlace(bool whole = false);
   // The earlier file compared with the new bytes as they are written.
   FileSession* files_;
   std::unique_ptr<EarlierBytes> earlier_;
@@ -100,7 +99,7 @@ class OutputFile {
 };
 
 // Deletes a file; a read-only one is error 5.
-void DeleteFile(FileSession& files, std::string_view dos_path, Where where = Where::current());
+void DeleteFile(FileSession& files, std::string_view dos_path);
 
 }  // namespace zent
 

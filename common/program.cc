@@ -11,7 +11,6 @@
 #include "common/failure.h"
 #include "common/files.h"
 #include "common/host.h"
-#include "common/source_places.h"
 #include "platform/board_lock.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
@@ -31,7 +30,8 @@ int RunInstalled(const RunBody& body) {
       SyncRenamedDirectories(files, /*check=*/true);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
-      RuntimeFailure(kOutOfStorage, FailureContext{"storage", "cannot allocate", ENOMEM, ""});
+      RuntimeFailure(kOutOfStorage, FailureContext{"storage", "cannot allocate", ENOMEM, ""},
+                     FailurePlace{FileKind::kOther, FileOperation::kAllocate});
     }
   } catch (const ProgramEnd& end) {
     TellChangedTextFiles(files);
@@ -88,21 +88,6 @@ int RunMain(ProgramKind program, int argc, char** argv, const MainBody& body,
     const std::string text = command_line.help ? UsageText(program)
                                                : std::string(ProgramName(program)) + " " +
                                                      std::string(ProjectVersion()) + "\n";
-    if (const int error = WriteStandardOutput(text); error != 0) {
-      ReportOutputWriteError(ProgramName(program), error);
-      return kWriteFault;
-    }
-    return kExitSuccess;
-  }
-  if (!command_line.place.empty()) {
-    // No run: the place of an earlier one, on standard output.
-    std::string text;
-    for (const std::string& place : SourcePlaces(command_line.place)) text += place + "\n";
-    if (text.empty()) {
-      WriteStandardError(std::string(ProgramName(program)) + ": no source file has the checksum " +
-                         command_line.place.substr(0, 4) + "\n");
-      return kExitSourceError;
-    }
     if (const int error = WriteStandardOutput(text); error != 0) {
       ReportOutputWriteError(ProgramName(program), error);
       return kWriteFault;

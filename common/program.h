@@ -34,8 +34,7 @@ int RunInstalled(const RunBody& body);
 int RunInstalled(const std::function<void()>& body);
 
 // The whole process of a program: parses the command line (a bad one is exit
-// code 64 with one line on standard error), answers --help, --version and
-// --where (a place no source file has: exit code 1, one line on standard error),
+// code 64 with one line on standard error), answers --help and --version,
 // changes into the board directory of -C and runs `body` with the command
 // line as RunProgram does, the run's file session holding the drive maps,
 // holding the board lock (platform/board_lock.h) from before the first file

@@ -10,7 +10,7 @@
 namespace zent {
 
 ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
-                                  const std::optional<EntryInfo>& replaced, Where where) {
+                                  const std::optional<EntryInfo>& replaced) {
   ReplacementTarget target;
   SweepStaleTemporaryFiles(files, DirectoryOf(path));
   int error = CreateTemporaryFile(path, &target.temporary_path, &target.handle);
@@ -19,7 +19,7 @@ ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
     target.in_place = true;
     return target;
   }
-  if (error != 0) FailFileOperation(error, path, "cannot create", where);
+  if (error != 0) FailFileOperation(error, path, FileOperation::kCreate);
   // The new file keeps the owner, group and permissions of the one it
   // replaces, as far as the process may give them (the owner first: a
   // change of owner may clear permission bits).
@@ -30,20 +30,18 @@ ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
   return target;
 }
 
-void PutInPlace(FileSession& files, const std::string& temporary_path, const std::string& path,
-                Where where) {
+void PutInPlace(FileSession& files, const std::string& temporary_path, const std::string& path) {
   const int error = TheDisk().Rename(temporary_path, path);
-  if (error != 0) FailFileOperation(error, path, "cannot replace", where);
+  if (error != 0) FailFileOperation(error, path, FileOperation::kReplace);
   files.renamed_directories.insert(DirectoryOf(path));
 }
 
-void SyncRenamedDirectories(FileSession& files, bool check, Where where) {
+void SyncRenamedDirectories(FileSession& files, bool check) {
   std::set<std::string> directories;
   directories.swap(files.renamed_directories);
   for (const std::string& directory : directories) {
     int error = TheDisk().SyncDirectory(directory);
-    if (error != 0 && check)
-      FailFileOperation(error, directory, "cannot sync the directory", where);
+    if (error != 0 && check) FailFileOperation(error, directory, FileOperation::kSyncDirectory);
   }
 }
 

@@ -30,19 +30,18 @@ struct ReplacementTarget {
 // the file itself in place where the directory refuses the temporary file.
 // Any other failure ends the run.
 ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
-                                  const std::optional<EntryInfo>& replaced, Where where);
+                                  const std::optional<EntryInfo>& replaced);
 
 // Puts the complete (synced and closed) temporary file in place of `path`
 // in one step. The caller checks the entry at `path` again first
 // (CheckReplaceable), as it may have turned read-only meanwhile.
-void PutInPlace(FileSession& files, const std::string& temporary_path, const std::string& path,
-                Where where);
+void PutInPlace(FileSession& files, const std::string& temporary_path, const std::string& path);
 
 // Syncs, once each, the directories in which the run renamed files, so that
 // the renames outlast a power loss; called as the run ends. A failure is a
 // run-time failure when `check` is set and ignored otherwise (a run that is
 // ending for another reason).
-void SyncRenamedDirectories(FileSession& files, bool check, Where where = Where::current());
+void SyncRenamedDirectories(FileSession& files, bool check);
 
 }  // namespace zent
 

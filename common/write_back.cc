@@ -7,9 +7,9 @@
 
 namespace zent {
 
-void WriteBackQueue::CloseOldest(Where where) {
+void WriteBackQueue::CloseOldest() {
   try {
-    waiting_.front()->Close(where);
+    waiting_.front()->Close();
   } catch (const ProgramEnd& end) {
     // A keyboard break is seen before the file is touched, and the file
     // stays queued to go in place as the queue goes away; any other end
@@ -26,16 +26,16 @@ void WriteBackQueue::StartSyncs() {
   started_ = waiting_.size();
 }
 
-void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
+void WriteBackQueue::Add(std::unique_ptr<OutputFile> file) {
   // A file written in place changes as soon as it is written: it may be
   // written only once every file before it is in place, and so is closed at
   // once, after them.
   if (file->writes_in_place()) {
-    Finish(where);
-    file->Close(where);
+    Finish();
+    file->Close();
     return;
   }
-  file->StartWriteBack(where);
+  file->StartWriteBack();
   waiting_.push_back(std::move(file));
   // Each file waiting holds a descriptor: under a low limit on open files
   // fewer wait, so that the files the run opens next (the next menu file, a
@@ -49,20 +49,20 @@ void WriteBackQueue::Add(std::unique_ptr<OutputFile> file, Where where) {
     room_for_all_ = TheDisk().CanOpenMore(static_cast<int>(more) + kSpareDescriptors);
   }
   while (!*room_for_all_ && !waiting_.empty() && !TheDisk().CanOpenMore(kSpareDescriptors)) {
-    CloseOldest(where);
+    CloseOldest();
   }
   // A group complete: the one before it, whose waits began when it was
   // complete, goes in place, and the waits of this one begin together.
   const std::size_t group = in_flight_ > 1 ? in_flight_ / 2 : 1;
   if (waiting_.size() - started_ >= group) {
-    while (started_ > 0) CloseOldest(where);
+    while (started_ > 0) CloseOldest();
     StartSyncs();
   }
 }
 
-void WriteBackQueue::Finish(Where where) {
+void WriteBackQueue::Finish() {
   StartSyncs();
-  while (!waiting_.empty()) CloseOldest(where);
+  while (!waiting_.empty()) CloseOldest();
 }
 
 WriteBackQueue::~WriteBackQueue() {
@@ -74,7 +74,7 @@ WriteBackQueue::~WriteBackQueue() {
   const EndAlreadyShown end_shown;
   try {
     if (!failed_) StartSyncs();
-    while (!failed_ && !waiting_.empty()) CloseOldest(Where::current());
+    while (!failed_ && !waiting_.empty()) CloseOldest();
   } catch (const ProgramEnd&) {
   }
 }

@@ -47,13 +47,13 @@ class WriteBackQueue {
   WriteBackQueue& operator=(const WriteBackQueue&) = delete;
 
   // Takes a complete file (OutputFile::Mode::kReplaceWhole).
-  void Add(std::unique_ptr<OutputFile> file, Where where = Where::current());
+  void Add(std::unique_ptr<OutputFile> file);
   // Closes every file that waits.
-  void Finish(Where where = Where::current());
+  void Finish();
 
  private:
   // Puts the oldest file in place and only then lets it go.
-  void CloseOldest(Where where);
+  void CloseOldest();
   // Begins the durability waits of the files that wait without one.
   void StartSyncs();
 

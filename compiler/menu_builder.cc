@@ -67,16 +67,15 @@ class MenuFileWriter final : public MenuOutput {
       // is said as such, not only as the file that could not be created.
       if (const std::string missing = MissingMenuDirectory(run.files, *menu_prefix_);
           !missing.empty()) {
-        RuntimeFailure(kPathNotFound, FailureContext{missing, "", 0, ""});
+        RuntimeFailure(kPathNotFound, FailureContext{missing, "", 0, ""},
+                       FailurePlace{FileKind::kDirectory, FileOperation::kFindDirectory});
       }
     }
     return MenuFilePath(*menu_prefix_, file_name);
   }
 
   void MenuOpens(CompileRun& run, const MenuBuilder& /*menu*/, const std::string& path) override {
-    // The place is this line, not the inside of make_unique.
-    file_ = std::make_unique<OutputFile>(run.files, path, OutputFile::Mode::kReplaceWhole,
-                                         Where::current());
+    file_ = std::make_unique<OutputFile>(run.files, path, OutputFile::Mode::kReplaceWhole);
   }
 
   void MenuEnds(CompileRun& /*run*/, const MenuBuilder& menu) override {

@@ -146,7 +146,8 @@ void RunGraph(DecompileRun& run) {
   CheckBreak();
   if (const int error = WriteStandardOutput(dot); error != 0) {
     // As for the screen of any run: a write fault, whatever the host error.
-    RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""});
+    RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""},
+                   FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
   }
   // Without TOP to start from, the run fails as a decompile does, after the
   // graph of what there is.

@@ -37,7 +37,6 @@ void MenuLinkName(std::string_view data, std::string& name) {
 }
 
 bool ReadMenu(DecompileRun& run, std::string_view name) {
-  const Where where = Where::current();
   std::string& path = MenuFileOf(run, name);
   // The whole file straight into the table, which is made larger when the
   // file fills it: a menu file is one read, as large as the buffer of any
@@ -45,10 +44,10 @@ bool ReadMenu(DecompileRun& run, std::string_view name) {
   std::string& table = run.menu_table;
   if (table.size() < kFileBufferSize) table.resize(kFileBufferSize);
   std::size_t size = 0;
-  if (!ReadFileIfExists(run.files, path, table, &size, where)) return false;
+  if (!ReadFileIfExists(run.files, path, table, &size)) return false;
   run.menu_in_table = name;
   if (const std::size_t rest = size % kMenuRecordSize; rest != 0) {
-    ShortRecordFailure(path, kMenuRecordSize, rest, where);
+    ShortRecordFailure(path, kMenuRecordSize, rest);
   }
   run.record_count = static_cast<int>(size / kMenuRecordSize);
   return true;

@@ -258,10 +258,6 @@ TEST(DosBoardProgramTest, HelpVersionAndUnusableCommandLinesTouchNothing) {
        "unzent " + std::string(ProjectVersion()) + "\n",
        "",
        {{"ZENT_DRIVES", "C"}, {"ZENT_ENCODING", "latin1"}}},
-      // The place of a Runtime error line: "compiler/driver.cc" has the
-      // CRC-16/CCITT-FALSE 6736, line 0x29 is 41.
-      {"zent", {"--where", "6736:0029"}, 0, "compiler/driver.cc:41\n", ""},
-      {"zent", {"--where=0000:0001"}, 1, "", "zent: no source file has the checksum 0000\n"},
       {"zent", {"--", "-V"}, 64, "", "zent: unexpected argument '-V' (try 'zent --help')\n"},
       {"unzent",
        {"-C", "no/such/board"},

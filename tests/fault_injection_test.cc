@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,7 +21,6 @@
 #include <vector>
 
 #include "common/program.h"
-#include "common/source_places.h"
 #include "compiler/driver.h"
 #include "decompiler/driver.h"
 #include "platform/memory_disk.h"
@@ -167,6 +165,7 @@ struct Outcome {
   bool hit;
   long operations;
   std::string place;  // SSSS:OOOO of the Runtime error line, if there is one
+  std::vector<std::string> error_lines;
 };
 
 std::string PlaceShown(const Console& console) {
@@ -178,12 +177,45 @@ std::string PlaceShown(const Console& console) {
   return "";
 }
 
-// The number of lines of a file of the source tree.
-std::size_t LinesOf(const std::string& path) {
-  std::ifstream in(std::string(ZENT_SOURCE_DIR) + "/" + path);
-  std::size_t lines = 0;
-  for (std::string line; std::getline(in, line);) ++lines;
-  return lines;
+// The place that a failure's line on standard error tells, by the table of
+// the manual pages: the code of the kind of file it names, then that of what
+// could not be done. Empty for a line of no failure.
+std::string PlaceTold(const std::string& line) {
+  static const std::regex kFailure(
+      "^u?n?zent: (?:.*/)?([^/]*): (cannot [a-z ]+?)( a record .*)?: .*");
+  static const std::regex kNoMenuDirectory(
+      "^zent: menu directory .* \\(MenuPath of CONFIG\\.BBS\\) does not exist$");
+  if (std::regex_match(line, kNoMenuDirectory)) return "0009:0009";
+  std::smatch match;
+  if (!std::regex_match(line, match, kFailure)) return "";
+  const std::map<std::string, std::string> files = {
+      {"CONFIG.BBS", "0001"}, {"DEFAULTS.ZNT", "0002"}, {"MACROS.ZNT", "0003"},
+      {"MENUS.ZNT", "0004"},  {"MENUS.DAT", "0005"},    {"MENUS.BAK", "0007"},
+  };
+  const std::map<std::string, std::string> operations = {
+      {"cannot open for reading", "0001"},
+      {"cannot create", "0002"},
+      {"cannot read", "0003"},
+      {"cannot write", "0004"},
+      {"cannot close", "0005"},
+      {"cannot delete", "0006"},
+      {"cannot replace", "0007"},
+      {"cannot sync the directory", "0008"},
+  };
+  const std::string file = match[1];
+  const std::string operation = match[2];
+  if (operations.count(operation) == 0) return "";
+  std::string kind = "0000";
+  if (operation == "cannot sync the directory") {
+    kind = "0009";
+  } else if (files.count(file) != 0) {
+    kind = files.at(file);
+  } else if (file.ends_with(".MNU")) {
+    kind = "0006";
+  } else if (file.starts_with(".") && file.ends_with(".tmp")) {
+    kind = "0008";
+  }
+  return kind + ":" + operations.at(operation);
 }
 
 Outcome RunOn(const Files& board, const RunBody& program, long fail_at, int error) {
@@ -193,7 +225,8 @@ Outcome RunOn(const Files& board, const RunBody& program, long fail_at, int erro
   disk.AddDirectory("MENUS");
   for (const auto& [path, bytes] : board) disk.AddFile(path, bytes);
   const int exit_code = RunInstalled(program);
-  return {exit_code, FilesOf(disk), disk.hit(), disk.operations(), PlaceShown(console)};
+  return {exit_code,         FilesOf(disk),       disk.hit(),
+          disk.operations(), PlaceShown(console), console.ErrorLines()};
 }
 
 // A board of three menus from macros and defaults; TOP.MNU and A.MNU have
@@ -258,6 +291,12 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
           ++failed_runs;
           EXPECT_NE(run.place, "");
           places.insert(run.place);
+          // The line on standard error tells the same place.
+          std::set<std::string> told;
+          for (const std::string& line : run.error_lines) {
+            if (const std::string place = PlaceTold(line); !place.empty()) told.insert(place);
+          }
+          EXPECT_EQ(told, std::set<std::string>{run.place});
           EXPECT_EQ(run.exit_code, c.exit_code);
         } else {
           EXPECT_EQ(Differences(run.files, untouched.files), "");  // the fault was got past
@@ -288,17 +327,8 @@ TEST(FaultInjectionTest, EveryFailingOperationLeavesEachFileOldOrNewAndNoTempora
       }
     }
   }
-  // zent --where places each of them: one file of the programs, a line in it.
+  // The failures are of many files and operations, each with its own place.
   EXPECT_GT(places.size(), 5u);
-  for (const std::string& place : places) {
-    SCOPED_TRACE(place);
-    const std::vector<std::string> found = SourcePlaces(place);
-    ASSERT_EQ(found.size(), 1u);
-    const std::size_t colon = found[0].rfind(':');
-    const std::size_t line = std::stoul(found[0].substr(colon + 1));
-    EXPECT_GE(line, 1u);
-    EXPECT_LE(line, LinesOf(found[0].substr(0, colon)));
-  }
 }
 
 }  // namespace
