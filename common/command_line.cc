@@ -4,7 +4,6 @@
 
 #include <cctype>
 
-#include "common/ascii_case.h"
 #include "common/failure.h"
 #include "common/text_utils.h"
 #include "platform/working_directory.h"

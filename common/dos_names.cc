@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/ascii_case.h"
+#include "common/text_utils.h"
 #include "common/host.h"
 #include "platform/host_error.h"
 

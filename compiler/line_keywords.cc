@@ -1,6 +1,6 @@
 #include "compiler/line_keywords.h"
 
-#include "common/ascii_case.h"
+#include "common/text_utils.h"
 #include "common/short_string.h"
 
 namespace zent {

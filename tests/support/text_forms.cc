@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "common/ascii_case.h"
+#include "common/text_utils.h"
 #include "common/flag_set.h"
 #include "common/short_string.h"
 
