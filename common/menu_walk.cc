@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/text_hash.h"
+
 namespace zent {
 namespace {
 
@@ -17,14 +19,7 @@ enum class NameState : std::uint8_t { kMet, kEntered, kRefused };
 
 // The names met so far, each once, numbered in the order met.
 struct MetNames {
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
-
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> numbers;
+  std::unordered_map<std::string, std::uint32_t, TextHasher, std::equal_to<>> numbers;
   std::vector<const std::string*> names;  // by number, into `numbers`
   std::vector<NameState> states;
 

@@ -94,11 +94,6 @@ inline std::size_t PositionOf(std::string_view needle, std::string_view text) {
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
-// True when `text` holds `needle` anywhere.
-inline bool Contains(std::string_view text, std::string_view needle) {
-  return text.find(needle) != std::string_view::npos;
-}
-
 }  // namespace zent
 
 #endif  // ZENT_COMMON_TEXT_UTILS_H_

@@ -11,6 +11,7 @@
 namespace zent {
 namespace {
 
+using testing::DecodeMenuRecord;
 using testing::MenuFile;
 using testing::Record;
 using testing::Sandbox;
