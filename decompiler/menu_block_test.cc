@@ -20,20 +20,20 @@ using testing::Item;
 // The lines of one group, without their CR LF, from the record's bytes.
 Lines HeaderLines(std::string_view name, const MenuRecord& header) {
   const std::string bytes = EncodeMenuRecord(header);
-  std::string block;
+  BlockText block;
   AppendHeader(block, name, MenuRecordBytes(bytes));
-  return DosLinesOf(block);
+  return DosLinesOf(block.view());
 }
 Lines ItemLines(const MenuRecord& item) {
   const std::string bytes = EncodeMenuRecord(item);
-  std::string block;
+  BlockText block;
   AppendItem(block, MenuRecordBytes(bytes));
-  return DosLinesOf(block);
+  return DosLinesOf(block.view());
 }
 Lines ClosingLines(std::string_view name) {
-  std::string block;
+  BlockText block;
   AppendClosing(block, name);
-  return DosLinesOf(block);
+  return DosLinesOf(block.view());
 }
 
 // The flag line of a record whose four flag bytes are all zero.
@@ -122,14 +122,23 @@ TEST(MenuBlockTest, ItemGroups) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ItemLines(c.item), c.lines);
   }
-  // The same groups one after another, after what the block held.
-  std::string block = "before\r\n";
-  Lines want = {"before"};
-  for (const Case& c : cases) {
-    AppendItem(block, MenuRecordBytes(EncodeMenuRecord(c.item)));
-    want.insert(want.end(), c.lines.begin(), c.lines.end());
+  // The same groups from records back to back, written together; those
+  // without an '@' also when the caller says that none is there.
+  for (const Escapes escapes : {Escapes::kSearch, Escapes::kNone}) {
+    std::string records;
+    Lines want;
+    for (const Case& c : cases) {
+      const std::string bytes = EncodeMenuRecord(c.item);
+      if (escapes == Escapes::kNone && bytes.find('@') != std::string::npos) continue;
+      records += bytes;
+      want.insert(want.end(), c.lines.begin(), c.lines.end());
+    }
+    BlockText block;
+    block.Append("before\r\n");
+    AppendItems(block, records.data(), records.size() / kMenuRecordSize, escapes);
+    want.insert(want.begin(), "before");
+    EXPECT_EQ(DosLinesOf(block.view()), want);
   }
-  EXPECT_EQ(DosLinesOf(block), want);
 }
 
 TEST(MenuBlockTest, FlagLineKeepsSetsApartAndBitZeroFirst) {
@@ -140,6 +149,28 @@ TEST(MenuBlockTest, FlagLineKeepsSetsApartAndBitZeroFirst) {
   const std::string line = lines[7];
   EXPECT_EQ(line, "   A=X------- B=-------X C=X-X----- D=XXXXXXXX");
   EXPECT_EQ(line.size(), 46u);
+}
+
+TEST(MenuBlockTest, LinesFollowEachOtherAndTheBufferIsUsedAgain) {
+  BlockText block;
+  // More than the first 64 KB of room, so that the buffer grows.
+  for (int i = 0; i < 2000; ++i) {
+    AppendItem(block, MenuRecordBytes(EncodeMenuRecord(Item(1, "M" + std::to_string(i)))));
+  }
+  const Lines lines = DosLinesOf(block.view());
+  ASSERT_EQ(lines.size(), 2000u * 9);
+  EXPECT_GT(block.view().size(), std::size_t{1} << 16);
+  EXPECT_EQ(lines[2], "Data=M0");
+  EXPECT_EQ(lines[1999 * 9 + 2], "Data=M1999");
+  block.Clear();
+  AppendClosing(block, "X");
+  EXPECT_EQ(block.view(), "; *** END OF MENU X ***\r\nENDMENU\r\n\r\n");
+  // What is dropped from the front leaves the rest, to which more is added.
+  block.Drop(6);
+  block.Append("END");
+  EXPECT_EQ(block.view(), "END OF MENU X ***\r\nENDMENU\r\n\r\nEND");
+  block.Drop(block.view().size());
+  EXPECT_EQ(block.view(), "");
 }
 
 }  // namespace

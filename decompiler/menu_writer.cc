@@ -29,13 +29,16 @@ void ShowProgress(const DecompileRun& run, std::string_view name, std::string& s
 struct Writer {
   DecompileRun& run;
   OutputFile& out;
-  std::string block;  // the lines of the menus not yet written out
-  std::string utf8;   // with --utf8: the lines of `block` converted, not yet written out
+  BlockText block;  // the lines of the menus not yet written out
+  BlockText utf8;   // with --utf8: the lines of `block` converted, not yet written out
   // A menu that was not written keeps why, to say it again at the next
   // reference without a new lookup.
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
   std::string link_name;
   std::string progress;  // the text of the progress field
+  // Whether the records in the table may hold an '@' (kSearch unless the
+  // menu entered last, which is there, was searched whole and has none).
+  Escapes table_escapes = Escapes::kSearch;
 
   bool Skip(std::string_view name, std::string_view ending) {
     ShowSkipMessage(run, name, ending);
@@ -45,19 +48,28 @@ struct Writer {
 
   bool Enter(std::string_view name) {
     if (LeavesDirectory(name)) return Skip(name, kBadNameEnding);
+    table_escapes = Escapes::kSearch;
     if (!ReadMenu(run, name)) return Skip(name, kMissingMenuEnding);
     // Nothing of this menu is in the table; what is there belongs to another.
     if (run.record_count == 0) return Skip(name, kEmptyMenuEnding);
     ShowProgress(run, name, progress);
-    AppendHeader(block, name, run.MenuRecordAt(0));
-    // A menu of many items goes out as it is written, not gathered whole.
-    for (int i = 1; i < run.record_count; ++i) {
-      AppendItem(block, run.MenuRecordAt(i));
-      if (block.size() >= 2 * kFileBufferSize) WriteBlock(/*last=*/false);
+    const std::string_view records(run.menu_table.data(),
+                                   static_cast<std::size_t>(run.record_count) * kMenuRecordSize);
+    const Escapes escapes =
+        records.find('@') == std::string_view::npos ? Escapes::kNone : Escapes::kSearch;
+    table_escapes = escapes;
+    AppendHeader(block, name, run.MenuRecordAt(0), escapes);
+    // A few dozen items at a time, so that a menu of many items goes out as
+    // it is written, not gathered whole.
+    constexpr int kItemsAtOnce = 64;
+    for (int i = 1; i < run.record_count; i += kItemsAtOnce) {
+      AppendItems(block, run.menu_table.data() + static_cast<std::size_t>(i) * kMenuRecordSize,
+                  static_cast<std::size_t>(std::min(kItemsAtOnce, run.record_count - i)), escapes);
+      if (block.view().size() >= 2 * kFileBufferSize) WriteBlock(/*last=*/false);
     }
     AppendClosing(block, name);
     run.written.Add(name);
-    if (block.size() >= kFileBufferSize) WriteBlock(/*last=*/false);
+    if (block.view().size() >= kFileBufferSize) WriteBlock(/*last=*/false);
     return true;
   }
 
@@ -68,23 +80,26 @@ struct Writer {
   // which costs the file system much less, in the write and in the sync,
   // than a write that ends inside a page.
   void WriteBlock(bool last) {
-    std::string* ready = &block;
+    BlockText* ready = &block;
     // With --utf8 MENUS.ZNT is kept as UTF-8 (utf8_text.h), as zent --utf8 reads it.
     if (run.utf8) {
-      utf8 += Cp437TextToUtf8(block);
-      block.clear();
+      utf8.Append(Cp437TextToUtf8(block.view()));
+      block.Clear();
       ready = &utf8;
     }
-    const std::size_t size = ready->size();
+    const std::size_t size = ready->view().size();
     const std::size_t whole = last ? size : size - size % kFileBufferSize;
-    if (whole != 0) out.Write(std::string_view(*ready).substr(0, whole));
-    ready->erase(0, whole);
+    if (whole != 0) out.Write(ready->view().substr(0, whole));
+    ready->Drop(whole);
   }
 
   void LinksOf(std::string_view name, const MenuLinkSink& link) {
     // The table holds the menu just entered; a level that forgot its links
     // reads its menu again (a menu gone since gives none).
-    if (run.menu_in_table != name && !ReadMenu(run, name)) return;
+    if (run.menu_in_table != name) {
+      table_escapes = Escapes::kSearch;
+      if (!ReadMenu(run, name)) return;
+    }
     for (int i = 1; i < run.record_count; ++i) {
       const MenuRecordBytes item = run.MenuRecordAt(i);
       if (!LeadsToMenu(item.Type())) continue;
