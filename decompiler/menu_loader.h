@@ -20,7 +20,6 @@
 #include <string_view>
 
 #include "common/menu_record.h"
-#include "common/text_utils.h"
 #include "decompiler/decompile_run.h"
 
 namespace zent {
