@@ -4,7 +4,6 @@
 
 #include <cctype>
 
-#include "common/ascii_case.h"
 #include "common/failure.h"
 #include "common/text_utils.h"
 #include "platform/working_directory.h"
@@ -77,151 +76,200 @@ std::string_view ProgramName(ProgramKind kind) {
 
 std::string_view ProjectVersion() { return ZENT_VERSION; }
 
-bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
-                      const EnvironmentLookup& environment, CommandLine* out,
-                      std::string* error_line) {
-  CommandLine result;
-  result.program = program;
-  const std::string name(ProgramName(program));
-  auto fail = [&](const std::string& what) {
-    *error_line = name + ": " + VisibleText(what) + " (try '" + name + " --help')";
-    return false;
-  };
+namespace {
 
-  // getopt_long permutes and keeps pointers into the vector: copies of the
-  // arguments, the program name first, and a null pointer last.
-  std::vector<std::string> words;
-  words.reserve(args.size() + 1);
-  words.emplace_back(name);
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
+// The words getopt_long reads, and what it read last. getopt_long permutes
+// and keeps pointers into the vector: copies of the arguments, the program
+// name first, and a null pointer last.
+struct OptionScan {
+  OptionScan(ProgramKind program, const std::vector<std::string>& args)
+      : long_options(LongOptions(program)) {
+    words.reserve(args.size() + 1);
+    words.emplace_back(ProgramName(program));
+    words.insert(words.end(), args.begin(), args.end());
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    argc = static_cast<int>(words.size());
+  }
 
-  const std::vector<option> long_options = LongOptions(program);
+  std::string_view Last() const { return optind - 1 < argc ? argv[optind - 1] : ""; }
   // The text of the option just read as it was written, without "=VALUE".
-  auto written = [&]() -> std::string {
-    const std::string_view arg = optind - 1 < argc ? argv[optind - 1] : "";
+  std::string Written() const {
+    const std::string_view arg = Last();
     if (!arg.starts_with("--"))
       return optopt != 0 ? std::string("-") + static_cast<char>(optopt) : std::string(arg);
     return std::string(arg.substr(0, arg.find('=')));
-  };
+  }
   // Whether an option took a value after "=" that it does not take.
-  auto with_value = [&] {
-    const std::string_view arg = optind - 1 < argc ? argv[optind - 1] : "";
+  bool WithValue() const {
+    const std::string_view arg = Last();
     return arg.starts_with("--") && arg.find('=') != std::string_view::npos;
-  };
+  }
 
+  std::vector<std::string> words;
+  std::vector<char*> argv;
+  int argc = 0;
+  std::vector<option> long_options;
+};
+
+// -C DIR into `result`: "" or why it cannot be used.
+std::string TakeDirectory(const OptionScan& scan, CommandLine& result) {
+  const std::string value = optarg;
+  if (value.empty()) {
+    // "--directory=", or an empty word after "-C" or "--directory".
+    std::string_view arg = scan.argv[optind - 1];
+    if (arg.empty() && optind >= 2) arg = scan.argv[optind - 2];
+    const std::string shown = arg.starts_with("--") && arg.find('=') != std::string_view::npos
+                                  ? std::string(arg.substr(0, arg.find('=') + 1))
+                              : arg.starts_with("--") ? std::string(arg)
+                                                      : std::string("-C");
+    return "option '" + shown + "' requires a directory";
+  }
+  // Each further relative -C is taken from the one before, as make and git
+  // take it.
+  if (result.directory.empty() || IsAbsoluteHostPath(value)) {
+    result.directory = value;
+  } else {
+    result.directory += "/" + value;
+  }
+  return "";
+}
+
+// Why the option just read, which getopt_long did not take (`c`), cannot be
+// used.
+std::string RefusedOption(const OptionScan& scan, int c) {
+  if (c == ':') {
+    if (scan.WithValue()) return "option '" + scan.Written() + "' takes no value";
+    return "option '" + scan.Written() + "' requires " + ValueName(optopt);
+  }
+  if (scan.WithValue() && optopt != 0) return "option '" + scan.Written() + "' takes no value";
+  if (Matches(scan.long_options, scan.Written()) > 1) {
+    return "option '" + scan.Written() + "' is ambiguous";
+  }
+  return "unrecognized option '" + scan.Written() + "'";
+}
+
+// One option `c` into `result`: "" or why it cannot be used.
+std::string TakeOption(const OptionScan& scan, int c, CommandLine& result) {
+  switch (c) {
+    case 'h':
+      result.help = true;
+      return "";
+    case 'V':
+      result.version = true;
+      return "";
+    case kUtf8:
+      result.utf8 = true;
+      return "";
+    case kCheck:
+      result.check = true;
+      return "";
+    case kLsp:
+      result.lsp = true;
+      return "";
+    case kGraph:
+      result.graph = true;
+      return "";
+    case 'C':
+      return TakeDirectory(scan, result);
+    case kDrive: {
+      DriveMapping drive;
+      if (!ParseDrive(optarg, &drive)) {
+        return "invalid drive mapping '" + std::string(optarg) + "' (expected X=DIR)";
+      }
+      result.drives.push_back(drive);
+      return "";
+    }
+    default:
+      return RefusedOption(scan, c);
+  }
+}
+
+// The options and arguments into `result`: "" or why they cannot be used.
+std::string ReadOptions(const std::vector<std::string>& args, CommandLine& result) {
+  OptionScan scan(result.program, args);
   // A fresh scan (optind 0 also resets the state of a scan left unfinished,
   // in the GNU C library and in the BSD one of mingw-w64); no messages of
   // its own.
   optind = 0;
   opterr = 0;
-  bool drives_given = false;
   for (;;) {
-    const int c = getopt_long(argc, argv.data(), ":hVC:", long_options.data(), nullptr);
+    const int c =
+        getopt_long(scan.argc, scan.argv.data(), ":hVC:", scan.long_options.data(), nullptr);
     if (c == -1) break;
-    switch (c) {
-      case 'h':
-        result.help = true;
-        break;
-      case 'V':
-        result.version = true;
-        break;
-      case kUtf8:
-        result.utf8 = true;
-        break;
-      case kCheck:
-        result.check = true;
-        break;
-      case kLsp:
-        result.lsp = true;
-        break;
-      case kGraph:
-        result.graph = true;
-        break;
-      case 'C': {
-        const std::string value = optarg;
-        if (value.empty()) {
-          // "--directory=", or an empty word after "-C" or "--directory".
-          std::string_view arg = argv[optind - 1];
-          if (arg.empty() && optind >= 2) arg = argv[optind - 2];
-          const std::string shown = arg.starts_with("--") && arg.find('=') != std::string_view::npos
-                                        ? std::string(arg.substr(0, arg.find('=') + 1))
-                                    : arg.starts_with("--") ? std::string(arg)
-                                                            : std::string("-C");
-          return fail("option '" + shown + "' requires a directory");
-        }
-        // Each further relative -C is taken from the one before, as make and
-        // git take it.
-        if (result.directory.empty() || IsAbsoluteHostPath(value)) {
-          result.directory = value;
-        } else {
-          result.directory += "/" + value;
-        }
-        break;
-      }
-      case kDrive: {
-        DriveMapping drive;
-        if (!ParseDrive(optarg, &drive)) {
-          return fail("invalid drive mapping '" + std::string(optarg) + "' (expected X=DIR)");
-        }
-        result.drives.push_back(drive);
-        drives_given = true;
-        break;
-      }
-      case ':':
-        if (with_value()) return fail("option '" + written() + "' takes no value");
-        return fail("option '" + written() + "' requires " + ValueName(optopt));
-      default:
-        if (with_value() && optopt != 0) return fail("option '" + written() + "' takes no value");
-        if (Matches(long_options, written()) > 1) {
-          return fail("option '" + written() + "' is ambiguous");
-        }
-        return fail("unrecognized option '" + written() + "'");
-    }
+    if (std::string error = TakeOption(scan, c, result); !error.empty()) return error;
   }
-  if (optind < argc) return fail("unexpected argument '" + std::string(argv[optind]) + "'");
-  if (result.check && result.lsp) return fail("options '--check' and '--lsp' exclude each other");
+  if (optind < scan.argc) return "unexpected argument '" + std::string(scan.argv[optind]) + "'";
+  if (result.check && result.lsp) return "options '--check' and '--lsp' exclude each other";
+  return "";
+}
 
-  // The environment is for a run: --help and --version answer whatever it
-  // holds.
-  if (result.help || result.version) {
-    *out = result;
-    return true;
+// The drive mappings of ZENT_DRIVES (`text`) into `result`: "" or why they
+// cannot be used.
+std::string ReadDrives(std::string_view rest, CommandLine& result) {
+  while (!rest.empty()) {
+    std::size_t end = rest.find(';');
+    std::string_view pair = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (pair.empty()) continue;
+    DriveMapping drive;
+    if (!ParseDrive(pair, &drive)) {
+      return "invalid drive mapping '" + std::string(pair) +
+             "' in ZENT_DRIVES (expected X=DIR;Y=DIR)";
+    }
+    result.drives.push_back(drive);
   }
-  if (!drives_given) {
+  return "";
+}
+
+// ZENT_ENCODING (`encoding`, not empty) into `result`: "" or why it cannot
+// be used.
+std::string ReadEncoding(std::string_view encoding, CommandLine& result) {
+  if (EqualIgnoringCase(encoding, "utf-8") || EqualIgnoringCase(encoding, "utf8")) {
+    result.utf8 = true;
+  } else if (!EqualIgnoringCase(encoding, "cp437")) {
+    return "unknown encoding '" + std::string(encoding) +
+           "' in ZENT_ENCODING (expected utf-8 or cp437)";
+  }
+  return "";
+}
+
+// The environment into `result`: "" or why it cannot be used.
+std::string ReadEnvironment(const EnvironmentLookup& environment, CommandLine& result) {
+  if (result.drives.empty()) {
     if (const char* text = environment("ZENT_DRIVES"); text != nullptr) {
-      std::string_view rest = text;
-      while (!rest.empty()) {
-        std::size_t end = rest.find(';');
-        std::string_view pair = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (pair.empty()) continue;
-        DriveMapping drive;
-        if (!ParseDrive(pair, &drive)) {
-          return fail("invalid drive mapping '" + std::string(pair) +
-                      "' in ZENT_DRIVES (expected X=DIR;Y=DIR)");
-        }
-        result.drives.push_back(drive);
-      }
+      if (std::string error = ReadDrives(text, result); !error.empty()) return error;
     }
   }
   if (!result.utf8) {
     // Set but empty counts as not set, as for the other variables of the
     // environment that tools read.
     if (const char* text = environment("ZENT_ENCODING"); text != nullptr && *text != '\0') {
-      const std::string_view encoding = text;
-      if (EqualIgnoringCase(encoding, "utf-8") || EqualIgnoringCase(encoding, "utf8")) {
-        result.utf8 = true;
-      } else if (!EqualIgnoringCase(encoding, "cp437")) {
-        return fail("unknown encoding '" + std::string(encoding) +
-                    "' in ZENT_ENCODING (expected utf-8 or cp437)");
-      }
+      return ReadEncoding(text, result);
     }
   }
-  *out = result;
+  return "";
+}
+
+}  // namespace
+
+bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
+                      const EnvironmentLookup& environment, CommandLine* out,
+                      std::string* error_line) {
+  CommandLine result;
+  result.program = program;
+  std::string error = ReadOptions(args, result);
+  // The environment is for a run: --help and --version answer whatever it
+  // holds.
+  if (error.empty() && !result.help && !result.version) {
+    error = ReadEnvironment(environment, result);
+  }
+  if (!error.empty()) {
+    const std::string name(ProgramName(program));
+    *error_line = name + ": " + VisibleText(error) + " (try '" + name + " --help')";
+    return false;
+  }
+  *out = std::move(result);
   return true;
 }
 

@@ -35,28 +35,6 @@ class DecimalText {
   std::size_t begin_ = sizeof digits_;
 };
 
-// The texts DecimalText gives for the 256 values of a byte, made at compile
-// time: a record's byte fields (Type, Fg, Bg) come by the hundred thousand.
-struct ByteDecimalTexts {
-  char text[256][3];
-  std::uint8_t size[256];
-};
-inline constexpr ByteDecimalTexts kByteDecimalTexts = [] {
-  ByteDecimalTexts texts{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    char digits[3] = {static_cast<char>('0' + byte / 100), static_cast<char>('0' + byte / 10 % 10),
-                      static_cast<char>('0' + byte % 10)};
-    const unsigned skip = byte >= 100 ? 0 : byte >= 10 ? 1 : 2;
-    for (unsigned k = skip; k < 3; ++k) texts.text[byte][k - skip] = digits[k];
-    texts.size[byte] = static_cast<std::uint8_t>(3 - skip);
-  }
-  return texts;
-}();
-
-inline std::string_view ByteDecimalText(std::uint8_t byte) {
-  return std::string_view(kByteDecimalTexts.text[byte], kByteDecimalTexts.size[byte]);
-}
-
 }  // namespace zent
 
 #endif  // ZENT_COMMON_DECIMAL_TEXT_H_

@@ -48,17 +48,5 @@ TEST(DecimalTextTest, AgreesWithToStringAroundEveryPowerOfTen) {
   }
 }
 
-TEST(DecimalTextTest, ByteTableAgreesWithToStringForEveryByte) {
-  EXPECT_EQ(ByteDecimalText(0), "0");
-  EXPECT_EQ(ByteDecimalText(9), "9");
-  EXPECT_EQ(ByteDecimalText(10), "10");
-  EXPECT_EQ(ByteDecimalText(100), "100");
-  EXPECT_EQ(ByteDecimalText(255), "255");
-  for (int value = 0; value < 256; ++value) {
-    ASSERT_EQ(ByteDecimalText(static_cast<std::uint8_t>(value)), std::to_string(value))
-        << "byte " << value;
-  }
-}
-
 }  // namespace
 }  // namespace zent

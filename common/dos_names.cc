@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/ascii_case.h"
 #include "common/host.h"
+#include "common/text_utils.h"
 #include "platform/host_error.h"
 
 namespace zent {

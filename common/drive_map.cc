@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "common/ascii_case.h"
 #include "common/dos_names.h"
 #include "common/host.h"
 #include "common/text_utils.h"

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "common/ascii_case.h"
 #include "common/command_line.h"
 #include "common/host.h"
 #include "common/temporary_files.h"
+#include "common/text_utils.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 

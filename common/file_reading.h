@@ -69,9 +69,8 @@ class InputFile {
 // when no entry of that name exists. `path` is a DOS path on entry and the
 // host path of the file read on return, in the caller's string so that the
 // many small files of a run cost no allocation of their own. The file is
-// found, opened and read as InputFile finds, opens and reads it, and fails
-// as it fails, except where the disk closes it later (Disk::ReadWhole): its
-// close then fails nowhere.
+// found, opened, read and closed as InputFile does it, and fails as it
+// fails.
 bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size);
 
 // A step between the bytes of a text file and the lines its reader yields,

@@ -36,24 +36,6 @@ std::string EncodeMenuRecord(const MenuRecord& record) {
   return bytes;
 }
 
-MenuRecord DecodeMenuRecord(std::string_view bytes) {
-  MenuRecord record;
-  DecodeMenuRecordInto(bytes, record);
-  return record;
-}
-
-void DecodeMenuRecordInto(std::string_view bytes, MenuRecord& record) {
-  const MenuRecordBytes fields(bytes);
-  record.Type = fields.Type();
-  record.Sec = fields.Sec();
-  for (std::size_t i = 0; i < record.Flags.size(); ++i) record.Flags[i] = fields.Flags(i);
-  record.Text = fields.Text();
-  record.Key = fields.Key();
-  record.Data = fields.Data();
-  record.Fg = fields.Fg();
-  record.Bg = fields.Bg();
-}
-
 BbsConfig DecodeBbsConfig(std::string_view record) {
   BbsConfig config;
   config.MenuPath = GetString(record, kMenuPathOffset, kMaxText);

@@ -82,10 +82,6 @@ class MenuRecordBytes {
   std::string_view Data() const { return Field(kDataOffset, kMaxDataLength); }
   std::uint8_t Fg() const { return Byte(kFgOffset); }
   std::uint8_t Bg() const { return Byte(kBgOffset); }
-  // The first character of Text and of Data: each field's whole capacity
-  // may be read from there, whatever its length.
-  const char* TextCharacters() const { return bytes_ + kTextOffset + 1; }
-  const char* DataCharacters() const { return bytes_ + kDataOffset + 1; }
 
  private:
   std::uint8_t Byte(std::size_t offset) const { return static_cast<std::uint8_t>(bytes_[offset]); }
@@ -99,12 +95,6 @@ class MenuRecordBytes {
 
 // The 167 bytes of a record.
 std::string EncodeMenuRecord(const MenuRecord& record);
-// A record from 167 bytes, its fields as MenuRecordBytes reads them: a length
-// byte beyond its field's capacity (a file not written by these programs) is
-// taken as the capacity.
-MenuRecord DecodeMenuRecord(std::string_view bytes);
-// The same into `record`, whose storage is used again.
-void DecodeMenuRecordInto(std::string_view bytes, MenuRecord& record);
 
 struct BbsConfig {
   ShortString<kMaxText> MenuPath;

@@ -5,9 +5,12 @@
 #include "common/host.h"
 #include "common/program.h"
 #include "platform/memory_disk.h"
+#include "tests/support/in_process.h"
 
 namespace zent {
 namespace {
+
+using testing::DecodeMenuRecord;
 
 TEST(MenuRecordTest, EncodesEveryFieldAtItsOffset) {
   MenuRecord r;

@@ -31,8 +31,6 @@
 #define ZENT_COMMON_MENU_WALK_H_
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,45 +39,15 @@
 namespace zent {
 
 // Takes the links of one menu, in order, each the name of the menu it leads
-// to: given whole (operator()), or written straight into room the sink gives
-// (Room, then Take). It holds only during the call of links_of that it is
-// given to; the names are looked up once that call has returned, all of a
-// menu's together.
+// to. It holds only during the call of links_of that it is given to; the
+// names are looked up once that call has returned, all of a menu's together.
 class MenuLinkSink {
  public:
-  // The names given, back to back (name i ends at ends[i]), in storage
-  // used again from menu to menu.
-  struct Names {
-    std::string text;
-    std::size_t size = 0;
-    std::vector<std::uint32_t> ends;
-
-    std::string_view operator[](std::size_t i) const {
-      const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-      return std::string_view(text.data() + begin, ends[i] - begin);
-    }
-  };
-
-  explicit MenuLinkSink(Names& names) : names_(&names) {}
-  void operator()(std::string_view target) const {
-    if (!target.empty()) std::memcpy(Room(target.size()), target.data(), target.size());
-    Take(target.size());
-  }
-  // Room for a name of up to `most` bytes, valid until the next call; Take
-  // then gives the name of the first `length` (at most `most`) bytes
-  // written there.
-  char* Room(std::size_t most) const {
-    if (names_->text.size() - names_->size < most) Grow(most);
-    return names_->text.data() + names_->size;
-  }
-  void Take(std::size_t length) const {
-    names_->size += length;
-    names_->ends.push_back(static_cast<std::uint32_t>(names_->size));
-  }
+  explicit MenuLinkSink(std::vector<std::string>& names) : names_(&names) {}
+  void operator()(std::string_view target) const { names_->emplace_back(target); }
 
  private:
-  void Grow(std::size_t most) const;
-  Names* names_;
+  std::vector<std::string>* names_;
 };
 
 struct MenuWalkCalls {

@@ -15,8 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/ascii_case.h"
-
 namespace zent {
 
 // Flags of CleanText, one bit per pass; blanks are removed before letters
@@ -27,6 +25,17 @@ enum CleanFlags : std::uint16_t {
 };
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The ASCII letters upper-cased, every other byte as it is: DOS names,
+// keywords and menu names fold 'a'..'z' alone, whatever the locale.
+constexpr char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+inline std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperAscii(c);
+  return upper;
+}
 
 // The first `count` characters; empty for a count of 0 or less.
 std::string LeftText(std::string_view text, std::int16_t count);
@@ -83,11 +92,6 @@ inline std::size_t PositionOf(std::string_view needle, std::string_view text) {
   // first occurrence without the general substring search around it.
   const std::size_t found = needle.size() == 1 ? text.find(needle[0]) : text.find(needle);
   return found == std::string_view::npos ? 0 : found + 1;
-}
-
-// True when `text` holds `needle` anywhere.
-inline bool Contains(std::string_view text, std::string_view needle) {
-  return text.find(needle) != std::string_view::npos;
 }
 
 }  // namespace zent

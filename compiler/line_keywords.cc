@@ -1,7 +1,7 @@
 #include "compiler/line_keywords.h"
 
-#include "common/ascii_case.h"
 #include "common/short_string.h"
+#include "common/text_utils.h"
 
 namespace zent {
 namespace {

@@ -51,7 +51,8 @@ TEST(KeywordsInTest, AgreesWithSearchingTheUpperCasedLine) {
   for (const std::string& line : lines) {
     const std::string upper = CleanText(line, kToUpper);
     for (const auto& [word, bit] : keywords) {
-      EXPECT_EQ((KeywordsIn(line) & bit) != 0, Contains(upper, word)) << line << " " << word;
+      EXPECT_EQ((KeywordsIn(line) & bit) != 0, upper.find(word) != std::string::npos)
+          << line << " " << word;
     }
   }
 }

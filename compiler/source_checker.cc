@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "common/ascii_case.h"
 #include "common/short_string.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "common/ascii_case.h"
 #include "common/drive_map.h"
 #include "common/file_checks.h"
 #include "common/files.h"

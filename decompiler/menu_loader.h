@@ -16,11 +16,9 @@
 #define ZENT_DECOMPILER_MENU_LOADER_H_
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "common/ascii_case.h"
 #include "common/menu_record.h"
 #include "decompiler/decompile_run.h"
 
@@ -41,36 +39,6 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 // upper-cased (ASCII letters only), into `name`, whose storage is used again.
 void MenuLinkName(std::string_view data, std::string& name);
 inline bool LeadsToMenu(std::uint8_t type) { return type == 1 || type == 2; }
-
-// Room for a link's name as PutMenuLinkName makes it: the longest name, and
-// the spare bytes of the eight-byte words it is upper-cased in.
-inline constexpr std::size_t kLinkNameRoom = kMaxDataLength + 8;
-
-// Whether the Data of `item` holds an '@': its MenuLinkName is then made of
-// the escaped Data.
-inline bool DataHoldsAt(MenuRecordBytes item) {
-  const std::string_view data = item.Data();
-  return std::memchr(data.data(), '@', data.size()) != nullptr;
-}
-
-// MenuLinkName of the Data of `item`, which holds no '@', made at `room`
-// (kLinkNameRoom bytes): its length. Defined here: a walk names every link
-// this way.
-inline std::size_t PutMenuLinkName(MenuRecordBytes item, char* room) {
-  // So the last word read ends inside the field.
-  static_assert(kMaxDataLength % 8 == 0);
-  const std::size_t length = item.Data().size();
-  // Word by word from the field, whose whole capacity may be read: the
-  // bytes past the name are upper-cased too, and not looked at.
-  const char* from = item.DataCharacters();
-  for (std::size_t at = 0; at < length; at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, from + at, 8);
-    word = UpperAsciiWord(word);
-    std::memcpy(room + at, &word, 8);
-  }
-  return length;
-}
 
 // Reads every record of the menu file of `name` into run.menu_table, sets
 // run.record_count and run.menu_in_table; false, and the table unchanged,

@@ -11,6 +11,7 @@
 namespace zent {
 namespace {
 
+using testing::DecodeMenuRecord;
 using testing::MenuFile;
 using testing::Record;
 using testing::Sandbox;
@@ -93,21 +94,6 @@ TEST(MenuLinkNameTest, DataEscapedAndUpperCased) {
     std::string name = "left over";
     MenuLinkName(c.data, name);
     EXPECT_EQ(name, c.name) << c.data;
-    // From a record whose field holds lower-case letters and '@' past the
-    // name, as a file not written by these programs may.
-    MenuRecord record;
-    record.Type = 1;
-    record.Data = std::string_view(c.data).substr(0, kMaxDataLength);
-    std::string bytes = EncodeMenuRecord(record);
-    for (std::size_t i = kDataOffset + 1 + record.Data.view().size(); i < kFgOffset; ++i) {
-      bytes[i] = i % 2 == 0 ? '@' : 'z';
-    }
-    const MenuRecordBytes item(bytes);
-    EXPECT_EQ(DataHoldsAt(item), c.data.find('@') < kMaxDataLength) << c.data;
-    if (!DataHoldsAt(item)) {
-      char room[kLinkNameRoom];
-      EXPECT_EQ(std::string_view(room, PutMenuLinkName(item, room)), c.name) << c.data;
-    }
   }
 }
 

@@ -34,7 +34,7 @@ struct Writer {
   // A menu that was not written keeps why, to say it again at the next
   // reference without a new lookup.
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
-  std::string escaped;   // the name of a link whose Data holds an '@'
+  std::string link_name;
   std::string progress;  // the text of the progress field
   // Whether the records in the table may hold an '@' (kSearch unless the
   // menu entered last, which is there, was searched whole and has none).
@@ -100,20 +100,11 @@ struct Writer {
       table_escapes = Escapes::kSearch;
       if (!ReadMenu(run, name)) return;
     }
-    const bool may_hold_at = table_escapes == Escapes::kSearch;
-    // The table stays as it is while its links are given.
-    const char* const end =
-        run.menu_table.data() + static_cast<std::size_t>(run.record_count) * kMenuRecordSize;
-    for (const char* record = run.menu_table.data() + kMenuRecordSize; record < end;
-         record += kMenuRecordSize) {
-      const MenuRecordBytes item(record);
+    for (int i = 1; i < run.record_count; ++i) {
+      const MenuRecordBytes item = run.MenuRecordAt(i);
       if (!LeadsToMenu(item.Type())) continue;
-      if (may_hold_at && DataHoldsAt(item)) {
-        MenuLinkName(item.Data(), escaped);
-        link(escaped);
-      } else {
-        link.Take(PutMenuLinkName(item, link.Room(kLinkNameRoom)));
-      }
+      MenuLinkName(item.Data(), link_name);
+      link(link_name);
     }
   }
 };

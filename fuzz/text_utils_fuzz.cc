@@ -175,7 +175,6 @@ void CheckTexts(std::string_view input) {
 
   const std::size_t found = from.empty() ? std::string_view::npos : text.find(from);
   Check(PositionOf(from, text) == (found == std::string_view::npos ? 0 : found + 1), "PositionOf");
-  Check(Contains(text, from) == (text.find(from) != std::string_view::npos), "Contains");
 
   CheckFlagSets(text, p[7]);
 }

@@ -4,7 +4,6 @@
 #include <array>
 #include <functional>
 
-#include "common/ascii_case.h"
 #include "common/flag_set.h"
 #include "common/text_utils.h"
 #include "compiler/menu_builder.h"

@@ -110,12 +110,8 @@ class Disk {
   // `bytes` from their start: `bytes` is made larger (twice as large, at
   // least one byte) while the file fills it, never smaller, and `*size` is
   // how many of them the file gave. Where it fails, `*failed` says in which
-  // step. The default reads through OpenRead's handle; a disk may do without
-  // one, for the many small files a run reads whole, and close the file
-  // later, with others (by the next SyncDirectory at the latest), since the
-  // close of a file only read loses nothing.
-  virtual int ReadWhole(const std::string& path, std::string& bytes, std::size_t* size,
-                        ReadStep* failed);
+  // step. The file is closed before the call returns.
+  int ReadWhole(const std::string& path, std::string& bytes, std::size_t* size, ReadStep* failed);
   // Creates or truncates `path`; with `exclusive` an existing entry is EEXIST,
   // a symbolic link included (it is never followed). A file that a process
   // of the superuser creates in a directory of another owner gets that

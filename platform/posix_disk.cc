@@ -4,10 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <deque>
 #include <string>
 
 #include "platform/disk.h"
@@ -47,12 +45,6 @@ class PosixReadHandle : public ReadHandle {
     int fd = fd_;
     fd_ = -1;
     return ::close(fd) == 0 ? 0 : errno;
-  }
-  // The descriptor, now the caller's to close.
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
   }
 
  private:
@@ -235,57 +227,6 @@ int RegularFileError(int fd, off_t* size = nullptr) {
   return 0;
 }
 
-// The descriptors of files read whole, closed some at a time: a run may
-// read thousands of small files one after another (the menu files), and
-// where system calls are dear one call that closes many costs much less
-// than a call for each. Only read-only descriptors of regular files wait
-// here, whose close loses nothing and tells nothing worth a failure; at
-// most kMost of them, all closed before the disk opens anything else (so
-// that they never take the room of another file under a low limit on open
-// files), when it syncs a directory (the end of every run that writes) and
-// when it goes. On the run's own thread only, as every call that opens.
-class LaterCloses {
- public:
-  LaterCloses() = default;
-  LaterCloses(const LaterCloses&) = delete;
-  LaterCloses& operator=(const LaterCloses&) = delete;
-  ~LaterCloses() { CloseAll(); }
-
-  void Add(int fd) {
-    fds_[count_++] = fd;
-    if (count_ == kMost) CloseAll();
-  }
-  bool empty() const { return count_ == 0; }
-
-  void CloseAll() {
-    std::sort(fds_, fds_ + count_);
-    for (int i = 0; i < count_;) {
-      // A run of descriptors numbered one after another: one call.
-      int j = i + 1;
-      while (j < count_ && fds_[j] == fds_[j - 1] + 1) ++j;
-      CloseRun(fds_[i], fds_[j - 1]);
-      i = j;
-    }
-    count_ = 0;
-  }
-
- private:
-  static constexpr int kMost = 64;
-
-  static void CloseRun(int first, int last) {
-#if defined(__linux__) && defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
-    if (first < last &&
-        ::close_range(static_cast<unsigned>(first), static_cast<unsigned>(last), 0) == 0) {
-      return;
-    }
-#endif
-    for (int fd = first; fd <= last; ++fd) ::close(fd);
-  }
-
-  int fds_[kMost] = {};
-  int count_ = 0;
-};
-
 // Opens `path` to read when it is a regular file: the descriptor and the
 // file's size then; otherwise nothing is left open.
 int OpenRegularToRead(const std::string& path, int* fd, off_t* size) {
@@ -329,39 +270,13 @@ void GiveDirectoryOwner(int fd, const std::string& path) {
 class PosixDisk : public Disk {
  public:
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
-    later_closes_.CloseAll();
     int fd = -1;
     off_t size = 0;
     if (const int error = OpenRegularToRead(path, &fd, &size); error != 0) return error;
     *out = std::make_unique<PosixReadHandle>(fd, size);
     return 0;
   }
-  int ReadWhole(const std::string& path, std::string& bytes, std::size_t* size,
-                ReadStep* failed) override {
-    *size = 0;
-    int fd = -1;
-    off_t opened_size = 0;
-    int error = OpenRegularToRead(path, &fd, &opened_size);
-    if ((error == EMFILE || error == ENFILE) && !later_closes_.empty()) {
-      later_closes_.CloseAll();
-      error = OpenRegularToRead(path, &fd, &opened_size);
-    }
-    if (error != 0) {
-      *failed = ReadStep::kOpen;
-      return error;
-    }
-    // A handle of its own on the stack: no allocation, and a failed read
-    // closes the file as it goes.
-    PosixReadHandle handle(fd, opened_size);
-    if (error = ReadToEnd(handle, bytes, size); error != 0) {
-      *failed = ReadStep::kRead;
-      return error;
-    }
-    later_closes_.Add(handle.Release());
-    return 0;
-  }
   int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
-    later_closes_.CloseAll();
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (exclusive ? O_EXCL | O_NOFOLLOW : 0);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;
@@ -370,7 +285,6 @@ class PosixDisk : public Disk {
     return 0;
   }
   int OpenInPlace(const std::string& path, std::unique_ptr<WriteHandle>* out) override {
-    later_closes_.CloseAll();
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno == ELOOP ? EPERM : errno;
     if (int error = KeepIfRegular(fd); error != 0) return error;
@@ -378,9 +292,6 @@ class PosixDisk : public Disk {
     return 0;
   }
   int SyncDirectory(const std::string& directory) override {
-    // The files replaced in it are gone first, and the files read closed.
-    ReapRemovals(0);
-    later_closes_.CloseAll();
     int fd = ::open(OrCurrent(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int error = ::fsync(fd) == 0 ? 0 : errno;
@@ -390,25 +301,6 @@ class PosixDisk : public Disk {
   }
   int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
   int Rename(const std::string& from, const std::string& to) override {
-#ifdef RENAME_EXCHANGE
-    // Most of the cost of replacing a file is freeing the one replaced. The
-    // two entries trade places in one step instead, and the file replaced,
-    // now under the name `from` had, is removed in the background (by the
-    // next SyncDirectory at the latest). A run killed before that leaves it
-    // as a temporary file of a process that no longer runs, for the next run
-    // to remove (files.h); a second keyboard break removes it too.
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-      struct stat st;
-      if (::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        // A directory took the file's place meanwhile: it is never replaced.
-        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
-        return EISDIR;
-      }
-      RemoveInBackground(from);
-      return 0;
-    }
-    // No entry to trade places with, or a file system without the exchange.
-#endif
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
   }
   int Exchange(const std::string& a, const std::string& b) override {
@@ -435,7 +327,6 @@ class PosixDisk : public Disk {
     return 0;
   }
   int List(const std::string& directory, std::vector<std::string>* names) override {
-    later_closes_.CloseAll();
     DIR* dir = ::opendir(OrCurrent(directory).c_str());
     if (dir == nullptr) return errno;
     names->clear();
@@ -452,7 +343,6 @@ class PosixDisk : public Disk {
     return ::access(OrCurrent(directory).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
   }
   int CreateScratch(std::unique_ptr<ScratchHandle>* out) override {
-    later_closes_.CloseAll();
 #ifdef O_TMPFILE
     // A file that never had a name: nothing is left if the run is killed.
     int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -464,13 +354,7 @@ class PosixDisk : public Disk {
     return ENOSYS;
 #endif
   }
-  ~PosixDisk() override {
-    ReapRemovals(0);
-    later_closes_.CloseAll();
-  }
-
   bool CanOpenMore(int count) override {
-    later_closes_.CloseAll();
     // Descriptors taken and given back at once; /dev/null, as any directory
     // of the board may be unreadable.
     constexpr int kMostTaken = 256;
@@ -487,40 +371,6 @@ class PosixDisk : public Disk {
   }
 
  private:
-  // A file replaced, under the name it is removed by.
-  struct Removal {
-    std::string path;
-    int break_slot = -1;  // where a second keyboard break finds it
-    SyncPool::Job job;
-  };
-  // At most this many removals are under way; a rename beyond waits.
-  static constexpr std::size_t kMostRemovals = 32;
-
-  void RemoveInBackground(const std::string& path) {
-    ReapRemovals(kMostRemovals - 1);
-    removals_.emplace_back();
-    Removal& removal = removals_.back();
-    removal.path = path;
-    removal.break_slot = RegisterTemporaryFile(path);
-    const char* name = removal.path.c_str();
-    removal.job.work = [name] { return ::unlink(name) == 0 ? 0 : errno; };
-    syncs_.Submit(&removal.job);
-  }
-  // Waits for the oldest removals until at most `left` are under way. On
-  // the run's own thread only, which alone takes the keyboard break whose
-  // handler reads the slots given back here.
-  void ReapRemovals(std::size_t left) {
-    while (removals_.size() > left) {
-      Removal& oldest = removals_.front();
-      syncs_.Wait(&oldest.job);
-      ForgetTemporaryFile(oldest.break_slot);
-      removals_.pop_front();
-    }
-  }
-
-  LaterCloses later_closes_;
-  // Before the pool, so that the jobs outlive the pool's last work.
-  std::deque<Removal> removals_;
   SyncPool syncs_{kSyncThreads, SyncPool::StartThreadWithoutSignals};
 };
 

@@ -237,30 +237,26 @@ TEST(PosixDiskTest, ReadWholeGivesEveryByteOfARegularFileAndGrowsItsRoom) {
 // The number of descriptors this process has open.
 int OpenDescriptors() {
   int count = 0;
-  const int most = static_cast<int>(::sysconf(_SC_OPEN_MAX));
-  for (int fd = 0; fd < most && fd < 1024; ++fd) count += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+  for (int fd = 0; fd < 1024; ++fd) count += ::fcntl(fd, F_GETFD) != -1 ? 1 : 0;
   return count;
 }
 
-// The files read whole are closed some at a time: never more than a few
-// dozen wait, none is left once a directory is synced, and a limit on open
-// files met meanwhile closes them and opens again.
-TEST(PosixDiskTest, FilesReadWholeAreClosedTogetherAndByTheNextDirectorySync) {
+// A file read whole is closed before the read returns: none is left open
+// after it, and a limit of open files that leaves room for one more file
+// still lets a run read any number of them.
+TEST(PosixDiskTest, FilesReadWholeAreClosedWhenRead) {
   ScratchDir dir;
   constexpr int kFiles = 200;
   for (int i = 0; i < kFiles; ++i)
     dir.Write("M" + std::to_string(i) + ".MNU", std::string(167, 'x'));
-  // What reads before this test left waiting is closed first.
-  ASSERT_EQ(HostDisk().SyncDirectory(dir.path()), 0);
   const int before = OpenDescriptors();
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-  for (const rlim_t soft : {limit.rlim_cur, static_cast<rlim_t>(before + 8)}) {
+  for (const rlim_t soft : {limit.rlim_cur, static_cast<rlim_t>(before + 1)}) {
     SCOPED_TRACE(soft);
     rlimit lower = limit;
     lower.rlim_cur = soft;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lower), 0);
-    int most = 0;
     for (int i = 0; i < kFiles; ++i) {
       std::string room(256, '\0');
       std::size_t size = 0;
@@ -270,13 +266,11 @@ TEST(PosixDiskTest, FilesReadWholeAreClosedTogetherAndByTheNextDirectorySync) {
           0)
           << i;
       EXPECT_EQ(size, 167u);
-      if (i % 7 == 0) most = std::max(most, OpenDescriptors() - before);
+      if (i % 7 == 0) {
+        EXPECT_EQ(OpenDescriptors(), before) << i;
+      }
     }
-    EXPECT_GT(most, 0);
-    EXPECT_LE(most, 64);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    ASSERT_EQ(HostDisk().SyncDirectory(dir.path()), 0);
-    EXPECT_EQ(OpenDescriptors(), before);
   }
 }
 

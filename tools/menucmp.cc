@@ -44,6 +44,8 @@
 #include <system_error>
 #include <vector>
 
+#include "common/escaped_bytes.h"
+
 namespace zent {
 namespace {
 
@@ -73,21 +75,8 @@ std::uint8_t ByteAt(std::string_view record, std::size_t offset) {
 // be read. Built by appending only: g++ 12 at -O2 warns falsely (restrict)
 // about a literal prepended to a temporary string.
 std::string Shown(std::string_view bytes, char quote) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string text(1, quote);
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (byte >= 32 && byte < 127) {
-      text += c;
-    } else {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 15];
-    }
-  }
+  zent::AppendEscapedBytes(text, bytes, "\"\\");
   text += quote;
   return text;
 }

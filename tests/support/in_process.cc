@@ -45,6 +45,20 @@ MenuRecord Item(std::uint8_t type, std::string_view data, std::string_view text)
   return Record(type, text, data);
 }
 
+MenuRecord DecodeMenuRecord(std::string_view bytes) {
+  const MenuRecordBytes fields(bytes);
+  MenuRecord record;
+  record.Type = fields.Type();
+  record.Sec = fields.Sec();
+  for (std::size_t i = 0; i < record.Flags.size(); ++i) record.Flags[i] = fields.Flags(i);
+  record.Text = fields.Text();
+  record.Key = fields.Key();
+  record.Data = fields.Data();
+  record.Fg = fields.Fg();
+  record.Bg = fields.Bg();
+  return record;
+}
+
 std::string MenuFile(const std::vector<MenuRecord>& records) {
   std::string bytes;
   for (const MenuRecord& record : records) bytes += EncodeMenuRecord(record);

@@ -49,6 +49,10 @@ MenuRecord Record(std::uint8_t type, std::string_view text, std::string_view dat
 MenuRecord Header(std::string_view text);
 // An item; for Types 1 and 2 `data` names the menu it leads to.
 MenuRecord Item(std::uint8_t type, std::string_view data, std::string_view text = "item");
+// A record from 167 bytes, its fields as MenuRecordBytes reads them: a length
+// byte beyond its field's capacity (a file not written by these programs) is
+// taken as the capacity.
+MenuRecord DecodeMenuRecord(std::string_view bytes);
 // The bytes of a menu file holding `records` in order.
 std::string MenuFile(const std::vector<MenuRecord>& records);
 // A CONFIG.BBS of `size` bytes (one 9711-byte record by default) whose

@@ -4,9 +4,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "common/ascii_case.h"
+#include "common/escaped_bytes.h"
 #include "common/flag_set.h"
 #include "common/short_string.h"
+#include "common/text_utils.h"
 
 namespace zent {
 namespace {
@@ -206,18 +207,8 @@ std::string ByteToFlagSet(std::uint8_t flags) {
 namespace testing {
 
 std::string Show(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "<";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte >= 127) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
+  AppendEscapedBytes(out, text);
   return out + ">";
 }
 
