@@ -6,7 +6,7 @@
 'use strict';
 
 const vscode = require('vscode');
-const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
+const { LanguageClient } = require('vscode-languageclient/node');
 
 let client;
 let output;
@@ -15,7 +15,9 @@ function serverOptions() {
   const config = vscode.workspace.getConfiguration('zent');
   const args = ['--lsp'];
   if (config.get('utf8')) args.push('--utf8');
-  return { command: config.get('path') || 'zent', args, transport: TransportKind.stdio };
+  // No transport: the server talks on its standard input and output without
+  // being told so (zent takes no --stdio).
+  return { command: config.get('path') || 'zent', args };
 }
 
 async function start() {
