@@ -5,8 +5,9 @@
 # CHANGELOG.md becomes changelog.gz, in the form of a Debian changelog
 # (cmake/debian_changelog.cmake). Without gzip the pages and CHANGELOG.md are
 # installed as they are. Set before: ZENT_SOURCE_DIR, ZENT_STAGE_DIR,
-# ZENT_VERSION, ZENT_MAN_DATE, ZENT_MAINTAINER, ZENT_MANDIR and ZENT_DOCDIR_IN_PREFIX
-# (relative to the prefix or absolute). The environment variable
+# ZENT_VERSION, ZENT_MAN_DATE, ZENT_MAINTAINER, ZENT_MANDIR, ZENT_DOCDIR_IN_PREFIX,
+# ZENT_VIMDIR_IN_PREFIX and ZENT_NVIMDIR_IN_PREFIX (the last three relative to
+# the prefix or absolute). The environment variable
 # ZENT_SHOWN_PREFIX, when set, is the prefix that the pages name in place of
 # the one installed under (a package staged elsewhere).
 
@@ -22,6 +23,13 @@ else()
   set(ZENT_DOCDIR "${shown_prefix}/${ZENT_DOCDIR_IN_PREFIX}")
   set(installed_docdir "${CMAKE_INSTALL_PREFIX}/${ZENT_DOCDIR_IN_PREFIX}")
 endif()
+foreach(editor VIMDIR NVIMDIR)
+  if(IS_ABSOLUTE "${ZENT_${editor}_IN_PREFIX}")
+    set(ZENT_${editor} "${ZENT_${editor}_IN_PREFIX}")
+  else()
+    set(ZENT_${editor} "${shown_prefix}/${ZENT_${editor}_IN_PREFIX}")
+  endif()
+endforeach()
 set(PROJECT_VERSION "${ZENT_VERSION}")
 find_program(ZENT_GZIP gzip)
 set(directory_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
