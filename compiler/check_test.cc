@@ -112,10 +112,12 @@ const Lines kBadBoardOutput = {
     "MENUS.ZNT:16:1: error: flag set A 'bad' is not eight characters of '-' and 'X' "
     "[bad-flag-set]",
     "    A=bad",
+    "MENUS.ZNT:15:1: warning: menu FLAGS is not ended with ENDMENU: the compile writes it with "
+    "the items it has [menu-not-ended]",
     "MENUS.ZNT:15:1: warning: menu FLAGS is not reached from TOP [unreachable-menu]",
     "MENUS.ZNT:17:1: warning: item leads to menu NOWHERE, which neither MENUS.ZNT nor the menu "
     "directory holds [missing-menu]",
-    "11 errors, 2 warnings",
+    "11 errors, 3 warnings",
 };
 
 TEST(CheckTest, ReportsEveryErrorOfEverySourceFileAndWritesNothing) {
@@ -402,6 +404,27 @@ TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {
             }));
 }
 
+// A chunk of ten lines that are all reported gives no lines, and the check
+// still reads on to the end of MENUS.ZNT.
+TEST(CheckTest, ReadsOnAfterAChunkWhoseLinesAreAllDropped) {
+  for (const char* bad : {"bad line", "@NOPE:"}) {
+    SCOPED_TRACE(bad);
+    Lines menus(10, bad);
+    menus.insert(menus.end(), {"MENU:TOP", "TYPE=1", "DATA=TWO", "ENDMENU", "MENU:TWO", "TYPE=0",
+                               "late line", "ENDMENU"});
+    Sandbox box;
+    Install(box.disk, {{}, {}, menus});
+    BoardCheck check;
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+    EXPECT_EQ(check.errors, 11);
+    EXPECT_EQ(check.warnings, 0);
+    ASSERT_EQ(check.findings.size(), 11u);
+    EXPECT_EQ(check.findings.back().line, 17);
+    ASSERT_EQ(check.menus.size(), 2u);
+    EXPECT_EQ(check.menus[1].file_name, "TWO.MNU");
+  }
+}
+
 // What the compile's file work would meet is an error of the check, under
 // the file, and the check still changes nothing.
 TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
@@ -482,10 +505,10 @@ TEST(CheckTest, SummaryCountsWithSingularForms) {
 
 TEST(CheckTest, EveryKindHasItsOwnName) {
   std::set<std::string_view> names;
-  for (int k = 0; k <= static_cast<int>(ProblemKind::kLoneLineFeed); ++k) {
+  for (int k = 0; k <= static_cast<int>(ProblemKind::kValueHoldsKeyword); ++k) {
     names.insert(KindName(static_cast<ProblemKind>(k)));
   }
-  EXPECT_EQ(names.size(), static_cast<std::size_t>(ProblemKind::kLoneLineFeed) + 1);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(ProblemKind::kValueHoldsKeyword) + 1);
   EXPECT_EQ(names.count("no-keyword") + names.count("menu-path-separator") +
                 names.count("lone-line-feed") + names.count("file"),
             4u);
