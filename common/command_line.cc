@@ -17,7 +17,7 @@ namespace zent {
 namespace {
 
 // The long options without a short form, by the value getopt_long returns.
-enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kWhere, kLsp };
+enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kWhere, kLsp, kWerror };
 
 // The long options of a program, ended by a zero entry as getopt_long wants.
 std::vector<option> LongOptions(ProgramKind program) {
@@ -28,6 +28,7 @@ std::vector<option> LongOptions(ProgramKind program) {
   };
   if (program == ProgramKind::kCompiler) {
     options.push_back({"check", no_argument, nullptr, kCheck});
+    options.push_back({"werror", no_argument, nullptr, kWerror});
     options.push_back({"lsp", no_argument, nullptr, kLsp});
     options.push_back({"where", required_argument, nullptr, kWhere});
   } else {
@@ -150,6 +151,9 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
       case kLsp:
         result.lsp = true;
         break;
+      case kWerror:
+        result.werror = true;
+        break;
       case kGraph:
         result.graph = true;
         break;
@@ -202,6 +206,9 @@ bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
   }
   if (optind < argc) return fail("unexpected argument '" + std::string(argv[optind]) + "'");
   if (result.check && result.lsp) return fail("options '--check' and '--lsp' exclude each other");
+  if (result.werror && result.lsp) {
+    return fail("options '--werror' and '--lsp' exclude each other");
+  }
 
   // The environment is for a run: --help, --version and --where answer
   // whatever it holds.
@@ -271,6 +278,8 @@ std::string UsageText(ProgramKind program) {
   if (program == ProgramKind::kCompiler) {
     text +=
         "      --check          report every problem of the sources; write nothing\n"
+        "      --werror         count a warning of the check as an error; without\n"
+        "                       --check, compile only a board that checks clean\n"
         "      --lsp            serve editors as a language server on standard input and\n"
         "                       output; write nothing to any board\n"
         "      --where=SSSS:OOOO\n"

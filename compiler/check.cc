@@ -27,6 +27,7 @@
 #include "compiler/source_reader.h"
 #include "compiler/traps.h"
 #include "platform/host_error.h"
+#include "platform/working_directory.h"
 
 namespace zent {
 namespace {
@@ -403,13 +404,44 @@ std::string FindingSummary(int errors, int warnings) {
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }
 
-void RunCheck(FileSession& files, bool utf8) {
-  const BoardCheck check = CheckBoard(files, utf8);
-  for (const CheckFinding& finding : check.findings) ShowFinding(finding);
+std::string ShownFile(FileSession& files, std::string_view file, std::string_view directory) {
+  // A subject that is no path ("MenuPath C:\X") is shown as it is.
+  if (file.starts_with("MenuPath ")) return std::string(file);
+  std::string shown(file);
+  if (file == "CONFIG.BBS" || SourceFileOf(file)) shown = ShownPath(FindEntry(files, file));
+  if (directory.empty() || IsAbsoluteHostPath(shown)) return shown;
+  std::string prefix(directory);
+  if (prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
+  return prefix + shown;
+}
+
+namespace {
+
+// The findings of `check` as the command line shows them, then the summary.
+void ShowCheck(FileSession& files, const BoardCheck& check, std::string_view directory) {
+  for (const CheckFinding& finding : check.findings) {
+    CheckFinding shown = finding;
+    shown.file = ShownFile(files, finding.file, directory);
+    ShowFinding(shown);
+  }
   Console& console = TheConsole();
   console.SetColor(kTerminalColor);
   console.WriteLine(FindingSummary(check.errors, check.warnings));
-  if (check.errors > 0) EndProgram(kExitSourceError);
+}
+
+}  // namespace
+
+void RunCheck(FileSession& files, bool utf8, bool werror, std::string_view directory) {
+  const BoardCheck check = CheckBoard(files, utf8);
+  ShowCheck(files, check, directory);
+  if (check.errors > 0 || (werror && check.warnings > 0)) EndProgram(kExitSourceError);
+}
+
+void CheckBeforeCompile(FileSession& files, bool utf8, std::string_view directory) {
+  const BoardCheck check = CheckBoard(files, utf8);
+  if (check.findings.empty()) return;
+  ShowCheck(files, check, directory);
+  EndProgram(kExitSourceError);
 }
 
 }  // namespace zent
