@@ -16,7 +16,7 @@ namespace zent {
 namespace {
 
 // The long options without a short form, by the value getopt_long returns.
-enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp };
+enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp, kWerror };
 
 // The long options of a program, ended by a zero entry as getopt_long wants.
 std::vector<option> LongOptions(ProgramKind program) {
@@ -27,6 +27,7 @@ std::vector<option> LongOptions(ProgramKind program) {
   };
   if (program == ProgramKind::kCompiler) {
     options.push_back({"check", no_argument, nullptr, kCheck});
+    options.push_back({"werror", no_argument, nullptr, kWerror});
     options.push_back({"lsp", no_argument, nullptr, kLsp});
   } else {
     options.push_back({"graph", no_argument, nullptr, kGraph});
@@ -167,6 +168,9 @@ std::string TakeOption(const OptionScan& scan, int c, CommandLine& result) {
     case kLsp:
       result.lsp = true;
       return "";
+    case kWerror:
+      result.werror = true;
+      return "";
     case kGraph:
       result.graph = true;
       return "";
@@ -201,6 +205,7 @@ std::string ReadOptions(const std::vector<std::string>& args, CommandLine& resul
   }
   if (optind < scan.argc) return "unexpected argument '" + std::string(scan.argv[optind]) + "'";
   if (result.check && result.lsp) return "options '--check' and '--lsp' exclude each other";
+  if (result.werror && result.lsp) return "options '--werror' and '--lsp' exclude each other";
   return "";
 }
 
@@ -301,6 +306,8 @@ std::string UsageText(ProgramKind program) {
   if (program == ProgramKind::kCompiler) {
     text +=
         "      --check          report every problem of the sources; write nothing\n"
+        "      --werror         count a warning of the check as an error; without\n"
+        "                       --check, compile only a board that checks clean\n"
         "      --lsp            serve editors as a language server on standard input and\n"
         "                       output; write nothing to any board\n";
   } else {

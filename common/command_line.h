@@ -44,6 +44,7 @@ struct CommandLine {
   std::vector<DriveMapping> drives;  // --drive, or ZENT_DRIVES when none is given
   bool utf8 = false;                 // --utf8, or ZENT_ENCODING=utf-8
   bool check = false;                // zent --check
+  bool werror = false;               // zent --werror: a warning of the check counts as an error
   bool lsp = false;                  // zent --lsp
   bool graph = false;                // unzent --graph
   bool help = false;                 // -h, --help

@@ -24,6 +24,7 @@ std::string Describe(const CommandLine& line) {
     add(std::string(1, drive.letter) + "=" + drive.root);
   if (line.utf8) add("utf8");
   if (line.check) add("check");
+  if (line.werror) add("werror");
   if (line.graph) add("graph");
   if (line.help) add("help");
   if (line.version) add("version");
@@ -67,6 +68,8 @@ TEST(CommandLineTest, OptionsAndEnvironment) {
       {kUnzent, {}, {{"ZENT_ENCODING", "UTF-8"}}, "utf8"},
       {kZent, {}, {{"ZENT_ENCODING", "cp437"}}, ""},
       {kZent, {"--check"}, {}, "check"},
+      {kZent, {"--check", "--werror"}, {}, "check werror"},
+      {kZent, {"--werror"}, {}, "werror"},
       {kUnzent, {"--graph"}, {}, "graph"},
       {kZent, {"-h"}, {}, "help"},
       {kUnzent, {"--help", "--version"}, {}, "help version"},
@@ -136,6 +139,11 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
       {kZent, {"a\nb\x1B"}, {}, "zent: unexpected argument 'a^Jb^[' (try 'zent --help')"},
       // Each program's own mode belongs to it alone.
       {kUnzent, {"--check"}, {}, "unzent: unrecognized option '--check' (try 'unzent --help')"},
+      {kUnzent, {"--werror"}, {}, "unzent: unrecognized option '--werror' (try 'unzent --help')"},
+      {kZent,
+       {"--werror", "--lsp"},
+       {},
+       "zent: options '--werror' and '--lsp' exclude each other (try 'zent --help')"},
       {kZent, {"--graph"}, {}, "zent: unrecognized option '--graph' (try 'zent --help')"},
       {kZent, {"-C"}, {}, "zent: option '-C' requires a directory (try 'zent --help')"},
       {kZent,

@@ -25,7 +25,9 @@
 #include "compiler/macro_library.h"
 #include "compiler/menu_builder.h"
 #include "compiler/source_reader.h"
+#include "compiler/traps.h"
 #include "platform/host_error.h"
+#include "platform/working_directory.h"
 
 namespace zent {
 namespace {
@@ -170,7 +172,11 @@ class MenuChecker final : public MenuOutput {
 // the MENUS.ZNT line it came from.
 class BuildWhileExpanding final : public ExpansionOutput {
  public:
-  BuildWhileExpanding(CheckSink& sink, MenuBuilder& builder) : sink_(sink), builder_(builder) {}
+  BuildWhileExpanding(CheckSink& sink, MenuBuilder& builder, TrapFinder& traps)
+      : sink_(sink), builder_(builder), traps_(traps) {}
+  void ChunkRead(CompileRun& run, const MacroExpander& expander) override {
+    traps_.LookAtChunk(run, expander);
+  }
   void ChunkExpanded(CompileRun& run, const MacroExpander& expander,
                      std::size_t /*source_lines*/) override {
     const std::int32_t line_read = run.line_number;
@@ -181,7 +187,9 @@ class BuildWhileExpanding final : public ExpansionOutput {
       run.line_number = expander.ChunkLineNumber(tag);
       sink_.call_column =
           (tag & kTagFromBody) != 0 ? std::max<std::int32_t>(1, expander.ChunkCallColumn(tag)) : 0;
+      traps_.LookAtLine(run, builder_, LineAt(result, k), tag);
       builder_.Feed(LineAt(result, k));
+      traps_.LineFed(builder_);
     }
     sink_.building = false;
     sink_.call_column = 0;
@@ -191,6 +199,7 @@ class BuildWhileExpanding final : public ExpansionOutput {
  private:
   CheckSink& sink_;
   MenuBuilder& builder_;
+  TrapFinder& traps_;
 };
 
 // Whether the source `dos_name` can be opened for reading; a finding when
@@ -254,6 +263,8 @@ std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<Men
     }
     for (const MenuLink& link : menu.links) {
       if (defined.count(link.target) != 0) continue;
+      // An item that names a menu whose name was cut has that told there.
+      if (defined.count(MenuFileNameOf("MENU:" + MenuNameOf(link.target))) != 0) continue;
       if (menu_prefix && MenuFileExists(files, *menu_prefix, link.target)) continue;
       const std::string target = MenuNameOf(link.target);
       warnings.push_back(
@@ -284,7 +295,7 @@ std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<Men
                              },
                          .refused_again = {}});
     for (const auto& [name, index] : latest) {
-      if (reached.count(name) == 0) {
+      if (reached.count(name) == 0 && !IsCutMenuFileName(name)) {
         warnings.push_back(Warning(file, menus[index].line, ProblemKind::kUnreachableMenu,
                                    "menu " + MenuNameOf(name) + " is not reached from TOP"));
       }
@@ -335,22 +346,28 @@ BoardCheck CheckBoard(FileSession& files, bool utf8) {
     check.menu_path = ReadBbsConfig(files).MenuPath.str();
     if (auto warning = MenuPathWarning(check.menu_path)) sink.warnings.push_back(*warning);
   }
-  if (Readable(files, "DEFAULTS.ZNT", sink)) ReadDefaults(run);
+  TrapFinder traps;
+  if (Readable(files, "DEFAULTS.ZNT", sink)) {
+    ReadDefaults(run);
+    traps.LookAtDefaults(files, utf8);
+  }
   if (Readable(files, "MACROS.ZNT", sink)) ReadMacroLibrary(run);
   MenuChecker menus(sink, check.menu_path, check.menus);
   if (Readable(files, "MENUS.ZNT", sink)) {
     SourceReader source(run, SourceFile::kMenus);
     TryMenusDat(files, sink);
     MenuBuilder builder(run, menus);
-    BuildWhileExpanding build(sink, builder);
+    BuildWhileExpanding build(sink, builder, traps);
     ExpandSource(run, source, build);
     source.Close();
     sink.building = true;
+    traps.LookAtEnd(builder);
     builder.End();
   }
   check.findings = std::move(sink.errors);
   check.findings.insert(check.findings.end(), sink.held.begin(), sink.held.end());
   std::vector<CheckFinding> warnings = std::move(sink.warnings);
+  warnings.insert(warnings.end(), traps.findings().begin(), traps.findings().end());
   const std::vector<CheckFinding> tree = TreeWarnings(files, check.menus, menus.prefix());
   warnings.insert(warnings.end(), tree.begin(), tree.end());
   std::stable_sort(warnings.begin(), warnings.end(),
@@ -387,13 +404,44 @@ std::string FindingSummary(int errors, int warnings) {
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }
 
-void RunCheck(FileSession& files, bool utf8) {
-  const BoardCheck check = CheckBoard(files, utf8);
-  for (const CheckFinding& finding : check.findings) ShowFinding(finding);
+std::string ShownFile(FileSession& files, std::string_view file, std::string_view directory) {
+  // A subject that is no path ("MenuPath C:\X") is shown as it is.
+  if (file.starts_with("MenuPath ")) return std::string(file);
+  std::string shown(file);
+  if (file == "CONFIG.BBS" || SourceFileOf(file)) shown = ShownPath(FindEntry(files, file));
+  if (directory.empty() || IsAbsoluteHostPath(shown)) return shown;
+  std::string prefix(directory);
+  if (prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
+  return prefix + shown;
+}
+
+namespace {
+
+// The findings of `check` as the command line shows them, then the summary.
+void ShowCheck(FileSession& files, const BoardCheck& check, std::string_view directory) {
+  for (const CheckFinding& finding : check.findings) {
+    CheckFinding shown = finding;
+    shown.file = ShownFile(files, finding.file, directory);
+    ShowFinding(shown);
+  }
   Console& console = TheConsole();
   console.SetColor(kTerminalColor);
   console.WriteLine(FindingSummary(check.errors, check.warnings));
-  if (check.errors > 0) EndProgram(kExitSourceError);
+}
+
+}  // namespace
+
+void RunCheck(FileSession& files, bool utf8, bool werror, std::string_view directory) {
+  const BoardCheck check = CheckBoard(files, utf8);
+  ShowCheck(files, check, directory);
+  if (check.errors > 0 || (werror && check.warnings > 0)) EndProgram(kExitSourceError);
+}
+
+void CheckBeforeCompile(FileSession& files, bool utf8, std::string_view directory) {
+  const BoardCheck check = CheckBoard(files, utf8);
+  if (check.findings.empty()) return;
+  ShowCheck(files, check, directory);
+  EndProgram(kExitSourceError);
 }
 
 }  // namespace zent

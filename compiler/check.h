@@ -98,8 +98,20 @@ void ShowFinding(const CheckFinding& finding);
 std::string FindingSummary(int errors, int warnings);
 
 // The whole run of zent --check: the findings, the summary, and exit code 1
-// when there is an error. No banner, no progress lines.
-void RunCheck(FileSession& files, bool utf8);
+// when there is an error (with `werror`, also when there is a warning). No
+// banner, no progress lines.
+// Each finding names its file as an editor opens it from the directory zent
+// was started in: as the entry is spelt on the disk ("menus.znt"), below
+// `directory` (-C DIR, "" for none) when that is relative.
+void RunCheck(FileSession& files, bool utf8, bool werror = false, std::string_view directory = "");
+
+// zent --werror: the check first. A board with any finding has the check's
+// output and ends the run with exit code 1, before anything is read for the
+// compile or written; a clean board returns, to be compiled.
+void CheckBeforeCompile(FileSession& files, bool utf8, std::string_view directory = "");
+
+// The file of `finding` as RunCheck shows it.
+std::string ShownFile(FileSession& files, std::string_view file, std::string_view directory);
 
 }  // namespace zent
 

@@ -95,9 +95,11 @@ const Lines kBadBoardOutput = {
     "DEFAULTS.ZNT:5:25: error: flag set C '----x---' is not eight characters of '-' and 'X' "
     "[bad-flag-set]",
     "    A=-------- B=-------- C=----x--- D=--------",
-    "MACROS.ZNT:8:1: error: MACRO: line inside macro 'HALF', which has no ENDMAC before it "
+    "MACROS.ZNT:8:1: error: MACRO: line inside macro 'HALF' (begun at line 6), which has no "
+    "ENDMAC before it "
     "[macro-in-macro]",
-    "MACROS.ZNT:15:1: error: macro 'OPEN' is not ended with ENDMAC [macro-not-ended]",
+    "MACROS.ZNT:15:1: error: macro 'OPEN' begun at line 14 is not ended with ENDMAC "
+    "[macro-not-ended]",
     "MENUS.ZNT:4:1: error: line holds no keyword of MENUS.ZNT [no-keyword]",
     "    bad line",
     "MENUS.ZNT:5:1: error: undefined macro 'MISSING' [undefined-macro]",
@@ -112,10 +114,12 @@ const Lines kBadBoardOutput = {
     "MENUS.ZNT:16:1: error: flag set A 'bad' is not eight characters of '-' and 'X' "
     "[bad-flag-set]",
     "    A=bad",
+    "MENUS.ZNT:15:1: warning: menu FLAGS is not ended with ENDMENU: the compile writes it with "
+    "the items it has [menu-not-ended]",
     "MENUS.ZNT:15:1: warning: menu FLAGS is not reached from TOP [unreachable-menu]",
     "MENUS.ZNT:17:1: warning: item leads to menu NOWHERE, which neither MENUS.ZNT nor the menu "
     "directory holds [missing-menu]",
-    "11 errors, 2 warnings",
+    "11 errors, 3 warnings",
 };
 
 TEST(CheckTest, ReportsEveryErrorOfEverySourceFileAndWritesNothing) {
@@ -374,8 +378,8 @@ TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
   EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{
-                "MENUS.ZNT:4:1: error: MENU: line inside a menu: the ENDMENU before it is missing "
-                "[menu-in-menu]",
+                "MENUS.ZNT:4:1: error: MENU: line inside the menu begun at line 1: the ENDMENU "
+                "before it is missing [menu-in-menu]",
                 "MENUS.ZNT:107:1: error: menu BIG has more than 99 items [too-many-items]",
                 "    TYPE=1",
                 "MENUS.ZNT:110:1: warning: menu AFTER has no items [empty-menu]",
@@ -400,6 +404,53 @@ TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {
                 "    @NOPE:",
                 "2 errors, 0 warnings",
             }));
+}
+
+// Where the plain words alone would mislead, the message says what is wrong.
+TEST(CheckTest, MessagesSayWhatIsReallyWrong) {
+  const struct {
+    Board board;
+    std::string message;
+  } cases[] = {
+      {{{}, {}, {"MENU:TOP", "TEXT=x", "@@SYSOP"}},
+       "line holds no keyword of MENUS.ZNT: '@@' keeps it from being a macro call and stands for "
+       "one '@'"},
+      {{{}, {}, {"MENU:TOP", "a=X------- B=-------- C=-------- D=--------"}},
+       "flag set A is missing: flag sets are upper-case A= to D="},
+      {{{"HIF=15"}, {}, {}},
+       "line holds no keyword of DEFAULTS.ZNT: HIF=, HIB= and TYPE= are keywords of MENUS.ZNT "
+       "only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Sandbox box;
+    Install(box.disk, c.board);
+    BoardCheck check;
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+    ASSERT_GE(check.errors, 1);
+    EXPECT_EQ(check.findings.front().message, c.message);
+  }
+}
+
+// A chunk of ten lines that are all reported gives no lines, and the check
+// still reads on to the end of MENUS.ZNT.
+TEST(CheckTest, ReadsOnAfterAChunkWhoseLinesAreAllDropped) {
+  for (const char* bad : {"bad line", "@NOPE:"}) {
+    SCOPED_TRACE(bad);
+    Lines menus(10, bad);
+    menus.insert(menus.end(), {"MENU:TOP", "TYPE=1", "DATA=TWO", "ENDMENU", "MENU:TWO", "TYPE=0",
+                               "late line", "ENDMENU"});
+    Sandbox box;
+    Install(box.disk, {{}, {}, menus});
+    BoardCheck check;
+    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+    EXPECT_EQ(check.errors, 11);
+    EXPECT_EQ(check.warnings, 0);
+    ASSERT_EQ(check.findings.size(), 11u);
+    EXPECT_EQ(check.findings.back().line, 17);
+    ASSERT_EQ(check.menus.size(), 2u);
+    EXPECT_EQ(check.menus[1].file_name, "TWO.MNU");
+  }
 }
 
 // What the compile's file work would meet is an error of the check, under
@@ -482,10 +533,10 @@ TEST(CheckTest, SummaryCountsWithSingularForms) {
 
 TEST(CheckTest, EveryKindHasItsOwnName) {
   std::set<std::string_view> names;
-  for (int k = 0; k <= static_cast<int>(ProblemKind::kLoneLineFeed); ++k) {
+  for (int k = 0; k <= static_cast<int>(ProblemKind::kValueHoldsKeyword); ++k) {
     names.insert(KindName(static_cast<ProblemKind>(k)));
   }
-  EXPECT_EQ(names.size(), static_cast<std::size_t>(ProblemKind::kLoneLineFeed) + 1);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(ProblemKind::kValueHoldsKeyword) + 1);
   EXPECT_EQ(names.count("no-keyword") + names.count("menu-path-separator") +
                 names.count("lone-line-feed") + names.count("file"),
             4u);

@@ -35,6 +35,8 @@ struct CompileRun {
   std::int32_t line_number = 0;
   // True between a MENU: line and its ENDMENU line of MENUS.ZNT as read.
   bool in_menu = false;
+  // The MENUS.ZNT line of the latest MENU: line as read.
+  std::int32_t menu_begun = 0;
 
   // DEFAULTS.ZNT: the values every record starts from.
   DefaultValues defaults;

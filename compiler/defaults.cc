@@ -56,8 +56,13 @@ void ApplyDefaultsLine(CompileRun& run, std::string_view line) {
     const std::string value = ValueAfterEquals(line);
     defaults.key = value.empty() ? ' ' : value[0];
   } else if (!IsBlankText(line)) {
+    Problem problem = NoKeywordProblem(SourceFile::kDefaults);
+    // Item keywords have no default: say so rather than that there is none.
+    if (keywords & (kKeywordHif | kKeywordHib | kKeywordType)) {
+      problem.plain += ": HIF=, HIB= and TYPE= are keywords of MENUS.ZNT only";
+    }
     ReportError(run, SourceFile::kDefaults, {messages::kNoKeyword1, messages::kNoKeyword2}, line,
-                NoKeywordProblem(SourceFile::kDefaults));
+                std::move(problem));
   }
 }
 
@@ -89,6 +94,10 @@ std::optional<FlagSets> ParseFlagSets(CompileRun& run, std::string_view line, So
                               ? std::string("flag set ") + letter + " is missing"
                               : std::string("flag set ") + letter + " '" + std::string(text) +
                                     "' is not eight characters of '-' and 'X'";
+      const char lower[2] = {static_cast<char>('a' + set), '='};
+      if (found == 0 && line.find(std::string_view(lower, 2)) != std::string_view::npos) {
+        plain += ": flag sets are upper-case A= to D=";
+      }
       ReportError(run, file, {kMessages[set]}, line,
                   {ProblemKind::kBadFlagSet, found == 0 ? 1 : static_cast<std::int32_t>(position),
                    std::move(plain), 0});

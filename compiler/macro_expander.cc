@@ -84,7 +84,9 @@ std::size_t MacroExpander::ReadChunk(SourceReader& menus) {
     ++k;
   }
   chunk_count_ = LineCountOf(buffer_a_);
-  return chunk_count_;
+  // The lines read, not the lines kept: a chunk whose lines were all
+  // reported and dropped is not the end of the file.
+  return k;
 }
 
 void MacroExpander::SetChunk(const std::vector<std::string_view>& lines) {
@@ -235,6 +237,7 @@ void ExpandSource(CompileRun& run, SourceReader& menus, ExpansionOutput& output)
   run.in_menu = false;
   MacroExpander expander(run);
   while (const std::size_t source_lines = expander.ReadChunk(menus)) {
+    output.ChunkRead(run, expander);
     expander.ExpandChunk();
     output.ChunkExpanded(run, expander, source_lines);
   }

@@ -150,13 +150,16 @@ class MacroExpander {
   explicit MacroExpander(CompileRun& run) : run_(run) {}
 
   // Reads the next chunk of MENUS.ZNT, checking and counting each line;
-  // returns the number of lines it holds (0 at the end of the file).
+  // returns the number of lines read (0 at the end of the file), which is
+  // more than ChunkCount when the run goes on after lines were dropped.
   std::size_t ReadChunk(SourceReader& menus);
   // Makes `lines` the chunk, line k from chunk line k (for a caller that
   // expands lines of its own).
   void SetChunk(const std::vector<std::string_view>& lines);
   // The chunk to be expanded, to be filled directly (ChunkCount of it).
   LineBuffer& chunk() { return buffer_a_; }
+  const LineBuffer& chunk() const { return buffer_a_; }
+  std::size_t chunk_count() const { return chunk_count_; }
   void set_chunk_count(std::size_t count) { chunk_count_ = count; }
 
   // Expands the chunk; the result is Result(), ResultCount() lines, each
@@ -226,6 +229,9 @@ class MacroExpander {
 class ExpansionOutput {
  public:
   virtual ~ExpansionOutput() = default;
+  // A chunk as read and checked, before its expansion: expander.chunk(),
+  // ChunkCount lines.
+  virtual void ChunkRead(CompileRun& /*run*/, const MacroExpander& /*expander*/) {}
   // The result of a chunk of `source_lines` MENUS.ZNT lines.
   virtual void ChunkExpanded(CompileRun& run, const MacroExpander& expander,
                              std::size_t source_lines) = 0;

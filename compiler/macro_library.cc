@@ -54,11 +54,14 @@ void ReadMacroLine(CompileRun& run, std::string_view line) {
     // The macro so far is kept and the header starts the next one, so that
     // a run that goes on after the report has both.
     const std::string unended = library.open_macro->name.str();
+    const std::int32_t begun = library.open_macro->header_line;
     CloseMacro(library);
     StartMacro(run, line);
     ReportError(run, SourceFile::kMacros, {messages::kNestedMacro}, std::nullopt,
                 {ProblemKind::kMacroInMacro, 1,
-                 "MACRO: line inside macro '" + unended + "', which has no ENDMAC before it", 0});
+                 "MACRO: line inside macro '" + unended + "' (begun at line " +
+                     std::to_string(begun) + "), which has no ENDMAC before it",
+                 0});
     return;
   }
   if (IsWordIgnoringBlanksAndCase(line, "ENDMAC")) {
@@ -73,10 +76,13 @@ void EndMacroLibrary(CompileRun& run) {
   MacroLibrary& library = run.macros;
   if (!library.open_macro) return;
   const std::string unended = library.open_macro->name.str();
+  const std::int32_t begun = library.open_macro->header_line;
   CloseMacro(library);
-  ReportError(
-      run, SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt,
-      {ProblemKind::kMacroNotEnded, 1, "macro '" + unended + "' is not ended with ENDMAC", 0});
+  ReportError(run, SourceFile::kMacros, {messages::kMacroNotEnded}, std::nullopt,
+              {ProblemKind::kMacroNotEnded, 1,
+               "macro '" + unended + "' begun at line " + std::to_string(begun) +
+                   " is not ended with ENDMAC",
+               0});
 }
 
 void ReadMacroLibrary(CompileRun& run) {

@@ -11,8 +11,11 @@ int main(int argc, char** argv) {
       zent::ProgramKind::kCompiler, argc, argv,
       [](zent::FileSession& files, const zent::CommandLine& command_line) {
         if (command_line.check) {
-          zent::RunCheck(files, command_line.utf8);
+          zent::RunCheck(files, command_line.utf8, command_line.werror, command_line.directory);
         } else {
+          if (command_line.werror) {
+            zent::CheckBeforeCompile(files, command_line.utf8, command_line.directory);
+          }
           zent::RunCompiler(files, command_line.utf8);
         }
       },

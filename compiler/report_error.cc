@@ -74,9 +74,25 @@ std::string_view KindName(ProblemKind kind) {
     case ProblemKind::kMenuPathSeparator:
       return "menu-path-separator";
     case ProblemKind::kLoneLineFeed:
+      return "lone-line-feed";
+    case ProblemKind::kNumberNotRead:
+      return "number-not-read";
+    case ProblemKind::kNumberOutOfRange:
+      return "number-out-of-range";
+    case ProblemKind::kMissingArgument:
+      return "missing-argument";
+    case ProblemKind::kIgnoredLine:
+      return "ignored-line";
+    case ProblemKind::kTextCut:
+      return "text-cut";
+    case ProblemKind::kMenuNameCut:
+      return "menu-name-cut";
+    case ProblemKind::kMenuNotEnded:
+      return "menu-not-ended";
+    case ProblemKind::kValueHoldsKeyword:
       break;
   }
-  return "lone-line-feed";
+  return "value-holds-keyword";
 }
 
 void ShowSourceError(const SourceError& error) {

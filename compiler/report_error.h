@@ -55,6 +55,15 @@ enum class ProblemKind {
   kEmptyMenu,
   kMenuPathSeparator,
   kLoneLineFeed,
+  // Warnings of what a compile accepts and gets silently wrong (traps.h).
+  kNumberNotRead,
+  kNumberOutOfRange,
+  kMissingArgument,
+  kIgnoredLine,
+  kTextCut,
+  kMenuNameCut,
+  kMenuNotEnded,
+  kValueHoldsKeyword,
 };
 
 // "no-keyword", "bad-flag-set", ...

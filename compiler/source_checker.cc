@@ -50,10 +50,14 @@ LineVerdict CheckSourceLine(CompileRun& run, std::string_view line) {
     if (run.in_menu) {
       ReportError(run, SourceFile::kMenus, {messages::kNestedMenu}, std::nullopt,
                   {ProblemKind::kMenuInMenu, FirstWordColumn(line),
-                   "MENU: line inside a menu: the ENDMENU before it is missing", 0});
+                   "MENU: line inside the menu begun at line " + std::to_string(run.menu_begun) +
+                       ": the ENDMENU before it is missing",
+                   0});
+      run.menu_begun = run.line_number;
       return LineVerdict::kEndMenuFirst;
     }
     run.in_menu = true;
+    run.menu_begun = run.line_number;
     return LineVerdict::kKeep;
   }
   if (StartsWithKeyword(line, "ENDMENU")) {
@@ -86,8 +90,13 @@ LineVerdict CheckSourceLine(CompileRun& run, std::string_view line) {
     return ParseFlagSets(run, line, SourceFile::kMenus) ? LineVerdict::kKeep : LineVerdict::kDrop;
   }
   if (keywords & kKeywordKey) return LineVerdict::kKeep;
+  Problem problem = NoKeywordProblem(SourceFile::kMenus);
+  if (const std::size_t doubled = line.find("@@"); doubled != std::string_view::npos) {
+    problem.column = static_cast<std::int32_t>(doubled + 1);
+    problem.plain += ": '@@' keeps it from being a macro call and stands for one '@'";
+  }
   ReportError(run, SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2}, line,
-              NoKeywordProblem(SourceFile::kMenus));
+              std::move(problem));
   return LineVerdict::kDrop;
 }
 

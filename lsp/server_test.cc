@@ -210,6 +210,25 @@ TEST_F(ServerTest, WarningsAndIncrementalChanges) {
   EXPECT_TRUE(missing) << last.dump();
 }
 
+// The warnings of what the compile gets silently wrong reach the editor,
+// each under its own file and at the text at fault.
+TEST_F(ServerTest, TrapsOfTheCompileArePublishedWhereTheyAreWritten) {
+  Initialize();
+  Open(kMacrosUri, {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "TXET=$0", "ENDMAC"});
+  Open(kMenusUri, {"MENU:TOP", "TEXT=Main", "@GOTO:(Files,FILES)", "SEC=200 ", "ENDMENU",
+                   "MENU:FILES", "TEXT=Files", "@GOTO:(Back,TOP)", "ENDMENU"});
+  Settle();
+  const json menus = Publications(kMenusUri).back()["diagnostics"];
+  ASSERT_EQ(menus.size(), 1u) << menus.dump();
+  EXPECT_EQ(menus[0]["code"], "number-not-read");
+  EXPECT_EQ(menus[0]["severity"], 2);
+  EXPECT_EQ(menus[0]["range"]["start"], json::parse(R"({"line":3,"character":4})"));
+  const json macros = Publications(kMacrosUri).back()["diagnostics"];
+  ASSERT_EQ(macros.size(), 1u) << macros.dump();
+  EXPECT_EQ(macros[0]["code"], "ignored-line");
+  EXPECT_EQ(macros[0]["range"]["start"]["line"], 4);
+}
+
 TEST_F(ServerTest, ACheckOvertakenByAChangeIsNeverPublished) {
   Initialize();
   disk_.Hold("/b/MACROS.ZNT");
