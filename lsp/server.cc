@@ -42,6 +42,11 @@ constexpr int kInvalidParams = -32602;
 constexpr int kServerNotInitialized = -32002;
 constexpr int kRequestFailed = -32803;
 
+// The deepest nesting of arrays and objects taken in a message; the
+// protocol's deepest is far less. Values are copied and freed by recursion,
+// so a deeper one is never kept: its message is answered with an error.
+constexpr int kMaxNesting = 64;
+
 json ToJson(const Position& position) {
   return {{"line", position.line}, {"character", position.character}};
 }
@@ -464,9 +469,28 @@ struct Server::State {
   }
 
   bool Handle(std::string_view body) {
-    json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
+    // The parser itself keeps its own stack; a value deeper than the limit
+    // is left out as it is read.
+    bool too_deep = false;
+    const json::parser_callback_t limit = [&](int depth, json::parse_event_t event, json&) {
+      if ((event == json::parse_event_t::object_start ||
+           event == json::parse_event_t::array_start) &&
+          depth >= kMaxNesting) {
+        too_deep = true;
+        return false;
+      }
+      return true;
+    };
+    json message = json::parse(body, limit, /*allow_exceptions=*/false);
     if (message.is_discarded()) {
       Fail(nullptr, kParseError, "the message is not JSON");
+      return true;
+    }
+    if (too_deep) {
+      const json* id = message.is_object() && message.contains("id") ? &message["id"] : nullptr;
+      const bool usable = id != nullptr && (id->is_string() || id->is_number_integer());
+      Fail(usable ? *id : json(nullptr), kInvalidRequest,
+           "a message nested deeper than " + std::to_string(kMaxNesting) + " levels");
       return true;
     }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {

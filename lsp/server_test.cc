@@ -266,6 +266,34 @@ TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
   EXPECT_EQ(without_shutdown.Finish(), 1);
 }
 
+TEST_F(ServerTest, DeeplyNestedMessagesAreAnsweredWithAnError) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  // Before initialize and after it, in the parameters and in the id.
+  for (const bool initialized : {false, true}) {
+    if (initialized) Initialize();
+    server_->Handle(R"({"jsonrpc":"2.0","id":"deep","method":"textDocument/hover","params":)" +
+                    deep + "}");
+    server_->Handle(R"({"jsonrpc":"2.0","method":"textDocument/hover","id":)" + deep + "}");
+    ASSERT_TRUE(WaitFor([&] {
+      int answered = 0;
+      for (const json& message : received_) {
+        if (message.contains("error") && message["error"]["code"] == -32600 &&
+            (message["id"] == "deep" || message["id"].is_null())) {
+          ++answered;
+        }
+      }
+      return answered == (initialized ? 4 : 2);
+    }));
+  }
+  // Nesting within the limit is taken.
+  json nested = json::array();
+  for (int i = 0; i < 40; ++i) nested = json::array({nested});
+  const json answer = Request("textDocument/hover", {{"textDocument", {{"uri", "file:///none/X"}}},
+                                                     {"position", {{"line", 0}, {"character", 0}}},
+                                                     {"extra", nested}});
+  EXPECT_TRUE(answer.contains("result")) << answer.dump();
+}
+
 TEST_F(ServerTest, FilesChangedOnTheDiskAreReadAgainWhenTheClientSaysSo) {
   Request("initialize", json::parse(R"({"capabilities":{"workspace":
       {"didChangeWatchedFiles":{"dynamicRegistration":true}}}})"));
