@@ -13,6 +13,7 @@
 #include "common/command_line.h"
 #include "common/dos_names.h"
 #include "common/drive_map.h"
+#include "common/failure.h"
 #include "common/file_session.h"
 #include "common/host.h"
 #include "common/host_paths.h"
@@ -24,6 +25,7 @@
 #include "lsp/framing.h"
 #include "platform/console.h"
 #include "platform/host_error.h"
+#include "platform/keyboard_break.h"
 #include "platform/process_memory.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
@@ -551,10 +553,13 @@ struct Server::State {
     return true;
   }
 
-  void Stop() {
+  // With `drop_jobs`, what the worker was given and has not begun is left
+  // undone.
+  void Stop(bool drop_jobs = false) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
+      if (drop_jobs) jobs.clear();
     }
     wake.notify_one();
     if (worker.joinable()) worker.join();
@@ -577,8 +582,12 @@ int Server::Finish() {
   return state_->shut_down ? 0 : 1;
 }
 
+void Server::Abandon() { state_->Stop(/*drop_jobs=*/true); }
+
 int RunLanguageServer(ServerOptions options) {
   ReturnLargeBlocksWhenFreed();
+  // Before the worker starts, so that only the reader takes the signals.
+  InstallEndRequestHandler();
   // The first failed write to the client: the server then ends as every
   // mode does on a closed standard output.
   std::atomic<int> write_error = 0;
@@ -603,6 +612,14 @@ int RunLanguageServer(ServerOptions options) {
       continue;
     }
     if (!server.Handle(body) || write_error != 0) break;
+  }
+  if (EndRequestSignal() != 0) {
+    // Ended as a run is by a break: the check under way completes, nothing
+    // more is answered, and the process ends by SIGTERM or SIGHUP, or with
+    // the exit code of a break for SIGINT.
+    server.Abandon();
+    EndAsRequested();
+    return kExitBreak;
   }
   const int exit_code = server.Finish();
   if (write_error != 0) {
