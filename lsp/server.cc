@@ -216,6 +216,16 @@ struct Server::State {
       }
       notices.push_back(std::move(params));
     }
+    // A URI that held findings and holds none now: the same file named
+    // otherwise before (opened in another letter case, or closed), or a
+    // source that is no longer the board's.
+    std::set<std::string> sent;
+    for (const json& params : notices) sent.insert(params["uri"].get<std::string>());
+    for (const std::string& uri : state.published) {
+      if (sent.count(uri) == 0) {
+        notices.push_back({{"uri", uri}, {"diagnostics", json::array()}});
+      }
+    }
     state.published = std::move(now);
     return notices;
   }
