@@ -154,14 +154,15 @@ struct Server::State {
   }
 
   // Checks the board's latest text and publishes the diagnostics, unless a
-  // newer change came meanwhile. Returns the view (worker only).
+  // newer change came meanwhile. Returns the view (worker only), or nothing
+  // when no source of the board is open.
   std::shared_ptr<const BoardView> RunCheck(const std::string& board) {
     std::map<std::string, OpenText> texts;
     std::map<std::string, std::string> uris;
     std::map<std::string, std::int64_t> versions;
     std::uint64_t generation = 0;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      std::unique_lock<std::mutex> lock(mutex);
       Board& state = boards[board];
       state.check_queued = false;
       generation = state.generation;
@@ -170,6 +171,18 @@ struct Server::State {
         texts[document->path] = OpenText{document->text, document->line_starts};
         uris[document->path] = document->uri;
         versions[document->path] = document->version;
+      }
+      if (texts.empty()) {
+        // No source of the board is open: its diagnostics are cleared and
+        // what its checks saw is let go, until a source is opened again.
+        std::vector<json> cleared;
+        for (const std::string& uri : state.published) {
+          cleared.push_back({{"uri", uri}, {"diagnostics", json::array()}});
+        }
+        boards.erase(board);
+        lock.unlock();
+        for (json& params : cleared) Notify("textDocument/publishDiagnostics", std::move(params));
+        return nullptr;
       }
     }
     auto view = std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host));
@@ -322,6 +335,7 @@ struct Server::State {
     // A document never opened, or no source: nothing to say about it.
     if (!open || !place.kind) return is_list ? json::array() : json(nullptr);
     const std::shared_ptr<const BoardView> view = FreshView(place.board);
+    if (!view) return is_list ? json::array() : json(nullptr);  // closed meanwhile
     const std::size_t offset = OffsetIn(*view, place);
     auto menu_file = [&](const std::string& name) { return MenuFileOf(*view, name); };
     if (method == "textDocument/definition") {
@@ -590,6 +604,11 @@ void Server::BadFrame() {
 int Server::Finish() {
   state_->Stop();
   return state_->shut_down ? 0 : 1;
+}
+
+std::size_t Server::BoardsHeld() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->boards.size();
 }
 
 void Server::Abandon() { state_->Stop(/*drop_jobs=*/true); }

@@ -46,6 +46,9 @@ class Server {
   // Waits for the worker to finish what it is doing, leaving undone what it
   // has not begun.
   void Abandon();
+  // How many boards the server keeps what a check saw of: those with an
+  // open source, and those waiting for a check.
+  std::size_t BoardsHeld();
 
   struct State;
 

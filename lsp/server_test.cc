@@ -248,6 +248,35 @@ TEST_F(ServerTest, BoardsOfSeveralDirectoriesAtOnce) {
       << Publications("file:///c/MENUS.ZNT").back().dump();
 }
 
+TEST_F(ServerTest, ABoardIsLetGoWhenItsLastSourceClosesAndSpelledOnlyOneWay) {
+  Initialize();
+  // Three spellings of one file.
+  Open("file:///b/./MENUS.ZNT", {"MENU:TOP", "BAD LINE", "ENDMENU"});
+  Open("file:///b/MENUS/../MENUS.ZNT", {"MENU:TOP", "BAD LINE", "ENDMENU"});
+  Open("file:///b//MACROS.ZNT", {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC"});
+  Settle();
+  EXPECT_EQ(server_->BoardsHeld(), 1u);
+  EXPECT_FALSE(Publications("file:///b/MENUS/../MENUS.ZNT").back()["diagnostics"].empty());
+  Notify("textDocument/didClose", {{"textDocument", {{"uri", "file:///b/MENUS.ZNT"}}}});
+  Settle();
+  EXPECT_EQ(server_->BoardsHeld(), 1u);  // MACROS.ZNT is still open
+  Notify("textDocument/didClose", {{"textDocument", {{"uri", "file:///b/MACROS.ZNT"}}}});
+  Settle();
+  EXPECT_EQ(server_->BoardsHeld(), 0u);
+  // What it published is cleared: the editor keeps no findings of it.
+  for (const char* uri : {kMenusUri, kMacrosUri, "file:///b/DEFAULTS.ZNT"}) {
+    const auto published = Publications(uri);
+    if (!published.empty()) {
+      EXPECT_TRUE(published.back()["diagnostics"].empty()) << uri;
+    }
+  }
+  EXPECT_FALSE(Publications(kMenusUri).empty());
+  // A change on the disk brings nothing back.
+  Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", kMenusUri}, {"type", 2}}}}});
+  Settle();
+  EXPECT_EQ(server_->BoardsHeld(), 0u);
+}
+
 TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
   // Before initialize: an error for a request, nothing for a notification.
   const json early = Request("textDocument/hover", json::object());
