@@ -77,6 +77,7 @@ struct Server::State {
   // Only the reader: the protocol's own state.
   bool initialized = false;
   bool shut_down = false;
+  bool exited = false;
   // The client tells of changed files when asked to (dynamic registration).
   bool can_watch = false;
 
@@ -465,13 +466,14 @@ struct Server::State {
     for (const std::string& board : changed) ScheduleCheckLocked(board);
   }
 
+  // Refused parameters (a json exception) leave the server uninitialized.
   void Initialize(const json& id, const json& params) {
-    initialized = true;
     if (params.is_object()) {
       const json watch = params.value("/capabilities/workspace/didChangeWatchedFiles"_json_pointer,
                                       json::object());
       can_watch = watch.is_object() && watch.value("dynamicRegistration", false);
     }
+    initialized = true;
     Respond(id, {{"capabilities", Capabilities()},
                  {"serverInfo", {{"name", "zent"}, {"version", std::string(ProjectVersion())}}}});
   }
@@ -537,7 +539,22 @@ struct Server::State {
       return true;
     }
     const json params = message.contains("params") ? message["params"] : json::object();
-    if (method == "exit") return false;
+    static const std::set<std::string> kNotifications = {"initialized",
+                                                         "textDocument/didOpen",
+                                                         "textDocument/didChange",
+                                                         "textDocument/didClose",
+                                                         "textDocument/didSave",
+                                                         "workspace/didChangeWatchedFiles",
+                                                         "$/cancelRequest",
+                                                         "exit"};
+    if (is_request && kNotifications.count(method) != 0) {
+      Fail(id, kInvalidRequest, method + " is a notification: it takes no id");
+      return true;
+    }
+    if (method == "exit") {
+      exited = true;
+      return false;
+    }
     try {
       if (!initialized) {
         if (method == "initialize" && is_request) {
@@ -603,7 +620,8 @@ void Server::BadFrame() {
 
 int Server::Finish() {
   state_->Stop();
-  return state_->shut_down ? 0 : 1;
+  // The protocol's rule: 0 only for an exit that followed a shutdown.
+  return state_->shut_down && state_->exited ? 0 : 1;
 }
 
 std::size_t Server::BoardsHeld() {

@@ -281,8 +281,18 @@ TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
   // Before initialize: an error for a request, nothing for a notification.
   const json early = Request("textDocument/hover", json::object());
   EXPECT_EQ(early["error"]["code"], -32002);
+  // Refused parameters leave it uninitialized.
+  const json refused =
+      Request("initialize", json::parse(R"({"capabilities":{"workspace":{"didChangeWatchedFiles":
+                   {"dynamicRegistration":"yes"}}}})"));
+  EXPECT_EQ(refused["error"]["code"], -32602) << refused.dump();
+  EXPECT_EQ(Request("textDocument/hover", json::object())["error"]["code"], -32002);
   Initialize();
   EXPECT_EQ(Request("initialize", json::object())["error"]["code"], -32600);
+  // A request that names a notification is answered.
+  EXPECT_EQ(
+      Request("textDocument/didSave", {{"textDocument", {{"uri", kMenusUri}}}})["error"]["code"],
+      -32600);
   const json shutdown = Request("shutdown", nullptr);
   EXPECT_TRUE(shutdown.contains("result") && shutdown["result"].is_null()) << shutdown.dump();
   EXPECT_EQ(Request("textDocument/hover", json::object())["error"]["code"], -32600);
