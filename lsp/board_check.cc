@@ -9,6 +9,7 @@
 #include "common/file_session.h"
 #include "common/flag_set.h"
 #include "common/host.h"
+#include "common/host_paths.h"
 #include "common/program.h"
 #include "common/text_utils.h"
 #include "common/utf8_text.h"
@@ -23,6 +24,57 @@ namespace zent::lsp {
 namespace {
 
 constexpr SourceFile kSources[] = {SourceFile::kDefaults, SourceFile::kMacros, SourceFile::kMenus};
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// `text` (code page 437, or UTF-8 with `utf8`) as the check's screen shows
+// it from column `column` (from 1) on, as UTF-8: the characters above 127
+// of code page 437 as themselves, bytes below 32 and 127 as their glyphs, a
+// tab as the blanks up to the next column after a multiple of eight.
+std::string ShownText(std::string_view text, bool utf8, std::size_t column) {
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\t') {
+      do {
+        shown.push_back(' ');
+        ++column;
+      } while ((column - 1) % 8 != 0);
+      continue;
+    }
+    if (byte < 32 || byte == 127 || (byte >= 128 && !utf8)) {
+      shown.append(Cp437ToUtf8(byte));
+    } else {
+      shown.push_back(static_cast<char>(byte));
+    }
+    // A UTF-8 character is one column: its continuation bytes count none.
+    if (!utf8 || (byte & 0xC0) != 0x80) ++column;
+  }
+  return shown;
+}
+
+// The message of a finding as the check's line shows it: after
+// "FILE:LINE:COLUMN: error: " (or "FILE: warning: ").
+std::string ShownMessage(const CheckFinding& finding, bool utf8) {
+  std::string place = finding.file + ":";
+  if (finding.line > 0) {
+    place += std::to_string(finding.line) + ":" + std::to_string(finding.column) + ":";
+  }
+  place += finding.is_error ? " error: " : " warning: ";
+  return ShownText(finding.message, utf8, place.size() + 1);
+}
+
+// A run-time failure told on standard error as "PROGRAM: SUBJECT: WHAT"
+// (host paths, control bytes already made visible): its subject and what
+// failed, or nothing for another line.
+std::optional<std::pair<std::string, std::string>> FailureOf(std::string_view line,
+                                                             std::string_view program) {
+  const std::string prefix = std::string(program) + ": ";
+  if (!line.starts_with(prefix)) return std::nullopt;
+  line.remove_prefix(prefix.size());
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string_view::npos) return std::nullopt;
+  return std::pair{std::string(line.substr(0, colon)), std::string(line.substr(colon + 2))};
+}
 
 std::string ReadAll(Disk& disk, const std::string& path, bool* ok) {
   std::unique_ptr<ReadHandle> handle;
@@ -75,6 +127,14 @@ void GatherSources(FileSession& files, BoardView& view, BoardDisk& disk,
     }
     source.lines = SourceLines(*source.utf8);
     source.line_starts = ProtocolLineStarts(*source.utf8);
+  }
+  // A UTF-8 source read as UTF-8 starts after its byte-order mark, which
+  // the check counts as no column.
+  for (SourceText& source : view.sources) {
+    if (utf8 && !source.lines.empty() && source.utf8->starts_with(kByteOrderMark) &&
+        source.lines[0].end >= kByteOrderMark.size()) {
+      source.lines[0].begin = kByteOrderMark.size();
+    }
   }
 }
 
@@ -156,14 +216,20 @@ BoardView CheckBoardSources(const std::string& board,
   view.board = board;
   std::optional<BoardCheck> check;
   DefaultValues defaults;
-  const int exit_code = RunInstalled([&](FileSession& files) {
-    check = CheckBoard(files, utf8);
-    // The defaults that every record starts from, for hover.
-    GoOnSink sink;
-    CompileRun run(files, sink, utf8);
-    ReadDefaults(run);
-    defaults = run.defaults;
-  });
+  const int exit_code = RunInstalled([&](FileSession& files) { check = CheckBoard(files, utf8); });
+  if (check) {
+    // The defaults that every record starts from, for hover, read in a run
+    // of their own: a DEFAULTS.ZNT that cannot be read is the check's
+    // finding already.
+    Console defaults_console(Console::Mode::kModelOnly);
+    HostScope defaults_scope(defaults_console, disk);
+    RunInstalled([&](FileSession& files) {
+      GoOnSink sink;
+      CompileRun run(files, sink, utf8);
+      ReadDefaults(run);
+      defaults = run.defaults;
+    });
+  }
   FileSession files;
   GatherSources(files, view, disk, open_texts, utf8);
   if (check) {
@@ -172,14 +238,14 @@ BoardView CheckBoardSources(const std::string& board,
       const std::string kind_name(KindName(finding.kind));
       if (kind) {
         view.findings.push_back(Finding{finding.is_error, *kind, finding.line, finding.column,
-                                        kind_name, finding.message});
+                                        kind_name, ShownMessage(finding, utf8)});
         continue;
       }
       // A finding about another file of the board (CONFIG.BBS, the menu
       // directory) concerns every source.
       for (const SourceFile source : kSources) {
         view.findings.push_back(Finding{finding.is_error, source, 0, 1, kind_name,
-                                        finding.file + ": " + finding.message});
+                                        finding.file + ": " + ShownMessage(finding, utf8)});
       }
     }
     for (const MacroEntry& entry : check->macros.macro_table) {
@@ -200,16 +266,21 @@ BoardView CheckBoardSources(const std::string& board,
     }
   }
   if (exit_code > 1) {
-    // A run-time failure: a file of the board that cannot be read. What the
-    // screen and the line for standard error say is the message, in each
-    // source, as it concerns them all.
-    std::string message;
+    // A run-time failure: a file of the board that could not be read. Its
+    // line for standard error names the file and what failed: one finding
+    // on that source, or on each source for another file, as the check's
+    // own findings about other files are.
     for (const std::string& line : console.ErrorLines()) {
-      message += (message.empty() ? "" : "; ") + line;
-    }
-    if (message.empty()) message = console.ScreenText();
-    for (const SourceFile kind : kSources) {
-      view.findings.push_back(Finding{true, kind, 0, 1, "file", message});
+      const auto failure = FailureOf(line, console.program_name());
+      if (!failure) continue;
+      const auto& [subject, what] = *failure;
+      if (const auto kind = SourceFileOf(BaseNameOf(subject))) {
+        view.findings.push_back(Finding{true, *kind, 0, 1, "file", what});
+        continue;
+      }
+      for (const SourceFile kind : kSources) {
+        view.findings.push_back(Finding{true, kind, 0, 1, "file", subject + ": " + what});
+      }
     }
   }
   return view;

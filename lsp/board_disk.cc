@@ -76,6 +76,10 @@ int BoardDisk::Stat(const std::string& path, EntryInfo* info) {
   return host_.Stat(resolved, info);
 }
 
+int BoardDisk::MayChangeEntries(const std::string& directory) {
+  return host_.MayChangeEntries(Resolve(directory));
+}
+
 int BoardDisk::List(const std::string& directory, std::vector<std::string>* names) {
   const std::string resolved = Resolve(directory);
   names->clear();

@@ -34,6 +34,8 @@ class BoardDisk : public Disk {
   int Stat(const std::string& path, EntryInfo* info) override;
   int List(const std::string& directory, std::vector<std::string>* names) override;
   bool CanOpenMore(int count) override { return host_.CanOpenMore(count); }
+  // What the host would answer: the check tells what a compile would meet.
+  int MayChangeEntries(const std::string& directory) override;
 
  private:
   std::string board_;

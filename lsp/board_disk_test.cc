@@ -55,5 +55,17 @@ TEST(BoardDiskTest, OpenDocumentsReplaceTheirFilesAndNothingIsWritten) {
   EXPECT_EQ(host.Bytes("/b/MENUS.ZNT"), "on disk");
 }
 
+TEST(BoardDiskTest, AsksTheHostWhetherEntriesMayChange) {
+  MemoryDisk host;
+  host.AddDirectory("/b");
+  host.AddDirectory("/b/MENUS");
+  host.SetDirectoryWritable("/b/MENUS", false);
+  BoardDisk disk("/b", {}, host);
+  EXPECT_EQ(disk.MayChangeEntries(""), 0);
+  EXPECT_EQ(disk.MayChangeEntries("MENUS"), EACCES);
+  EXPECT_EQ(disk.MayChangeEntries("/b/MENUS"), EACCES);
+  EXPECT_EQ(disk.MayChangeEntries("NONE"), ENOENT);
+}
+
 }  // namespace
 }  // namespace zent::lsp

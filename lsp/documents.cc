@@ -1,6 +1,7 @@
 #include "lsp/documents.h"
 
 #include <cctype>
+#include <vector>
 
 #include "common/host_paths.h"
 #include "common/text_utils.h"
@@ -13,6 +14,32 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// An absolute path without "." parts, ".." parts or doubled separators,
+// resolved by its text alone: one board has one name, however a client
+// spells it. (A ".." after a symbolic link is taken by its text too, as
+// editors take it.)
+std::string LexicallyNormal(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(begin, end - begin);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    begin = end + 1;
+  }
+  std::string normal;
+  for (const std::string_view part : parts) {
+    normal += '/';
+    normal += part;
+  }
+  return normal.empty() ? "/" : normal;
 }
 
 }  // namespace
@@ -45,6 +72,7 @@ std::optional<std::string> PathOfUri(std::string_view uri) {
     path.push_back(byte);
     i += 2;
   }
+  path = LexicallyNormal(path);
 #ifdef _WIN32
   // "file:///C:/board/MENUS.ZNT" names "C:/board/MENUS.ZNT".
   if (path.size() >= 3 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) &&

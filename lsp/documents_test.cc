@@ -18,6 +18,10 @@ TEST(DocumentsTest, UrisAndPaths) {
       {"untitled:Untitled-1", std::nullopt},
       {"file:///bad%2", std::nullopt},
       {"file:///nul%00byte", std::nullopt},
+      // One board, however it is spelt.
+      {"file:///srv/./bbs//x/../MENUS.ZNT", "/srv/bbs/MENUS.ZNT"},
+      {"file:///srv/bbs/%2E/MENUS.ZNT", "/srv/bbs/MENUS.ZNT"},
+      {"file:///../srv/bbs/MENUS.ZNT", "/srv/bbs/MENUS.ZNT"},
   };
   for (const auto& c : cases) EXPECT_EQ(PathOfUri(c.uri), c.path) << c.uri;
   for (const std::string path : {"/srv/my bbs/MENUS.ZNT", "/a/%25/\xC3\xA9#?"}) {

@@ -33,6 +33,21 @@ std::optional<std::size_t> ContentLength(std::string_view line) {
   return length;
 }
 
+// Where a "Content-Length" after other bytes starts on `line` (the last
+// one), or npos: a header that follows the body of a frame whose length was
+// unusable, or other bytes that are no header, on the same line.
+std::size_t LengthFieldAfterOtherBytes(std::string_view line) {
+  constexpr std::string_view kName = "content-length";
+  if (line.size() <= kName.size()) return std::string_view::npos;
+  for (std::size_t at = line.size() - kName.size(); at > 0; --at) {
+    if (EqualIgnoringCase(line.substr(at, kName.size()), kName) &&
+        !TrimmedBlanks(line.substr(0, at)).empty()) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 int MessageReader::Get() {
@@ -56,14 +71,18 @@ bool MessageReader::ReadHeaderLine(std::string* line) {
     const int c = Get();
     if (c < 0) return false;
     if (c == '\n') break;
-    if (line->size() < kMaxHeaderLine) line->push_back(static_cast<char>(c));
+    // The end of a long line is kept, where a header may follow other bytes.
+    if (line->size() == 2 * kMaxHeaderLine) line->erase(0, kMaxHeaderLine);
+    line->push_back(static_cast<char>(c));
   }
+  if (line->size() > kMaxHeaderLine) line->erase(0, line->size() - kMaxHeaderLine);
   if (!line->empty() && line->back() == '\r') line->pop_back();
   return true;
 }
 
 MessageReader::Status MessageReader::Next(std::string* body) {
-  std::optional<std::size_t> length;
+  constexpr std::size_t kNoLength = std::string::npos;
+  std::size_t length = kNoLength;
   bool any_line = false;
   std::string line;
   for (;;) {
@@ -73,14 +92,19 @@ MessageReader::Status MessageReader::Next(std::string* body) {
       if (!any_line) continue;
       break;
     }
+    if (const std::size_t at = LengthFieldAfterOtherBytes(line); at != std::string::npos) {
+      // What came before was no header of this message: it starts here.
+      line.erase(0, at);
+      length = kNoLength;
+    }
     any_line = true;
-    if (const auto value = ContentLength(line)) length = value;
+    if (const auto value = ContentLength(line)) length = *value;
   }
-  if (!length) return Status::kBadFrame;
-  const bool keep = *length <= kMaxMessageBytes;
+  if (length == kNoLength) return Status::kBadFrame;
+  const bool keep = length <= kMaxMessageBytes;
   body->clear();
-  if (keep) body->reserve(*length);
-  std::size_t left = *length;
+  if (keep) body->reserve(length);
+  std::size_t left = length;
   while (left > 0) {
     if (position_ == buffer_.size() && Get() >= 0) --position_;  // refill
     if (position_ == buffer_.size()) return Status::kEnd;

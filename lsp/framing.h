@@ -5,9 +5,13 @@
 //
 // The reader never trusts the stream: a header without a usable
 // Content-Length is skipped up to its blank line, a body larger than
-// kMaxMessageBytes is read past without being kept, and a header line longer
-// than kMaxHeaderLine is cut, so that no input makes it hold more than about
-// one message or wait for bytes that will not come once the stream ends.
+// kMaxMessageBytes is read past without being kept, and of a header line
+// longer than kMaxHeaderLine only its end is kept, so that no input makes it
+// hold more than about one message or wait for bytes that will not come once
+// the stream ends. A "Content-Length" field that follows other bytes on its
+// line starts a new header there: after a frame whose body could not be
+// measured (a length of "+2"), the reader finds the next message's header
+// even where that body and the header share a line.
 #ifndef ZENT_LSP_FRAMING_H_
 #define ZENT_LSP_FRAMING_H_
 

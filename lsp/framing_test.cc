@@ -56,6 +56,12 @@ TEST(FramingTest, MessagesAndBadFramesInAnyChunking) {
       {"a length that is no number",
        "Content-Length: 12x\r\n\r\nContent-Length: 1\r\n\r\n1",
        {{S::kBadFrame, ""}, {S::kMessage, "1"}, {S::kEnd, ""}}},
+      {"a signed length, its body, and the next header on the same line",
+       "Content-Length: +2\r\n\r\n{}Content-Length: 1\r\n\r\n1Content-Length: 1\r\n\r\n2",
+       {{S::kBadFrame, ""}, {S::kMessage, "1"}, {S::kMessage, "2"}, {S::kEnd, ""}}},
+      {"a signed length, its body on lines of its own, then a message",
+       "Content-Length: +9\r\n\r\n{\r\n\"a\":1}\r\nContent-Length: 1\r\n\r\n1",
+       {{S::kBadFrame, ""}, {S::kMessage, "1"}, {S::kEnd, ""}}},
       {"a negative length", "Content-Length: -5\r\n\r\n", {{S::kBadFrame, ""}, {S::kEnd, ""}}},
       {"cut short by the end", "Content-Length: 10\r\n\r\n{\"a\":", {{S::kEnd, ""}}},
       {"a header never ended", "Content-Length: 10\r\n", {{S::kEnd, ""}}},
@@ -92,6 +98,16 @@ TEST(FramingTest, AHeaderLineOfAnyLengthIsNotKept) {
   ASSERT_EQ(reads.size(), 2u);
   EXPECT_EQ(reads[0].status, S::kMessage);
   EXPECT_EQ(reads[0].body, "1");
+}
+
+TEST(FramingTest, AHeaderAtTheEndOfALongLineIsFound) {
+  std::string bytes = "Content-Length: x\r\n\r\n" + std::string(1 << 20, 'h');
+  bytes += "Content-Length: 1\r\n\r\n1";
+  const auto reads = ReadAll(bytes, 4096);
+  ASSERT_EQ(reads.size(), 3u);
+  EXPECT_EQ(reads[0].status, S::kBadFrame);
+  EXPECT_EQ(reads[1].status, S::kMessage);
+  EXPECT_EQ(reads[1].body, "1");
 }
 
 TEST(FramingTest, FramedMessageIsReadBack) {

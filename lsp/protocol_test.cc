@@ -73,7 +73,7 @@ TEST(ProtocolTest, ExitCodes) {
     int exit_code;
   } cases[] = {
       {"shutdown and exit", initialize + shutdown + exit, 0},
-      {"shutdown, then the end of the input", initialize + shutdown, 0},
+      {"shutdown, then the end of the input", initialize + shutdown, 1},
       {"exit without shutdown", initialize + exit, 1},
       {"the end of the input without either", initialize, 1},
       {"no input at all", "", 1},

@@ -13,6 +13,7 @@
 #include "common/command_line.h"
 #include "common/dos_names.h"
 #include "common/drive_map.h"
+#include "common/failure.h"
 #include "common/file_session.h"
 #include "common/host.h"
 #include "common/host_paths.h"
@@ -24,6 +25,7 @@
 #include "lsp/framing.h"
 #include "platform/console.h"
 #include "platform/host_error.h"
+#include "platform/keyboard_break.h"
 #include "platform/process_memory.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
@@ -41,6 +43,11 @@ constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
 constexpr int kServerNotInitialized = -32002;
 constexpr int kRequestFailed = -32803;
+
+// The deepest nesting of arrays and objects taken in a message; the
+// protocol's deepest is far less. Values are copied and freed by recursion,
+// so a deeper one is never kept: its message is answered with an error.
+constexpr int kMaxNesting = 64;
 
 json ToJson(const Position& position) {
   return {{"line", position.line}, {"character", position.character}};
@@ -70,6 +77,7 @@ struct Server::State {
   // Only the reader: the protocol's own state.
   bool initialized = false;
   bool shut_down = false;
+  bool exited = false;
   // The client tells of changed files when asked to (dynamic registration).
   bool can_watch = false;
 
@@ -147,14 +155,15 @@ struct Server::State {
   }
 
   // Checks the board's latest text and publishes the diagnostics, unless a
-  // newer change came meanwhile. Returns the view (worker only).
+  // newer change came meanwhile. Returns the view (worker only), or nothing
+  // when no source of the board is open.
   std::shared_ptr<const BoardView> RunCheck(const std::string& board) {
     std::map<std::string, OpenText> texts;
     std::map<std::string, std::string> uris;
     std::map<std::string, std::int64_t> versions;
     std::uint64_t generation = 0;
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      std::unique_lock<std::mutex> lock(mutex);
       Board& state = boards[board];
       state.check_queued = false;
       generation = state.generation;
@@ -163,6 +172,18 @@ struct Server::State {
         texts[document->path] = OpenText{document->text, document->line_starts};
         uris[document->path] = document->uri;
         versions[document->path] = document->version;
+      }
+      if (texts.empty()) {
+        // No source of the board is open: its diagnostics are cleared and
+        // what its checks saw is let go, until a source is opened again.
+        std::vector<json> cleared;
+        for (const std::string& uri : state.published) {
+          cleared.push_back({{"uri", uri}, {"diagnostics", json::array()}});
+        }
+        boards.erase(board);
+        lock.unlock();
+        for (json& params : cleared) Notify("textDocument/publishDiagnostics", std::move(params));
+        return nullptr;
       }
     }
     auto view = std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host));
@@ -208,6 +229,16 @@ struct Server::State {
         params["version"] = it->second;
       }
       notices.push_back(std::move(params));
+    }
+    // A URI that held findings and holds none now: the same file named
+    // otherwise before (opened in another letter case, or closed), or a
+    // source that is no longer the board's.
+    std::set<std::string> sent;
+    for (const json& params : notices) sent.insert(params["uri"].get<std::string>());
+    for (const std::string& uri : state.published) {
+      if (sent.count(uri) == 0) {
+        notices.push_back({{"uri", uri}, {"diagnostics", json::array()}});
+      }
     }
     state.published = std::move(now);
     return notices;
@@ -305,6 +336,7 @@ struct Server::State {
     // A document never opened, or no source: nothing to say about it.
     if (!open || !place.kind) return is_list ? json::array() : json(nullptr);
     const std::shared_ptr<const BoardView> view = FreshView(place.board);
+    if (!view) return is_list ? json::array() : json(nullptr);  // closed meanwhile
     const std::size_t offset = OffsetIn(*view, place);
     auto menu_file = [&](const std::string& name) { return MenuFileOf(*view, name); };
     if (method == "textDocument/definition") {
@@ -434,13 +466,14 @@ struct Server::State {
     for (const std::string& board : changed) ScheduleCheckLocked(board);
   }
 
+  // Refused parameters (a json exception) leave the server uninitialized.
   void Initialize(const json& id, const json& params) {
-    initialized = true;
     if (params.is_object()) {
       const json watch = params.value("/capabilities/workspace/didChangeWatchedFiles"_json_pointer,
                                       json::object());
       can_watch = watch.is_object() && watch.value("dynamicRegistration", false);
     }
+    initialized = true;
     Respond(id, {{"capabilities", Capabilities()},
                  {"serverInfo", {{"name", "zent"}, {"version", std::string(ProjectVersion())}}}});
   }
@@ -464,9 +497,28 @@ struct Server::State {
   }
 
   bool Handle(std::string_view body) {
-    json message = json::parse(body, nullptr, /*allow_exceptions=*/false);
+    // The parser itself keeps its own stack; a value deeper than the limit
+    // is left out as it is read.
+    bool too_deep = false;
+    const json::parser_callback_t limit = [&](int depth, json::parse_event_t event, json&) {
+      if ((event == json::parse_event_t::object_start ||
+           event == json::parse_event_t::array_start) &&
+          depth >= kMaxNesting) {
+        too_deep = true;
+        return false;
+      }
+      return true;
+    };
+    json message = json::parse(body, limit, /*allow_exceptions=*/false);
     if (message.is_discarded()) {
       Fail(nullptr, kParseError, "the message is not JSON");
+      return true;
+    }
+    if (too_deep) {
+      const json* id = message.is_object() && message.contains("id") ? &message["id"] : nullptr;
+      const bool usable = id != nullptr && (id->is_string() || id->is_number_integer());
+      Fail(usable ? *id : json(nullptr), kInvalidRequest,
+           "a message nested deeper than " + std::to_string(kMaxNesting) + " levels");
       return true;
     }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
@@ -487,7 +539,22 @@ struct Server::State {
       return true;
     }
     const json params = message.contains("params") ? message["params"] : json::object();
-    if (method == "exit") return false;
+    static const std::set<std::string> kNotifications = {"initialized",
+                                                         "textDocument/didOpen",
+                                                         "textDocument/didChange",
+                                                         "textDocument/didClose",
+                                                         "textDocument/didSave",
+                                                         "workspace/didChangeWatchedFiles",
+                                                         "$/cancelRequest",
+                                                         "exit"};
+    if (is_request && kNotifications.count(method) != 0) {
+      Fail(id, kInvalidRequest, method + " is a notification: it takes no id");
+      return true;
+    }
+    if (method == "exit") {
+      exited = true;
+      return false;
+    }
     try {
       if (!initialized) {
         if (method == "initialize" && is_request) {
@@ -527,10 +594,13 @@ struct Server::State {
     return true;
   }
 
-  void Stop() {
+  // With `drop_jobs`, what the worker was given and has not begun is left
+  // undone.
+  void Stop(bool drop_jobs = false) {
     {
       std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
+      if (drop_jobs) jobs.clear();
     }
     wake.notify_one();
     if (worker.joinable()) worker.join();
@@ -550,11 +620,21 @@ void Server::BadFrame() {
 
 int Server::Finish() {
   state_->Stop();
-  return state_->shut_down ? 0 : 1;
+  // The protocol's rule: 0 only for an exit that followed a shutdown.
+  return state_->shut_down && state_->exited ? 0 : 1;
 }
+
+std::size_t Server::BoardsHeld() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->boards.size();
+}
+
+void Server::Abandon() { state_->Stop(/*drop_jobs=*/true); }
 
 int RunLanguageServer(ServerOptions options) {
   ReturnLargeBlocksWhenFreed();
+  // Before the worker starts, so that only the reader takes the signals.
+  InstallEndRequestHandler();
   // The first failed write to the client: the server then ends as every
   // mode does on a closed standard output.
   std::atomic<int> write_error = 0;
@@ -579,6 +659,14 @@ int RunLanguageServer(ServerOptions options) {
       continue;
     }
     if (!server.Handle(body) || write_error != 0) break;
+  }
+  if (EndRequestSignal() != 0) {
+    // Ended as a run is by a break: the check under way completes, nothing
+    // more is answered, and the process ends by SIGTERM or SIGHUP, or with
+    // the exit code of a break for SIGINT.
+    server.Abandon();
+    EndAsRequested();
+    return kExitBreak;
   }
   const int exit_code = server.Finish();
   if (write_error != 0) {

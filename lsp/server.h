@@ -43,6 +43,12 @@ class Server {
   // Waits for the worker to finish what it was given; the exit code of the
   // process: 0 after shutdown, 1 otherwise.
   int Finish();
+  // Waits for the worker to finish what it is doing, leaving undone what it
+  // has not begun.
+  void Abandon();
+  // How many boards the server keeps what a check saw of: those with an
+  // open source, and those waiting for a check.
+  std::size_t BoardsHeld();
 
   struct State;
 
@@ -50,7 +56,8 @@ class Server {
   std::unique_ptr<State> state_;
 };
 
-// The whole process: messages from standard input until exit or its end.
+// The whole process: messages from standard input until exit or its end,
+// or until SIGINT, SIGTERM or SIGHUP (InstallEndRequestHandler).
 int RunLanguageServer(ServerOptions options);
 
 }  // namespace zent::lsp

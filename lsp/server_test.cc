@@ -267,12 +267,51 @@ TEST_F(ServerTest, BoardsOfSeveralDirectoriesAtOnce) {
       << Publications("file:///c/MENUS.ZNT").back().dump();
 }
 
+TEST_F(ServerTest, ABoardIsLetGoWhenItsLastSourceClosesAndSpelledOnlyOneWay) {
+  Initialize();
+  // Three spellings of one file.
+  Open("file:///b/./MENUS.ZNT", {"MENU:TOP", "BAD LINE", "ENDMENU"});
+  Open("file:///b/MENUS/../MENUS.ZNT", {"MENU:TOP", "BAD LINE", "ENDMENU"});
+  Open("file:///b//MACROS.ZNT", {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC"});
+  Settle();
+  EXPECT_EQ(server_->BoardsHeld(), 1u);
+  EXPECT_FALSE(Publications("file:///b/MENUS/../MENUS.ZNT").back()["diagnostics"].empty());
+  Notify("textDocument/didClose", {{"textDocument", {{"uri", "file:///b/MENUS.ZNT"}}}});
+  Settle();
+  EXPECT_EQ(server_->BoardsHeld(), 1u);  // MACROS.ZNT is still open
+  Notify("textDocument/didClose", {{"textDocument", {{"uri", "file:///b/MACROS.ZNT"}}}});
+  Settle();
+  EXPECT_EQ(server_->BoardsHeld(), 0u);
+  // What it published is cleared: the editor keeps no findings of it.
+  for (const char* uri : {kMenusUri, kMacrosUri, "file:///b/DEFAULTS.ZNT"}) {
+    const auto published = Publications(uri);
+    if (!published.empty()) {
+      EXPECT_TRUE(published.back()["diagnostics"].empty()) << uri;
+    }
+  }
+  EXPECT_FALSE(Publications(kMenusUri).empty());
+  // A change on the disk brings nothing back.
+  Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", kMenusUri}, {"type", 2}}}}});
+  Settle();
+  EXPECT_EQ(server_->BoardsHeld(), 0u);
+}
+
 TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
   // Before initialize: an error for a request, nothing for a notification.
   const json early = Request("textDocument/hover", json::object());
   EXPECT_EQ(early["error"]["code"], -32002);
+  // Refused parameters leave it uninitialized.
+  const json refused =
+      Request("initialize", json::parse(R"({"capabilities":{"workspace":{"didChangeWatchedFiles":
+                   {"dynamicRegistration":"yes"}}}})"));
+  EXPECT_EQ(refused["error"]["code"], -32602) << refused.dump();
+  EXPECT_EQ(Request("textDocument/hover", json::object())["error"]["code"], -32002);
   Initialize();
   EXPECT_EQ(Request("initialize", json::object())["error"]["code"], -32600);
+  // A request that names a notification is answered.
+  EXPECT_EQ(
+      Request("textDocument/didSave", {{"textDocument", {{"uri", kMenusUri}}}})["error"]["code"],
+      -32600);
   const json shutdown = Request("shutdown", nullptr);
   EXPECT_TRUE(shutdown.contains("result") && shutdown["result"].is_null()) << shutdown.dump();
   EXPECT_EQ(Request("textDocument/hover", json::object())["error"]["code"], -32600);
@@ -283,6 +322,34 @@ TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {
   without_shutdown.Handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
   EXPECT_FALSE(without_shutdown.Handle(R"({"jsonrpc":"2.0","method":"exit"})"));
   EXPECT_EQ(without_shutdown.Finish(), 1);
+}
+
+TEST_F(ServerTest, DeeplyNestedMessagesAreAnsweredWithAnError) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  // Before initialize and after it, in the parameters and in the id.
+  for (const bool initialized : {false, true}) {
+    if (initialized) Initialize();
+    server_->Handle(R"({"jsonrpc":"2.0","id":"deep","method":"textDocument/hover","params":)" +
+                    deep + "}");
+    server_->Handle(R"({"jsonrpc":"2.0","method":"textDocument/hover","id":)" + deep + "}");
+    ASSERT_TRUE(WaitFor([&] {
+      int answered = 0;
+      for (const json& message : received_) {
+        if (message.contains("error") && message["error"]["code"] == -32600 &&
+            (message["id"] == "deep" || message["id"].is_null())) {
+          ++answered;
+        }
+      }
+      return answered == (initialized ? 4 : 2);
+    }));
+  }
+  // Nesting within the limit is taken.
+  json nested = json::array();
+  for (int i = 0; i < 40; ++i) nested = json::array({nested});
+  const json answer = Request("textDocument/hover", {{"textDocument", {{"uri", "file:///none/X"}}},
+                                                     {"position", {{"line", 0}, {"character", 0}}},
+                                                     {"extra", nested}});
+  EXPECT_TRUE(answer.contains("result")) << answer.dump();
 }
 
 TEST_F(ServerTest, FilesChangedOnTheDiskAreReadAgainWhenTheClientSaysSo) {

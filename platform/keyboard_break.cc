@@ -1,5 +1,6 @@
 #include "platform/keyboard_break.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@ namespace {
 
 volatile std::sig_atomic_t break_pending = 0;
 volatile std::sig_atomic_t termination_signal = 0;
+volatile std::sig_atomic_t end_request_signal = 0;
 
 // Temporary files that a second break must not leave behind: a copy of each
 // path, made before its slot is filled and freed only after the slot is
@@ -68,7 +70,38 @@ void OnBreak(int signal_number) {
   break_pending = 1;
 }
 
+void OnEndRequest(int signal_number) {
+  if (end_request_signal != 0) {
+    if (signal_number == SIGINT && end_request_signal == SIGINT) ::_exit(255);
+    EndBySignal(signal_number == SIGINT ? end_request_signal : signal_number);
+  }
+  end_request_signal = signal_number;
+}
+
+constexpr int kEndRequestSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 }  // namespace
+
+void InstallEndRequestHandler() {
+  struct sigaction action = {};
+  action.sa_handler = OnEndRequest;
+  sigemptyset(&action.sa_mask);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal_number : kEndRequestSignals) {
+    sigaction(signal_number, &action, nullptr);
+    sigaddset(&blocked, signal_number);
+  }
+  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+int EndRequestSignal() { return end_request_signal; }
+
+void EndAsRequested() {
+  if (end_request_signal == SIGTERM || end_request_signal == SIGHUP) {
+    EndBySignal(end_request_signal);
+  }
+}
 
 void InstallBreakHandler() {
   struct sigaction action = {};

@@ -27,6 +27,21 @@ void EndByTerminationSignal();
 // For tests: raises or clears the pending break.
 void SetBreakPending(bool pending);
 
+// The signals of a program that waits for messages instead of running on a
+// board (the language server): SIGINT, SIGTERM and SIGHUP are only recorded,
+// never taken as a break of a run, so that work under way is not cut short
+// by them; the program stops reading and ends (EndAsRequested). They are
+// blocked on the calling thread and on every thread it starts afterwards,
+// and taken only while ReadStandardInput waits. A second one ends the
+// process at once. On Windows the console's control events end the
+// server's process at once.
+void InstallEndRequestHandler();
+// The signal that asked the program to end, or 0.
+int EndRequestSignal();
+// Ends the process by the recorded SIGTERM or SIGHUP (its default action);
+// returns otherwise.
+void EndAsRequested();
+
 // A temporary file that a second break, which ends the run at once, removes.
 // Returns a slot for ForgetTemporaryFile (-1 when none is free: the file is
 // then only removed by the first break's orderly end).

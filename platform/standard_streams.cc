@@ -1,9 +1,14 @@
 #include "platform/standard_streams.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+
+#include "platform/keyboard_break.h"
 
 namespace zent {
 
@@ -32,6 +37,19 @@ int WriteStandardError(std::string_view text) { return WriteToDescriptor(2, text
 
 int ReadStandardInput(char* buffer, std::size_t size, std::size_t* got) {
   for (;;) {
+    if (EndRequestSignal() != 0) return EINTR;
+    // The signals that end a server are taken only here, in one step with
+    // the wait, so that none comes between the test above and the wait.
+    sigset_t during;
+    pthread_sigmask(SIG_SETMASK, nullptr, &during);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&during, signal_number);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(0, &readable);
+    if (::pselect(1, &readable, nullptr, nullptr, nullptr, &during) < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
     const ssize_t n = ::read(0, buffer, size);
     if (n >= 0) {
       *got = static_cast<std::size_t>(n);

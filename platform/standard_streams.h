@@ -26,7 +26,8 @@ int WriteToDescriptor(int fd, std::string_view bytes);
 
 // Reads up to `size` bytes of standard input into `buffer`, waiting for at
 // least one; `*got` is 0 at the end of the input. Returns 0 or the host
-// error number of the read that failed.
+// error number of the read that failed; EINTR, without waiting, once a
+// signal asked the program to end (InstallEndRequestHandler).
 int ReadStandardInput(char* buffer, std::size_t size, std::size_t* got);
 
 }  // namespace zent

@@ -67,7 +67,22 @@ BOOL WINAPI OnControl(DWORD event) {
   return TRUE;
 }
 
+// The language server's: nothing of a board is written, so nothing is
+// left to clean up.
+BOOL WINAPI OnEndRequest(DWORD event) {
+  ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 255 : kEndedByBreak);
+}
+
 }  // namespace
+
+void InstallEndRequestHandler() {
+  SetConsoleCtrlHandler(OnControl, FALSE);
+  SetConsoleCtrlHandler(OnEndRequest, TRUE);
+}
+
+int EndRequestSignal() { return 0; }
+
+void EndAsRequested() {}
 
 void InstallBreakHandler() {
   if (run_finished == nullptr) run_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
