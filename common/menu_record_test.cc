@@ -4,8 +4,8 @@
 
 #include "common/host.h"
 #include "common/program.h"
-#include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent {
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "common/host.h"
-#include "platform/memory_disk.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent {
 namespace {

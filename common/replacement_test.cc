@@ -16,8 +16,8 @@
 #include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
-#include "platform/memory_disk.h"
 #include "tests/support/file_layer.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent {
 namespace {

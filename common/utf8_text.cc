@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/cp437.h"
+#include "platform/cp437.h"
 
 namespace zent {
 namespace {

@@ -11,8 +11,8 @@
 #include "common/command_line.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
-#include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent {
 namespace {

@@ -12,9 +12,9 @@
 #include "common/program.h"
 #include "common/utf8_text.h"
 #include "decompiler/driver.h"
-#include "platform/memory_disk.h"
 #include "tests/support/forwarding_handle.h"
 #include "tests/support/in_process.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent {
 namespace {

@@ -23,7 +23,7 @@
 #include "compiler/defaults.h"
 #include "fuzz/fuzz_board.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::fuzz {
 namespace {

@@ -12,7 +12,7 @@
 #include "compiler/driver.h"
 #include "decompiler/driver.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::fuzz {
 namespace {

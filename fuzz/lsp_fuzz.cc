@@ -21,7 +21,7 @@
 
 #include "fuzz/fuzz_board.h"
 #include "lsp/server.h"
-#include "platform/memory_disk.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::fuzz {
 namespace {

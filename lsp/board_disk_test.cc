@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/memory_disk.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::lsp {
 namespace {

@@ -43,7 +43,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/cp437.h"  // Cp437ToUtf8, Cp437ToAscii
+#include "platform/cp437.h"  // Cp437ToUtf8, Cp437ToAscii
 
 namespace zent {
 

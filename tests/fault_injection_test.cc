@@ -23,8 +23,8 @@
 #include "common/program.h"
 #include "compiler/driver.h"
 #include "decompiler/driver.h"
-#include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::testing {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "common/cp437.h"
+#include "platform/cp437.h"
 #include "tests/support/in_process.h"
 #include "tests/support/menu_tree.h"
 #include "tests/support/scratch.h"

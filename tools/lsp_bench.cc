@@ -108,6 +108,129 @@ double FreshCheckMs(const std::string& board, const char* zent) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The server started as `zent --lsp` on the pipes the functions above use.
+void StartServer(const char* zent) {
+  int in[2];
+  int out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) std::exit(1);
+  server = ::fork();
+  if (server == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::execl(zent, zent, "--lsp", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  to_server = in[1];
+  from_server = out[0];
+}
+
+// Its exit code once shut down, as wait gives it.
+int StopServer() {
+  Send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}});
+  Send({{"jsonrpc", "2.0"}, {"method", "exit"}});
+  int status = 0;
+  ::waitpid(server, &status, 0);
+  return status;
+}
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// MENUS.ZNT as the editor has it open: its uri and the version last sent.
+struct OpenText {
+  std::string uri;
+  int version = 1;
+};
+
+void SendEdit(const OpenText& text, const json& edit) {
+  Send({{"jsonrpc", "2.0"},
+        {"method", "textDocument/didChange"},
+        {"params",
+         {{"textDocument", {{"uri", text.uri}, {"version", text.version}}},
+          {"contentChanges", json::array({edit})}}}});
+}
+
+// Inserts a line without a keyword near the top, or takes it out again.
+void ToggleLine(OpenText& text, bool insert) {
+  ++text.version;
+  SendEdit(text, {{"range",
+                   {{"start", {{"line", 3}, {"character", 0}}},
+                    {"end", {{"line", insert ? 3 : 4}, {"character", 0}}}}},
+                  {"text", insert ? "NO KEYWORD HERE\r\n" : ""}});
+}
+
+// The time until the diagnostics of the text opened with `bytes`.
+double OpenMs(const OpenText& text, const std::string& bytes) {
+  Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
+  Send({{"jsonrpc", "2.0"},
+        {"method", "textDocument/didOpen"},
+        {"params",
+         {{"textDocument",
+           {{"uri", text.uri}, {"languageId", "zent"}, {"version", 1}, {"text", bytes}}}}}});
+  const auto opened = Clock::now();
+  WaitForVersion(text.uri, 1);
+  return MsSince(opened);
+}
+
+// The first series: a line put in and taken out by turns, with the resident
+// memory after its first tenth and after all of it.
+struct ToggleSeries {
+  std::vector<double> latencies;
+  long early_kb = 0;
+  long late_kb = 0;
+  bool inserted = false;  // whether the line is in after the last change
+};
+
+ToggleSeries RunToggles(OpenText& text, int changes) {
+  ToggleSeries series;
+  for (int k = 0; k < changes; ++k) {
+    const auto start = Clock::now();
+    series.inserted = !series.inserted;
+    ToggleLine(text, series.inserted);
+    WaitForVersion(text.uri, text.version);
+    series.latencies.push_back(MsSince(start));
+    if (k + 1 == std::max(1, changes / 10)) series.early_kb = ResidentKb();
+  }
+  series.late_kb = ResidentKb();
+  return series;
+}
+
+// Lines added for good, each of another text, further down each time:
+// every line below moves into another chunk of ten and stays there.
+std::vector<double> RunAddedLines(OpenText& text, int count) {
+  std::vector<double> added;
+  for (int k = 0; k < count; ++k) {
+    ++text.version;
+    const json edit = {{"range",
+                        {{"start", {{"line", 3 + 7 * k}, {"character", 0}}},
+                         {"end", {{"line", 3 + 7 * k}, {"character", 0}}}}},
+                       {"text", "; note " + std::to_string(k) + "\r\n"}};
+    const auto start = Clock::now();
+    SendEdit(text, edit);
+    WaitForVersion(text.uri, text.version);
+    added.push_back(MsSince(start));
+  }
+  return added;
+}
+
+// A burst: the second change comes while the first is being checked.
+// Whether the first one's diagnostics were published all the same.
+bool BurstShowsTheFirst(OpenText& text, bool& inserted) {
+  std::vector<int> published;
+  inserted = !inserted;
+  ToggleLine(text, inserted);
+  const int first = text.version;
+  inserted = !inserted;
+  ToggleLine(text, inserted);
+  WaitForVersion(text.uri, text.version, &published);
+  return std::find(published.begin(), published.end(), first) != published.end();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,106 +241,28 @@ int main(int argc, char** argv) {
   const std::string board = argv[1];
   const int changes = argc > 3 ? std::atoi(argv[3]) : 200;
   std::ifstream file(board + "/MENUS.ZNT", std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
+  std::stringstream bytes;
+  bytes << file.rdbuf();
 
-  int in[2];
-  int out[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0) return 1;
-  server = ::fork();
-  if (server == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::close(in[1]);
-    ::close(out[0]);
-    ::execl(argv[2], argv[2], "--lsp", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  to_server = in[1];
-  from_server = out[0];
-
-  const std::string uri = "file://" + board + "/MENUS.ZNT";
-  Send({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
-  Send({{"jsonrpc", "2.0"},
-        {"method", "textDocument/didOpen"},
-        {"params",
-         {{"textDocument",
-           {{"uri", uri}, {"languageId", "zent"}, {"version", 1}, {"text", text.str()}}}}}});
-  const auto opened = Clock::now();
-  WaitForVersion(uri, 1);
-  const double open_ms = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
-
-  int version = 1;
-  auto change = [&](bool insert) {
-    ++version;
-    json edit = {{"range",
-                  {{"start", {{"line", 3}, {"character", 0}}},
-                   {"end", {{"line", insert ? 3 : 4}, {"character", 0}}}}},
-                 {"text", insert ? "NO KEYWORD HERE\r\n" : ""}};
-    Send({{"jsonrpc", "2.0"},
-          {"method", "textDocument/didChange"},
-          {"params",
-           {{"textDocument", {{"uri", uri}, {"version", version}}},
-            {"contentChanges", json::array({edit})}}}});
-  };
-  std::vector<double> latencies;
-  long early_kb = 0;
-  bool inserted = false;
-  for (int k = 0; k < changes; ++k) {
-    const auto start = Clock::now();
-    inserted = !inserted;
-    change(inserted);
-    WaitForVersion(uri, version);
-    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    if (k + 1 == std::max(1, changes / 10)) early_kb = ResidentKb();
-  }
-  const long late_kb = ResidentKb();
-
-  // Lines added for good, each of another text, further down each time:
-  // every line below moves into another chunk of ten and stays there.
-  std::vector<double> added;
+  StartServer(argv[2]);
+  OpenText text{"file://" + board + "/MENUS.ZNT"};
+  const double open_ms = OpenMs(text, bytes.str());
+  ToggleSeries series = RunToggles(text, changes);
+  bool inserted = series.inserted;
   if (inserted) {
     inserted = false;
-    change(false);
-    WaitForVersion(uri, version);
+    ToggleLine(text, false);
+    WaitForVersion(text.uri, text.version);
   }
-  for (int k = 0; k < std::max(1, changes / 4); ++k) {
-    ++version;
-    const json edit = {{"range",
-                        {{"start", {{"line", 3 + 7 * k}, {"character", 0}}},
-                         {"end", {{"line", 3 + 7 * k}, {"character", 0}}}}},
-                       {"text", "; note " + std::to_string(k) + "\r\n"}};
-    const auto start = Clock::now();
-    Send({{"jsonrpc", "2.0"},
-          {"method", "textDocument/didChange"},
-          {"params",
-           {{"textDocument", {{"uri", uri}, {"version", version}}},
-            {"contentChanges", json::array({edit})}}}});
-    WaitForVersion(uri, version);
-    added.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-
-  // A burst: the second change comes while the first is being checked.
-  std::vector<int> published;
-  inserted = !inserted;
-  change(inserted);
-  const int first = version;
-  inserted = !inserted;
-  change(inserted);
-  WaitForVersion(uri, version, &published);
-  const bool first_shown = std::find(published.begin(), published.end(), first) != published.end();
-
-  Send({{"jsonrpc", "2.0"}, {"id", 2}, {"method", "shutdown"}});
-  Send({{"jsonrpc", "2.0"}, {"method", "exit"}});
-  int status = 0;
-  ::waitpid(server, &status, 0);
+  std::vector<double> added = RunAddedLines(text, std::max(1, changes / 4));
+  const bool first_shown = BurstShowsTheFirst(text, inserted);
+  const int status = StopServer();
 
   std::vector<double> fresh;
   for (int k = 0; k < 5; ++k) fresh.push_back(FreshCheckMs(board, argv[2]));
   std::sort(fresh.begin(), fresh.end());
 
+  std::vector<double>& latencies = series.latencies;
   std::sort(latencies.begin(), latencies.end());
   std::sort(added.begin(), added.end());
   std::printf("zent --lsp    diagnostics after opening MENUS.ZNT: %.1f ms\n", open_ms);
@@ -228,8 +273,8 @@ int main(int argc, char** argv) {
       "zent --lsp    after a new line kept: median %.1f ms, largest %.1f ms (%zu changes)\n",
       added[added.size() / 2], added.back(), added.size());
   std::printf("zent --lsp    resident memory %.1f MB after %d changes, %.1f MB after %d\n",
-              static_cast<double>(early_kb) / 1024, std::max(1, changes / 10),
-              static_cast<double>(late_kb) / 1024, changes);
+              static_cast<double>(series.early_kb) / 1024, std::max(1, changes / 10),
+              static_cast<double>(series.late_kb) / 1024, changes);
   std::printf("zent --lsp    two changes at once: the first one's diagnostics %s; exit code %d\n",
               first_shown ? "were shown" : "were dropped",
               WIFEXITED(status) ? WEXITSTATUS(status) : -1);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/cp437.h"
+#include "platform/cp437.h"
 #include "platform/device_names.h"
 
 namespace zent {

@@ -15,8 +15,8 @@
 #include "common/host.h"
 #include "common/program.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
 #include "tests/support/forwarding_handle.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::testing {
 

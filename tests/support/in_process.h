@@ -21,7 +21,7 @@
 #include "common/host.h"
 #include "common/menu_record.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::testing {
 

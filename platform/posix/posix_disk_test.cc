@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/disk.h"
-#include "platform/memory_disk.h"
+#include "tests/support/memory_disk.h"
 #include "tests/support/scratch.h"
 
 namespace zent {

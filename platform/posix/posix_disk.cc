@@ -10,7 +10,7 @@
 
 #include "platform/disk.h"
 #include "platform/keyboard_break.h"
-#include "platform/posix_sync_pool.h"
+#include "platform/posix/posix_sync_pool.h"
 
 namespace zent {
 namespace {

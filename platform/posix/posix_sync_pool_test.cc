@@ -1,4 +1,4 @@
-#include "platform/posix_sync_pool.h"
+#include "platform/posix/posix_sync_pool.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

@@ -8,8 +8,8 @@
 //
 // Everything here is constant data, so that the console and the file layer
 // share it without a library between them.
-#ifndef ZENT_COMMON_CP437_H_
-#define ZENT_COMMON_CP437_H_
+#ifndef ZENT_PLATFORM_CP437_H_
+#define ZENT_PLATFORM_CP437_H_
 
 #include <algorithm>
 #include <array>
@@ -374,4 +374,4 @@ constexpr int Cp437FromCodePoint(char32_t code_point) {
 
 }  // namespace zent
 
-#endif  // ZENT_COMMON_CP437_H_
+#endif  // ZENT_PLATFORM_CP437_H_

@@ -5,8 +5,8 @@
 // never by an exclusive create, which meets them as existing entries),
 // entries that are no regular file (a FIFO), directories without write
 // permission, a limit on the length of a name and the directories synced.
-#ifndef ZENT_PLATFORM_MEMORY_DISK_H_
-#define ZENT_PLATFORM_MEMORY_DISK_H_
+#ifndef ZENT_TESTS_SUPPORT_MEMORY_DISK_H_
+#define ZENT_TESTS_SUPPORT_MEMORY_DISK_H_
 
 #include <cstdint>
 #include <map>
@@ -107,4 +107,4 @@ class MemoryDisk : public Disk {
 
 }  // namespace zent
 
-#endif  // ZENT_PLATFORM_MEMORY_DISK_H_
+#endif  // ZENT_TESTS_SUPPORT_MEMORY_DISK_H_

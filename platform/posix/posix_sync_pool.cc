@@ -1,4 +1,4 @@
-#include "platform/posix_sync_pool.h"
+#include "platform/posix/posix_sync_pool.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/memory_disk.h"
+#include "tests/support/memory_disk.h"
 
 #include <algorithm>
 #include <cerrno>
