@@ -20,8 +20,8 @@
 #include "lsp/documents.h"
 #include "lsp/server.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::lsp {
 namespace {
