@@ -189,7 +189,14 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
   const std::string outgoing = *temporary_path;
   EntryInfo out;
   if (TheDisk().Stat(outgoing, &out) == 0 && SameFileAndContent(out.version, copied.version)) {
-    if (TheDisk().Remove(outgoing) == 0) temporary_path->clear();
+    // The new file is whole and in place: a leftover earlier file under the
+    // temporary name is told, and the next run's sweep removes it.
+    if (const int removed = TheDisk().Remove(outgoing); removed == 0) {
+      temporary_path->clear();
+    } else {
+      TheConsole().WriteErrorLine(DiagnosticLine(
+          FailureContext{ShownPath(outgoing), "cannot delete the earlier file", removed, ""}));
+    }
     return kept;
   }
   temporary_path->clear();
@@ -255,10 +262,7 @@ int TryCopy(FileSession& files, const std::string& from, const std::string& to) 
                : error;
   }
   // A backup that is there already keeps its owner, group and permissions.
-  if (TheDisk().Stat(to, &info) == 0) {
-    out->SetOwner(info.owner, info.group);
-    out->SetMode(info.mode);
-  }
+  if (TheDisk().Stat(to, &info) == 0) KeepAttributes(files, *out, to, info);
   int error = CopyAll(*in, *out);
   const int closed = out->Close();
   if (error == 0) error = closed;
