@@ -43,8 +43,8 @@ class WriteHandle {
   // Sets the permission bits (those of the file that this one replaces).
   virtual int SetMode(unsigned mode) = 0;
   // Gives the file the owner and group of the file that it replaces, as far
-  // as the process may (EPERM otherwise, which the caller ignores). Where
-  // files have no owner, nothing is done.
+  // as the process may (EPERM otherwise, which the caller tells as a
+  // warning). Where files have no owner, nothing is done.
   virtual int SetOwner(std::uint32_t /*owner*/, std::uint32_t /*group*/) { return 0; }
   // Empties the file (one opened in place, before its new content).
   virtual int Truncate() = 0;
