@@ -268,17 +268,28 @@ TEST(UnzentProgramTest, ReadOnlyMenusZntIsError5AndKept) {
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"CONFIG.BBS", "MENUS", "MENUS.ZNT"}));
 }
 
-TEST(UnzentProgramTest, MenuWithMoreThanTwoHundredItems) {
-  std::vector<MenuRecord> records = {Header("big")};
-  for (int i = 1; i <= 450; ++i) records.push_back(Item(0, "", "line " + std::to_string(i)));
-  records.push_back(Item(1, "LAST"));
-  ScratchDir dir;
-  WriteBoard(dir, {{"TOP.MNU", records}, {"LAST.MNU", {Header("l")}}});
-  RunResult run = RunProgramIn("unzent", dir.path());
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  std::string written = dir.Read("MENUS.ZNT");
-  EXPECT_NE(written.find("\r\nText=line 450\r\n"), std::string::npos);
-  EXPECT_EQ(MenuBlocks(written), (Lines{"TOP", "LAST"}));
+TEST(UnzentProgramTest, MenuOfTwoHundredRecordsIsReadAndALargerOneIsToldAsAShortOne) {
+  for (int records : {200, 201}) {
+    SCOPED_TRACE(records);
+    std::vector<MenuRecord> menu = {Header("big")};
+    for (int i = 1; i + 1 < records; ++i) menu.push_back(Item(0, "", "line " + std::to_string(i)));
+    menu.push_back(Item(1, "LAST"));
+    ScratchDir dir;
+    WriteBoard(dir, {{"TOP.MNU", menu}, {"LAST.MNU", {Header("l")}}});
+    RunResult run = RunProgramIn("unzent", dir.path());
+    if (records == 200) {
+      EXPECT_EQ(run.exit_code, 0) << run.output;
+      const std::string written = dir.Read("MENUS.ZNT");
+      EXPECT_NE(written.find("\r\nText=line 198\r\n"), std::string::npos);
+      EXPECT_EQ(MenuBlocks(written), (Lines{"TOP", "LAST"}));
+    } else {
+      EXPECT_EQ(run.exit_code, 100);
+      EXPECT_EQ(run.errors,
+                "unzent: MENUS/TOP.MNU: cannot read more than 200 records of 167 bytes: the file "
+                "holds more\n");
+      EXPECT_FALSE(dir.Exists("MENUS.ZNT"));
+    }
+  }
 }
 
 TEST(UnzentProgramTest, MenuDirectoryPathLongerThan67Characters) {
@@ -328,7 +339,6 @@ TEST(UnzentProgramTest, OutputCompilesWithoutReport) {
   RunResult compile = RunProgramIn("zent", dir.path());
   EXPECT_EQ(compile.exit_code, 0) << compile.output;
 }
-
 
 // The decompile of a board's menus, as unzent writes it.
 std::string DecompiledOnce(const std::vector<Menu>& menus) {
