@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/dos_names.h"
+#include "common/drive_map.h"
 #include "common/file_checks.h"
 #include "common/file_reading.h"
 #include "common/host.h"
@@ -12,6 +13,7 @@
 #include "common/output_file.h"
 #include "common/replacement.h"
 #include "common/temporary_files.h"
+#include "platform/host_error.h"
 
 namespace zent {
 
@@ -88,9 +90,50 @@ void EarlierBytes::Stop(State state) {
   handle_.reset();
 }
 
+std::string NumberedBackupName(std::string_view backup_dos_path, int number) {
+  std::string name(backup_dos_path.substr(0, backup_dos_path.size() - 2));
+  name += static_cast<char>('0' + number / 10);
+  name += static_cast<char>('0' + number % 10);
+  return name;
+}
+
+void SetAsideBackup(FileSession& files, std::string_view backup_dos_path,
+                    const std::string& incoming, OwnFileTest own) {
+  if (own == nullptr) return;
+  const std::string backup = FindExistingEntry(files, backup_dos_path);
+  EntryInfo info;
+  // An entry that is no regular file is refused where it would be replaced.
+  if (backup.empty() || TheDisk().Stat(backup, &info) != 0 || !IsReplaceable(info)) return;
+  std::string path = backup;
+  std::string bytes;
+  std::size_t size = 0;
+  if (!ReadFileIfExists(files, path, bytes, &size)) return;
+  bytes.resize(size);
+  if (own(bytes) || SameBytesAs(files, incoming, bytes)) return;
+  for (int number = 1; number <= 99; ++number) {
+    const std::string numbered = NumberedBackupName(backup_dos_path, number);
+    if (EntryExists(files, numbered)) continue;
+    const std::string kept = NameForCreate(files, numbered);
+    if (const int error = TheDisk().Rename(backup, kept); error != 0) {
+      FailFileOperation(error, backup, FileOperation::kReplace);
+    }
+    files.renamed_directories.insert(DirectoryOf(kept));
+    TheConsole().WriteErrorLine(DiagnosticLine(
+        FailureContext{ShownPath(backup), "kept as " + ShownPath(kept), 0,
+                       "it holds a source not written by " + TheConsole().program_name()}));
+    return;
+  }
+  RuntimeFailure(kAccessDenied,
+                 FailureContext{ShownPath(backup), "cannot replace", 0,
+                                "it holds a source not written by " + TheConsole().program_name() +
+                                    ", and " + ShownPath(NumberedBackupName(backup, 1)) + " to " +
+                                    ShownPath(NumberedBackupName(backup, 99)) + " are all taken"},
+                 PlaceOf(FileOperation::kReplace, backup));
+}
+
 std::string KeepEarlierCopy(FileSession& files, const std::string& path,
                             const std::string& temporary_path, std::string_view backup_dos_path,
-                            std::unique_ptr<EarlierBytes> compared) {
+                            std::unique_ptr<EarlierBytes> compared, OwnFileTest own) {
   EntryInfo info;
   if (TheDisk().Stat(path, &info) != 0) return "";
   std::optional<bool> differs;
@@ -98,6 +141,7 @@ std::string KeepEarlierCopy(FileSession& files, const std::string& path,
   compared.reset();
   if (!differs) differs = !SameBytes(files, path, temporary_path);
   if (!*differs) return "";
+  SetAsideBackup(files, backup_dos_path, path, own);
   InputFile earlier(files, path);
   OutputFile copy(files, backup_dos_path, OutputFile::Mode::kReplaceWhole);
   auto chunk = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
@@ -112,7 +156,8 @@ std::string KeepEarlierCopy(FileSession& files, const std::string& path,
 KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
                                   std::string* temporary_path, std::string_view backup_dos_path,
                                   std::unique_ptr<EarlierBytes> compared,
-                                  const std::optional<FileVersion>& compared_version) {
+                                  const std::optional<FileVersion>& compared_version,
+                                  OwnFileTest own) {
   KeptEarlier kept;
   EntryInfo copied;
   if (TheDisk().Stat(path, &copied) != 0) {
@@ -123,13 +168,14 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
     return kept;
   }
   kept.changed = !compared_version || !SameFileAndContent(copied.version, *compared_version);
-  kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, std::move(compared));
+  kept.path =
+      KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, std::move(compared), own);
   const int error = TheDisk().Exchange(*temporary_path, path);
   if (error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP) {
     EntryInfo again;
     if (TheDisk().Stat(path, &again) == 0 && !SameFileAndContent(again.version, copied.version)) {
       kept.changed = true;
-      kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, nullptr);
+      kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, nullptr, own);
     }
     PutInPlace(files, *temporary_path, path);
     temporary_path->clear();
@@ -143,12 +189,20 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
   const std::string outgoing = *temporary_path;
   EntryInfo out;
   if (TheDisk().Stat(outgoing, &out) == 0 && SameFileAndContent(out.version, copied.version)) {
-    if (TheDisk().Remove(outgoing) == 0) temporary_path->clear();
+    // The new file is whole and in place: a leftover earlier file under the
+    // temporary name is told, and the next run's sweep removes it.
+    if (const int removed = TheDisk().Remove(outgoing); removed == 0) {
+      temporary_path->clear();
+    } else {
+      TheConsole().WriteErrorLine(DiagnosticLine(
+          FailureContext{ShownPath(outgoing), "cannot delete the earlier file", removed, ""}));
+    }
     return kept;
   }
   temporary_path->clear();
   // Saved by someone after the copy was made: that file is the one to keep.
   kept.changed = true;
+  SetAsideBackup(files, backup_dos_path, outgoing, own);
   if (kept.path.empty()) kept.path = NameForCreate(files, backup_dos_path);
   CheckReplaceable(kept.path);
   if (const int moved = TheDisk().Rename(outgoing, kept.path); moved != 0) {
@@ -208,10 +262,7 @@ int TryCopy(FileSession& files, const std::string& from, const std::string& to) 
                : error;
   }
   // A backup that is there already keeps its owner, group and permissions.
-  if (TheDisk().Stat(to, &info) == 0) {
-    out->SetOwner(info.owner, info.group);
-    out->SetMode(info.mode);
-  }
+  if (TheDisk().Stat(to, &info) == 0) KeepAttributes(files, *out, to, info);
   int error = CopyAll(*in, *out);
   const int closed = out->Close();
   if (error == 0) error = closed;

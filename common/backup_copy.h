@@ -55,14 +55,33 @@ class EarlierBytes {
   State state_ = State::kSameSoFar;
 };
 
+// Tells a backup that the program wrote itself, which may be replaced, by
+// its bytes; a backup it does not take as the program's may hold the last
+// copy of a file written by hand. nullptr: every backup may be replaced.
+using OwnFileTest = bool (*)(std::string_view bytes);
+
+// The numbered name of a backup ("MENUS.BAK", 1: "MENUS.B01"), for `number`
+// from 1 to 99; the backup's name ends in ".BAK".
+std::string NumberedBackupName(std::string_view backup_dos_path, int number);
+
+// Before the backup `backup_dos_path` is replaced by the bytes of the file
+// `incoming` (a host path): when `own` does not take it as the program's and
+// its bytes differ from those of `incoming`, it is renamed to the first
+// numbered name (NumberedBackupName) that names no entry, and standard error
+// says so. When all 99 are taken the run ends with error 5, the backup left
+// as it is; a failed rename ends it as any failed replacement does.
+void SetAsideBackup(FileSession& files, std::string_view backup_dos_path,
+                    const std::string& incoming, OwnFileTest own);
+
 // At the replacement of `path` by the complete temporary file
 // `temporary_path`: when the file now at `path` differs from the new one,
 // copies it to `backup_dos_path` (replaced whole). `compared` is the
-// comparison made alongside the writes, when there was one. Returns the host
-// path of the copy, or "" when none was made.
+// comparison made alongside the writes, when there was one. A backup there
+// already is set aside first as SetAsideBackup does with `own`. Returns the
+// host path of the copy, or "" when none was made.
 std::string KeepEarlierCopy(FileSession& files, const std::string& path,
                             const std::string& temporary_path, std::string_view backup_dos_path,
-                            std::unique_ptr<EarlierBytes> compared);
+                            std::unique_ptr<EarlierBytes> compared, OwnFileTest own = nullptr);
 
 // What ReplaceKeepingEarlier kept.
 struct KeptEarlier {
@@ -81,10 +100,12 @@ struct KeptEarlier {
 // again just before the rename and copied again when it changed; a save in
 // between those two steps is then lost. `*temporary_path` is cleared once
 // the new file is in place and nothing is left under that name to remove.
+// Every backup replaced is set aside first as SetAsideBackup does with `own`.
 KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
                                   std::string* temporary_path, std::string_view backup_dos_path,
                                   std::unique_ptr<EarlierBytes> compared,
-                                  const std::optional<FileVersion>& compared_version);
+                                  const std::optional<FileVersion>& compared_version,
+                                  OwnFileTest own = nullptr);
 
 // Copies `from` to `to` through a temporary file beside `to`, and made
 // durable; where the directory refuses the temporary file but `to` is a

@@ -31,6 +31,7 @@ std::vector<option> LongOptions(ProgramKind program) {
     options.push_back({"lsp", no_argument, nullptr, kLsp});
   } else {
     options.push_back({"graph", no_argument, nullptr, kGraph});
+    options.push_back({"output", required_argument, nullptr, 'o'});
   }
   options.push_back({nullptr, 0, nullptr, 0});
   return options;
@@ -53,6 +54,8 @@ std::string ValueName(int option_value) {
   switch (option_value) {
     case kDrive:
       return "X=DIR";
+    case 'o':
+      return "a file";
     default:
       return "a directory";
   }
@@ -136,6 +139,31 @@ std::string TakeDirectory(const OptionScan& scan, CommandLine& result) {
   return "";
 }
 
+// True when the file name `path` ends in .BAK or .B01 to .B99 (any letter
+// case): the names of the backups of a decompile's file.
+bool IsBackupName(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find_first_of("/\\", dot) != std::string_view::npos) {
+    return false;
+  }
+  const std::string extension = UpperAscii(path.substr(dot + 1));
+  return extension == "BAK" ||
+         (extension.size() == 3 && extension[0] == 'B' &&
+          std::isdigit(static_cast<unsigned char>(extension[1])) &&
+          std::isdigit(static_cast<unsigned char>(extension[2])) && extension != "B00");
+}
+
+// -o FILE into `result`: "" or why it cannot be used.
+std::string TakeOutput(CommandLine& result) {
+  const std::string value = optarg;
+  if (value.empty()) return "option '-o' requires a file";
+  if (IsBackupName(value)) {
+    return "option '-o' cannot name '" + value + "': the backups are named .BAK and .B01 to .B99";
+  }
+  result.output = value;
+  return "";
+}
+
 // Why the option just read, which getopt_long did not take (`c`), cannot be
 // used.
 std::string RefusedOption(const OptionScan& scan, int c) {
@@ -176,6 +204,8 @@ std::string TakeOption(const OptionScan& scan, int c, CommandLine& result) {
       return "";
     case 'C':
       return TakeDirectory(scan, result);
+    case 'o':
+      return TakeOutput(result);
     case kDrive: {
       DriveMapping drive;
       if (!ParseDrive(optarg, &drive)) {
@@ -192,6 +222,7 @@ std::string TakeOption(const OptionScan& scan, int c, CommandLine& result) {
 // The options and arguments into `result`: "" or why they cannot be used.
 std::string ReadOptions(const std::vector<std::string>& args, CommandLine& result) {
   OptionScan scan(result.program, args);
+  const char* short_options = result.program == ProgramKind::kCompiler ? ":hVC:" : ":hVC:o:";
   // A fresh scan (optind 0 also resets the state of a scan left unfinished,
   // in the GNU C library and in the BSD one of mingw-w64); no messages of
   // its own.
@@ -199,13 +230,16 @@ std::string ReadOptions(const std::vector<std::string>& args, CommandLine& resul
   opterr = 0;
   for (;;) {
     const int c =
-        getopt_long(scan.argc, scan.argv.data(), ":hVC:", scan.long_options.data(), nullptr);
+        getopt_long(scan.argc, scan.argv.data(), short_options, scan.long_options.data(), nullptr);
     if (c == -1) break;
     if (std::string error = TakeOption(scan, c, result); !error.empty()) return error;
   }
   if (optind < scan.argc) return "unexpected argument '" + std::string(scan.argv[optind]) + "'";
   if (result.check && result.lsp) return "options '--check' and '--lsp' exclude each other";
   if (result.werror && result.lsp) return "options '--werror' and '--lsp' exclude each other";
+  if (result.graph && !result.output.empty()) {
+    return "options '--graph' and '--output' exclude each other";
+  }
   return "";
 }
 
@@ -290,7 +324,9 @@ std::string UsageText(ProgramKind program) {
     text +=
         "Usage: unzent [OPTION]...\n"
         "Decompile the menu files reachable from TOP.MNU, in the menu directory that\n"
-        "CONFIG.BBS names (MenuPath), into one MENUS.ZNT in the board directory.\n";
+        "CONFIG.BBS names (MenuPath), into one MENUS.ZNT in the board directory.\n"
+        "An earlier MENUS.ZNT that differs is kept as MENUS.BAK, and a MENUS.BAK that\n"
+        "unzent did not write is first kept as MENUS.B01 (up to MENUS.B99).\n";
   }
   text +=
       "A MenuPath with a drive letter (C:\\QBBS\\MENUS\\) is found through --drive or\n"
@@ -313,7 +349,10 @@ std::string UsageText(ProgramKind program) {
   } else {
     text +=
         "      --graph          write the menu tree as a Graphviz DOT graph on standard\n"
-        "                       output; write no MENUS.ZNT\n";
+        "                       output; write no MENUS.ZNT\n"
+        "  -o, --output=FILE    write the decompiled source to FILE (its earlier form\n"
+        "                       kept as FILE's name with .BAK), not to MENUS.ZNT;\n"
+        "                       with '-' to standard output, the screen to standard error\n";
   }
   text +=
       "  -h, --help           show this help and exit\n"

@@ -2,7 +2,7 @@
 // struct. A run without arguments behaves exactly as the DOS programs did;
 // the options add what users of this host expect (-C, --drive, --utf8,
 // --help, --version) and each program's own mode (zent --check, zent --lsp,
-// unzent --graph).
+// unzent --graph, unzent -o).
 //
 // The options are read by getopt_long of the C library (GNU and mingw-w64
 // alike), so they behave as other tools': short options bundle (-hV), "--"
@@ -47,8 +47,11 @@ struct CommandLine {
   bool werror = false;               // zent --werror: a warning of the check counts as an error
   bool lsp = false;                  // zent --lsp
   bool graph = false;                // unzent --graph
-  bool help = false;                 // -h, --help
-  bool version = false;              // -V, --version
+  // unzent -o FILE: the file the decompile is written to ("-": standard
+  // output); empty for MENUS.ZNT.
+  std::string output;
+  bool help = false;     // -h, --help
+  bool version = false;  // -V, --version
 };
 
 // The exit code of a command line that cannot be used (sysexits' EX_USAGE;

@@ -26,6 +26,7 @@ std::string Describe(const CommandLine& line) {
   if (line.check) add("check");
   if (line.werror) add("werror");
   if (line.graph) add("graph");
+  if (!line.output.empty()) add("output=" + line.output);
   if (line.help) add("help");
   if (line.version) add("version");
   return text;
@@ -71,6 +72,10 @@ TEST(CommandLineTest, OptionsAndEnvironment) {
       {kZent, {"--check", "--werror"}, {}, "check werror"},
       {kZent, {"--werror"}, {}, "werror"},
       {kUnzent, {"--graph"}, {}, "graph"},
+      {kUnzent, {"-o", "-"}, {}, "output=-"},
+      {kUnzent, {"-oNEW.ZNT"}, {}, "output=NEW.ZNT"},
+      {kUnzent, {"--output=old.bak/NEW"}, {}, "output=old.bak/NEW"},
+      {kUnzent, {"--out", "MENUS.B00"}, {}, "output=MENUS.B00"},
       {kZent, {"-h"}, {}, "help"},
       {kUnzent, {"--help", "--version"}, {}, "help version"},
       {kZent, {"-V"}, {}, "version"},
@@ -145,6 +150,24 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
        {},
        "zent: options '--werror' and '--lsp' exclude each other (try 'zent --help')"},
       {kZent, {"--graph"}, {}, "zent: unrecognized option '--graph' (try 'zent --help')"},
+      {kZent, {"-o", "-"}, {}, "zent: unrecognized option '-o' (try 'zent --help')"},
+      {kUnzent, {"-o"}, {}, "unzent: option '-o' requires a file (try 'unzent --help')"},
+      {kUnzent, {"-o", ""}, {}, "unzent: option '-o' requires a file (try 'unzent --help')"},
+      {kUnzent,
+       {"--graph", "-o", "-"},
+       {},
+       "unzent: options '--graph' and '--output' exclude each other (try 'unzent --help')"},
+      // The names of the backups of the file written.
+      {kUnzent,
+       {"-o", "menus.bak"},
+       {},
+       "unzent: option '-o' cannot name 'menus.bak': the backups are named .BAK and .B01 to "
+       ".B99 (try 'unzent --help')"},
+      {kUnzent,
+       {"--output=x/MENUS.B42"},
+       {},
+       "unzent: option '-o' cannot name 'x/MENUS.B42': the backups are named .BAK and .B01 to "
+       ".B99 (try 'unzent --help')"},
       {kZent, {"-C"}, {}, "zent: option '-C' requires a directory (try 'zent --help')"},
       {kZent,
        {"--directory="},
@@ -201,6 +224,7 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndVariable) {
     }
     EXPECT_EQ(usage.find("--check") != std::string::npos, program == kZent);
     EXPECT_EQ(usage.find("--graph") != std::string::npos, program == kUnzent);
+    EXPECT_EQ(usage.find("-o, --output=FILE") != std::string::npos, program == kUnzent);
     EXPECT_EQ(usage.substr(0, 7 + ProgramName(program).size()),
               "Usage: " + std::string(ProgramName(program)));
     EXPECT_EQ(usage.back(), '\n');

@@ -37,17 +37,17 @@ InputFile::InputFile(FileSession& files, std::string_view dos_path) : path_(Host
   if (error != 0) FailFileOperation(error, path_, FileOperation::kOpen);
 }
 
-bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes,
-                      std::size_t* size) {
+bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
+                      std::size_t limit) {
   CheckBreak();
   MakeHostPath(path);
   ReadStep failed = ReadStep::kOpen;
-  int error = TheDisk().ReadWhole(path, bytes, size, &failed);
+  int error = TheDisk().ReadWhole(path, bytes, size, &failed, limit);
   if (error != 0 && failed == ReadStep::kOpen) {
     CheckBreak();  // a keyboard break cuts a waiting open short
     path = FindExistingEntry(files, path);
     if (path.empty()) return false;
-    error = TheDisk().ReadWhole(path, bytes, size, &failed);
+    error = TheDisk().ReadWhole(path, bytes, size, &failed, limit);
   }
   CheckBreak();
   if (error != 0) {

@@ -10,6 +10,7 @@
 #define ZENT_COMMON_FILE_READING_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,7 +72,9 @@ class InputFile {
 // many small files of a run cost no allocation of their own. The file is
 // found, opened, read and closed as InputFile does it, and fails as it
 // fails.
-bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size);
+// At most `limit` bytes are read.
+bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
+                      std::size_t limit = SIZE_MAX);
 
 // A step between the bytes of a text file and the lines its reader yields,
 // for text files kept in another encoding than the programs' code page 437.

@@ -37,6 +37,8 @@ struct FileSession {
   std::map<std::string, FileVersion> text_files_read;
   // Where files replaced whole had to be written in place (said once each).
   std::set<std::string> in_place_directories;
+  // The warnings said once a run (KeepAttributes, replacement.h).
+  std::set<std::string> said_once;
 };
 
 }  // namespace zent

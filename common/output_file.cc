@@ -4,8 +4,10 @@
 #include "common/dos_names.h"
 #include "common/drive_map.h"
 #include "common/file_checks.h"
+#include "common/file_reading.h"
 #include "common/host.h"
 #include "common/replacement.h"
+#include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 
 namespace zent {
@@ -61,12 +63,21 @@ void OutputFile::StartInPlace(bool whole) {
   // The copy is kept where the directory lets it be made; the new content is
   // compared only when it is all at hand.
   if (!backup_path_.empty() && !(whole && SameBytesAs(*files_, path_, buffer_))) {
+    SetAsideBackup(*files_, backup_path_, path_, own_);
     const std::string backup = NameForCreate(*files_, backup_path_);
     if (const int error = TryCopy(*files_, path_, backup); error == 0) {
       kept_as_ = backup;
       kept_differed_ = whole;
     } else {
       CheckBreak();
+      // The earlier file may be the only copy of a source written by hand.
+      if (own_ != nullptr && !OwnFile()) {
+        RuntimeFailure(
+            DosErrorFromErrno(error),
+            FailureContext{ShownPath(path_), "cannot keep the earlier file as " + ShownPath(backup),
+                           error, ""},
+            PlaceOf(FileOperation::kReplace, backup));
+      }
       TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
           ShownPath(path_), "cannot keep the earlier file as " + ShownPath(backup), error, ""}));
     }
@@ -163,7 +174,7 @@ void OutputFile::Close() {
       ForgetTemporaryFile(break_slot_);
       break_slot_ = -1;
       const KeptEarlier kept = ReplaceKeepingEarlier(*files_, path_, &temporary_path_, backup_path_,
-                                                     std::move(earlier_), earlier_version_);
+                                                     std::move(earlier_), earlier_version_, own_);
       kept_as_ = kept.path;
       kept_differed_ = !kept_as_.empty();
       if (kept.changed && !kept_as_.empty()) {
@@ -177,8 +188,18 @@ void OutputFile::Close() {
   }
 }
 
-void OutputFile::KeepEarlierAs(std::string_view backup_dos_path) {
+bool OutputFile::OwnFile() {
+  std::string path = path_;
+  std::string bytes;
+  std::size_t size = 0;
+  if (!ReadFileIfExists(*files_, path, bytes, &size)) return true;
+  bytes.resize(size);
+  return own_(bytes);
+}
+
+void OutputFile::KeepEarlierAs(std::string_view backup_dos_path, bool (*own)(std::string_view)) {
   backup_path_ = std::string(backup_dos_path);
+  own_ = own;
   // Only a file replaced whole is compared at Close (one written in place is
   // compared before its first write).
   if (mode_ == Mode::kReplaceWhole && !in_place_ && !flushed_ && buffer_.empty()) {

@@ -61,8 +61,11 @@ class OutputFile {
   // the directory lets the copy be made, and whenever its new content is
   // too large to be compared first. A file replaced whole has the earlier
   // file read alongside its writes, so that Close need not read the new one
-  // again; what Close decides is the same.
-  void KeepEarlierAs(std::string_view backup_dos_path);
+  // again; what Close decides is the same. A backup there already that
+  // `own` does not take as the program's is set aside under a numbered name
+  // first (SetAsideBackup), and a file written in place that `own` does not
+  // take as the program's is not written when no copy of it can be kept.
+  void KeepEarlierAs(std::string_view backup_dos_path, bool (*own)(std::string_view) = nullptr);
   // After Close: the host path of the copy of the earlier file that was
   // made ("" when none was), and whether that file was found to differ from
   // the new one (false when it was copied without a comparison, as a large
@@ -79,6 +82,9 @@ class OutputFile {
   // Before the first write to a file written in place: the backup, then
   // emptying it. `whole`: the buffer holds all of the new content.
   void StartInPlace(bool whole = false);
+  // Whether the earlier file in place is one that own_ takes as the
+  // program's (true when there is none).
+  bool OwnFile();
   // The earlier file compared with the new bytes as they are written.
   FileSession* files_;
   std::unique_ptr<EarlierBytes> earlier_;
@@ -88,6 +94,7 @@ class OutputFile {
   bool truncated_ = false;
   bool flushed_ = false;  // bytes have gone to the handle
   std::string backup_path_;
+  bool (*own_)(std::string_view) = nullptr;
   std::string kept_as_;
   bool kept_differed_ = false;
   Mode mode_;

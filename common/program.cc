@@ -44,11 +44,13 @@ int RunInstalled(const std::function<void()>& body) {
   return RunInstalled([&](FileSession&) { body(); });
 }
 
-int RunProgram(ProgramKind program, const RunBody& body) {
+int RunProgram(ProgramKind program, const RunBody& body) { return RunProgram(program, 1, body); }
+
+int RunProgram(ProgramKind program, int screen_fd, const RunBody& body) {
   InstallBreakHandler();
   int width = 0;
-  Console::Mode mode = DetectConsoleMode(1, &width);
-  Console console(mode, width, 1, 2, DetectGlyphs(1));
+  Console::Mode mode = DetectConsoleMode(screen_fd, &width);
+  Console console(mode, width, screen_fd, 2, DetectGlyphs(screen_fd));
   console.set_program_name(ProgramName(program));
   HostScope host(console, HostDisk());
   if (mode == Console::Mode::kPipe) {
@@ -116,7 +118,7 @@ int RunMain(ProgramKind program, int argc, char** argv, const MainBody& body,
     return server(command_line);
   }
   const std::string name(ProgramName(program));
-  return RunProgram(program, [&](FileSession& files) {
+  return RunProgram(program, command_line.output == "-" ? 2 : 1, [&](FileSession& files) {
     files.drives = command_line.drives;
     // Taken before any file of the board is touched, held to the end. The
     // name is looked up apart from the run's files: another run may change

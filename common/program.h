@@ -22,8 +22,11 @@ using RunBody = std::function<void(FileSession& files)>;
 // Runs `body` on the host's console (its lines for standard error naming
 // `program`) and disk and returns the exit code: 0 when it returns, the code
 // of the ProgramEnd that ended it otherwise. A storage request that fails
-// anywhere is run-time error 203.
+// anywhere is run-time error 203. The screen goes to standard output, or to
+// the descriptor `screen_fd` (standard error where standard output carries
+// data).
 int RunProgram(ProgramKind program, const RunBody& body);
+int RunProgram(ProgramKind program, int screen_fd, const RunBody& body);
 
 // Runs `body` on the console and disk already installed (tests use this with
 // a HostScope) and returns the exit code as RunProgram does. Each call is a
@@ -40,7 +43,7 @@ int RunInstalled(const std::function<void()>& body);
 // holding the board lock (platform/board_lock.h) from before the first file
 // is touched to the end. With --lsp it runs `server` instead, which returns
 // the exit code: a long-lived process on no board of its own, with no
-// console and no lock.
+// console and no lock. With unzent -o - the screen goes to standard error.
 using MainBody = std::function<void(FileSession& files, const CommandLine& command_line)>;
 int RunMain(ProgramKind program, int argc, char** argv, const MainBody& body,
             const std::function<int(const CommandLine& command_line)>& server = {});

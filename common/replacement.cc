@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "common/drive_map.h"
 #include "common/file_checks.h"
 #include "common/host.h"
 #include "common/host_paths.h"
@@ -21,13 +22,20 @@ ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
   }
   if (error != 0) FailFileOperation(error, path, FileOperation::kCreate);
   // The new file keeps the owner, group and permissions of the one it
-  // replaces, as far as the process may give them (the owner first: a
-  // change of owner may clear permission bits).
-  if (replaced) {
-    target.handle->SetOwner(replaced->owner, replaced->group);
-    target.handle->SetMode(replaced->mode);
-  }
+  // replaces.
+  if (replaced) KeepAttributes(files, *target.handle, path, *replaced);
   return target;
+}
+
+void KeepAttributes(FileSession& files, WriteHandle& handle, const std::string& path,
+                    const EntryInfo& replaced) {
+  const auto warn = [&](int error, const std::string& what) {
+    if (error == 0 || !files.said_once.insert(what).second) return;
+    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+        ShownPath(path), "cannot keep the " + what + " of the earlier file", error, ""}));
+  };
+  warn(handle.SetOwner(replaced.owner, replaced.group), "owner and group");
+  warn(handle.SetMode(replaced.mode), "permissions");
 }
 
 void PutInPlace(FileSession& files, const std::string& temporary_path, const std::string& path) {

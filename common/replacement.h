@@ -32,6 +32,14 @@ struct ReplacementTarget {
 ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
                                   const std::optional<EntryInfo>& replaced);
 
+// Gives the new file `handle` (for the host path `path`) the owner, group and
+// permission bits of `replaced`, as far as the process may (the owner first:
+// a change of owner may clear permission bits). A change that fails leaves
+// the file whole: it is a warning on standard error, said once a run for the
+// owner and once for the permissions, and the run goes on.
+void KeepAttributes(FileSession& files, WriteHandle& handle, const std::string& path,
+                    const EntryInfo& replaced);
+
 // Puts the complete (synced and closed) temporary file in place of `path`
 // in one step. The caller checks the entry at `path` again first
 // (CheckReplaceable), as it may have turned read-only meanwhile.

@@ -15,6 +15,7 @@
 #include "common/files.h"
 #include "common/host.h"
 #include "common/program.h"
+#include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 #include "tests/support/file_layer.h"
 #include "tests/support/memory_disk.h"
@@ -152,6 +153,69 @@ TEST_F(ReplacementTest, DirectoriesWithRenamesAreSyncedOnceAsTheRunEnds) {
     EXPECT_EQ(Run(c.body), c.exit_code);
     EXPECT_EQ(disk.SyncedDirectories(), c.synced);
   }
+}
+
+// A disk on which changing a new file's owner or permissions fails, and so
+// does deleting the earlier file that an exchange left under the temporary
+// name.
+class AttributeFailingDisk : public MemoryDisk {
+ public:
+  int Create(const std::string& path, bool exclusive, std::unique_ptr<WriteHandle>* out) override {
+    std::unique_ptr<WriteHandle> inner;
+    const int error = MemoryDisk::Create(path, exclusive, &inner);
+    if (error == 0) *out = std::make_unique<Refusing>(std::move(inner));
+    return error;
+  }
+  int Remove(const std::string& path) override {
+    if (path.ends_with(".tmp") && !MemoryDisk::Bytes(path).starts_with("new")) return EIO;
+    return MemoryDisk::Remove(path);
+  }
+
+ private:
+  class Refusing : public testing::ForwardingWriteHandle {
+   public:
+    using ForwardingWriteHandle::ForwardingWriteHandle;
+    int SetOwner(std::uint32_t, std::uint32_t) override { return EPERM; }
+    int SetMode(unsigned) override { return EIO; }
+  };
+};
+
+// Each failure leaves the new file whole and in place: a warning, said once
+// a run, and exit code 0.
+TEST_F(ReplacementTest, FailuresThatLeaveTheFileWholeAndInPlaceAreWarnings) {
+  AttributeFailingDisk disk;
+  HostScope scope(console_, disk);
+  disk.AddDirectory("MENUS");
+  disk.AddFile("MENUS/A.MNU", "old a");
+  disk.AddFile("MENUS/B.MNU", "old b");
+  disk.AddFile("MENUS.ZNT", "old source");
+  EXPECT_EQ(Run([](FileSession& files) {
+              for (const char* name : {"MENUS/A.MNU", "MENUS/B.MNU"}) {
+                OutputFile out(files, name, OutputFile::Mode::kReplaceWhole);
+                out.Write("new");
+                out.Close();
+              }
+              OutputFile menus(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+              menus.KeepEarlierAs("MENUS.BAK");
+              menus.Write("new source");
+              menus.Close();
+            }),
+            0);
+  EXPECT_EQ(disk.Bytes("MENUS/A.MNU"), "new");
+  EXPECT_EQ(disk.Bytes("MENUS/B.MNU"), "new");
+  EXPECT_EQ(disk.Bytes("MENUS.ZNT"), "new source");
+  EXPECT_EQ(disk.Bytes("MENUS.BAK"), "old source");
+  ASSERT_EQ(console_.ErrorLines().size(), 3u);
+  EXPECT_EQ(console_.ErrorLines()[0],
+            "zent: MENUS/A.MNU: cannot keep the owner and group of the earlier file: Operation "
+            "not permitted");
+  EXPECT_EQ(
+      console_.ErrorLines()[1],
+      "zent: MENUS/A.MNU: cannot keep the permissions of the earlier file: " + HostErrorText(EIO));
+  EXPECT_TRUE(console_.ErrorLines()[2].starts_with("zent: ."));
+  EXPECT_TRUE(console_.ErrorLines()[2].ends_with(".tmp: cannot delete the earlier file: " +
+                                                 HostErrorText(EIO)))
+      << console_.ErrorLines()[2];
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 //   static constexpr std::size_t kSize;
 //   static void Put(const T& record, char* bytes);
 //   static T Get(const char* bytes);
-// A block that cannot be read back reads as records of T{}.
+// A block that cannot be read back ends the run as any failed read does:
+// with the run-time failure of the host error.
 #ifndef ZENT_COMMON_SCRATCH_LOG_H_
 #define ZENT_COMMON_SCRATCH_LOG_H_
 
@@ -19,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/host.h"
 #include "platform/disk.h"
+#include "platform/host_error.h"
 
 namespace zent {
 
@@ -86,7 +89,12 @@ class ScratchLog {
     cache_.assign(kBlock, T{});
     cached_block_ = block;
     const std::uint64_t offset = static_cast<std::uint64_t>(block) * kBlockBytes;
-    if (file_->ReadAt(offset, bytes.data(), bytes.size()) != 0) return;
+    if (const int error = file_->ReadAt(offset, bytes.data(), bytes.size()); error != 0) {
+      CheckBreak();
+      RuntimeFailure(DosErrorFromErrno(error),
+                     FailureContext{"scratch file", "cannot read", error, ""},
+                     FailurePlace{FileKind::kOther, FileOperation::kRead});
+    }
     for (std::size_t i = 0; i < kBlock; ++i)
       cache_[i] = Codec::Get(bytes.data() + i * Codec::kSize);
   }

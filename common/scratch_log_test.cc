@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "common/program.h"
+#include "platform/host_error.h"
+#include "tests/support/memory_disk.h"
 #include "tests/support/in_process.h"
 
 namespace zent {
@@ -86,6 +93,44 @@ TEST_F(ScratchLogTest, ClearedOrAssignedItHoldsOnlyTheNewRecords) {
   for (std::uint32_t i = 0; i < 9; ++i) log.push_back({i + 50, i});
   EXPECT_EQ(log[0].first, 50u);
   EXPECT_EQ(log[8].first, 58u);
+}
+
+// A disk whose scratch files cannot be read back.
+class UnreadableScratchDisk : public MemoryDisk {
+ public:
+  int CreateScratch(std::unique_ptr<ScratchHandle>* out) override {
+    std::unique_ptr<ScratchHandle> inner;
+    const int error = MemoryDisk::CreateScratch(&inner);
+    if (error == 0) *out = std::make_unique<Unreadable>(std::move(inner));
+    return error;
+  }
+
+ private:
+  class Unreadable : public ScratchHandle {
+   public:
+    explicit Unreadable(std::unique_ptr<ScratchHandle> inner) : inner_(std::move(inner)) {}
+    int WriteAt(std::uint64_t offset, const char* data, std::size_t size) override {
+      return inner_->WriteAt(offset, data, size);
+    }
+    int ReadAt(std::uint64_t, char*, std::size_t) override { return EIO; }
+
+   private:
+    std::unique_ptr<ScratchHandle> inner_;
+  };
+};
+
+TEST(ScratchLogFailureTest, ARecordThatCannotBeReadBackIsARunTimeFailure) {
+  Console console;
+  UnreadableScratchDisk disk;
+  HostScope host(console, disk);
+  Log log;
+  for (std::uint32_t i = 0; i < 9; ++i) log.push_back({i, i});
+  EXPECT_EQ(log[8].first, 8u);  // in memory still
+  EXPECT_EQ(RunInstalled([&] { (void)log[1]; }), 162);
+  EXPECT_EQ(console.ErrorLines(),
+            std::vector<std::string>{"zent: scratch file: cannot read: " + HostErrorText(EIO)});
+  EXPECT_NE(testing::RowTexts(console).back().find("Runtime error 162 at 0000:0003."),
+            std::string::npos);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ struct DecompileRun {
   FileSession& files;
   // From the command line: MENUS.ZNT is written as UTF-8 (utf8_text.h).
   bool utf8 = false;
+  // From the command line: the file written in place of MENUS.ZNT ("-":
+  // standard output).
+  std::string output = "MENUS.ZNT";
   // CONFIG.BBS as read at the start of the run; only MenuPath is used.
   BbsConfig config;
   // The host form of config.MenuPath, found at the first lookup of a menu

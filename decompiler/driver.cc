@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "common/drive_map.h"
 #include "common/files.h"
 #include "common/host.h"
 #include "common/program.h"
+#include "decompiler/decompiled_source.h"
 #include "decompiler/menu_writer.h"
 #include "platform/host_error.h"
+#include "platform/standard_streams.h"
 
 namespace zent {
 
@@ -40,13 +43,41 @@ void ShowProgressLabel(DecompileRun& run) {
   run.progress_row = console.row() - 1;
 }
 
+std::string BackupNameOf(std::string_view path) {
+  const std::size_t name = path.find_last_of("/\\") + 1;
+  const std::size_t dot = path.rfind('.');
+  return std::string(
+             path.substr(0, dot != std::string_view::npos && dot >= name ? dot : path.size())) +
+         ".BAK";
+}
+
+namespace {
+
+// The source to standard output as it is written.
+void WriteToStandardOutput(std::string_view bytes) {
+  if (const int error = WriteStandardOutput(bytes); error != 0) {
+    RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""},
+                   FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
+  }
+}
+
+}  // namespace
+
 void RunDecompiler(DecompileRun& run) {
-  OutputFile menus(run.files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
-  menus.KeepEarlierAs("MENUS.BAK");
+  const bool to_standard_output = run.output == "-";
+  std::optional<OutputFile> menus;
+  if (!to_standard_output) {
+    menus.emplace(run.files, run.output, OutputFile::Mode::kReplaceWhole);
+    menus->KeepEarlierAs(BackupNameOf(run.output), IsDecompiledSource);
+  }
   run.config = ReadBbsConfig(run.files);
   ShowDecompilerBanner();
   ShowProgressLabel(run);
-  WriteMenus(run, "TOP", menus);
+  if (menus) {
+    WriteMenus(run, "TOP", *menus);
+  } else {
+    WriteMenus(run, "TOP", WriteToStandardOutput);
+  }
   TheConsole().EndLine();
   // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
   if (run.written.empty()) {
@@ -57,13 +88,14 @@ void RunDecompiler(DecompileRun& run) {
     }
     EndProgram(kFileNotFound);
   }
-  menus.Close();
+  if (!menus) return;
+  menus->Close();
   // A hand-written MENUS.ZNT replaced by a decompile is never a surprise.
-  if (!menus.kept_earlier_as().empty()) {
+  if (!menus->kept_earlier_as().empty()) {
     TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
-        ShownPath(menus.path()),
-        menus.kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
-        "kept as " + ShownPath(menus.kept_earlier_as())}));
+        ShownPath(menus->path()),
+        menus->kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
+        "kept as " + ShownPath(menus->kept_earlier_as())}));
   }
 }
 

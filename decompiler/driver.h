@@ -7,9 +7,16 @@
 // completes. A run that ends early leaves an earlier MENUS.ZNT as it was, and
 // so does a run that finds no TOP menu to start from (it ends with exit code
 // 2 after the missing-file message). An earlier MENUS.ZNT whose bytes differ
-// from the new one is kept as MENUS.BAK.
+// from the new one is kept as MENUS.BAK; a MENUS.BAK that the decompiler did
+// not write (decompiled_source.h) is kept under the next free name MENUS.B01
+// to MENUS.B99 before it is replaced. The same holds for the file of -o and
+// its backup, named as BackupNameOf names it; with "-" the source goes to
+// standard output as it is written.
 #ifndef ZENT_DECOMPILER_DRIVER_H_
 #define ZENT_DECOMPILER_DRIVER_H_
+
+#include <string>
+#include <string_view>
 
 #include "decompiler/decompile_run.h"
 
@@ -18,6 +25,10 @@ namespace zent {
 // The whole run of the decompiler in the current directory, in the fresh
 // state `run` (which holds what the run did when it returns).
 void RunDecompiler(DecompileRun& run);
+
+// The backup of the decompile's file `path`: its name with the extension
+// (or with nothing) replaced by ".BAK".
+std::string BackupNameOf(std::string_view path);
 
 // The banner, in its colours, ending with the "Working..." line.
 void ShowDecompilerBanner();

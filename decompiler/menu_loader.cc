@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "common/drive_map.h"
 #include "common/file_checks.h"
@@ -43,8 +44,18 @@ bool ReadMenu(DecompileRun& run, std::string_view name) {
   std::string& table = run.menu_table;
   if (table.size() < kFileBufferSize) table.resize(kFileBufferSize);
   std::size_t size = 0;
-  if (!ReadFileIfExists(run.files, path, table, &size)) return false;
+  // One byte past the largest menu tells a larger file.
+  constexpr std::size_t kMostBytes = kMaxMenuRecords * kMenuRecordSize;
+  if (!ReadFileIfExists(run.files, path, table, &size, kMostBytes + 1)) return false;
   run.menu_in_table = name;
+  if (size > kMostBytes) {
+    RuntimeFailure(kReadPastEnd,
+                   FailureContext{ShownPath(path),
+                                  "cannot read more than " + std::to_string(kMaxMenuRecords) +
+                                      " records of " + std::to_string(kMenuRecordSize) + " bytes",
+                                  0, "the file holds more"},
+                   PlaceOf(FileOperation::kRead, path));
+  }
   if (const std::size_t rest = size % kMenuRecordSize; rest != 0) {
     ShortRecordFailure(path, kMenuRecordSize, rest);
   }

@@ -40,10 +40,16 @@ std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 void MenuLinkName(std::string_view data, std::string& name);
 inline bool LeadsToMenu(std::uint8_t type) { return type == 1 || type == 2; }
 
+// The most records a menu file may hold: the slots of the DOS program's
+// table. A larger file is run-time error 100, as a short last record is,
+// and is read no further than one byte past them.
+inline constexpr std::size_t kMaxMenuRecords = 200;
+
 // Reads every record of the menu file of `name` into run.menu_table, sets
 // run.record_count and run.menu_in_table; false, and the table unchanged,
 // when no entry of that name exists (the existence test and the opening are
-// one lookup). A short last record is run-time error 100.
+// one lookup). A short last record is run-time error 100, and so is a file
+// of more than kMaxMenuRecords records.
 bool ReadMenu(DecompileRun& run, std::string_view name);
 
 // Writes "Menu " + the name field + `ending` on the message row, in light

@@ -118,23 +118,24 @@ TEST_F(MenuLoaderTest, ReadGivesEveryRecordInOrderAsTheFileHoldsIt) {
   EXPECT_EQ(EncodeMenuRecord(Slot(3)), EncodeMenuRecord(full));
 }
 
-TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreReadWhole) {
-  std::vector<MenuRecord> records;
-  records.reserve(450);
-  for (int i = 0; i < 450; ++i) records.push_back(Record(0, "item " + std::to_string(i)));
-  AddMenu("BIG.MNU", records);
-  ASSERT_EQ(Read("BIG"), 0);
-  ASSERT_EQ(run.record_count, 450);
-  EXPECT_EQ(Slot(201).Text, "item 200");
-  EXPECT_EQ(Slot(450).Text, "item 449");
+TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreError100) {
+  for (const std::size_t count : {kMaxMenuRecords + 1, std::size_t{5000}}) {
+    SCOPED_TRACE(count);
+    Console screen;
+    HostScope scope(screen, disk);
+    AddMenu("BIG.MNU", std::vector<MenuRecord>(count, Record(0, "item")));
+    EXPECT_EQ(Read("BIG"), 100);
+    EXPECT_EQ(screen.RowText(1).substr(0, 21), "Runtime error 100 at ");
+    EXPECT_EQ(screen.ErrorLines(),
+              std::vector<std::string>{"zent: MENUS/BIG.MNU: cannot read more than 200 records "
+                                       "of 167 bytes: the file holds more"});
+  }
 }
 
-// Records read ahead whole are decoded in place and those that straddle two
-// reads of the file (64 KB each) are gathered first: every one comes out as
-// it was written.
-TEST_F(MenuLoaderTest, RecordsAcrossReadsComeOutAsWritten) {
+// Every record of a menu of the most records comes out as it was written.
+TEST_F(MenuLoaderTest, EveryRecordOfTheLargestMenuComesOutAsWritten) {
   std::vector<MenuRecord> records;
-  for (int i = 0; i < 800; ++i) {
+  for (int i = 0; i < static_cast<int>(kMaxMenuRecords); ++i) {
     MenuRecord record = Record(static_cast<std::uint8_t>(i), "text " + std::to_string(i),
                                "data " + std::to_string(i));
     record.Sec = static_cast<std::int16_t>(i * 37 - 15000);
@@ -146,7 +147,7 @@ TEST_F(MenuLoaderTest, RecordsAcrossReadsComeOutAsWritten) {
   }
   AddMenu("BIG.MNU", records);
   ASSERT_EQ(Read("BIG"), 0);
-  ASSERT_EQ(run.record_count, 800);
+  ASSERT_EQ(run.record_count, static_cast<int>(kMaxMenuRecords));
   for (std::size_t i = 0; i < records.size(); ++i) {
     ASSERT_EQ(EncodeMenuRecord(Slot(static_cast<int>(i) + 1)), EncodeMenuRecord(records[i]))
         << "record " << i + 1;
@@ -154,14 +155,11 @@ TEST_F(MenuLoaderTest, RecordsAcrossReadsComeOutAsWritten) {
 }
 
 TEST_F(MenuLoaderTest, ShortLastRecordIsError100) {
-  // 392 records end 72 bytes before the first 64 KB; the last, short one
-  // has 100 bytes, 28 of them in the second read.
-  std::vector<MenuRecord> records(393, Record(0, "item"));
-  const std::string across = MenuFile(records).substr(0, 392 * 167 + 100);
-  ASSERT_LT(392u * 167, 65536u);
-  ASSERT_GT(across.size(), 65536u);
+  // The last record of the largest menu short, and the second of two.
+  std::vector<MenuRecord> records(kMaxMenuRecords, Record(0, "item"));
+  const std::string largest = MenuFile(records).substr(0, (kMaxMenuRecords - 1) * 167 + 100);
   for (const std::string& bytes :
-       {across, MenuFile({Record(0, "head"), Record(0, "item")}).substr(0, 167 + 100)}) {
+       {largest, MenuFile({Record(0, "head"), Record(0, "item")}).substr(0, 167 + 100)}) {
     Console screen;
     HostScope scope(screen, disk);
     disk.AddFile("MENUS/TOP.MNU", bytes);

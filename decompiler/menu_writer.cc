@@ -28,7 +28,7 @@ void ShowProgress(const DecompileRun& run, std::string_view name, std::string& s
 
 struct Writer {
   DecompileRun& run;
-  OutputFile& out;
+  const SourceSink& out;
   BlockText block;  // the lines of the menus not yet written out
   BlockText utf8;   // with --utf8: the lines of `block` converted, not yet written out
   // A menu that was not written keeps why, to say it again at the next
@@ -89,7 +89,7 @@ struct Writer {
     }
     const std::size_t size = ready->view().size();
     const std::size_t whole = last ? size : size - size % kFileBufferSize;
-    if (whole != 0) out.Write(ready->view().substr(0, whole));
+    if (whole != 0) out(ready->view().substr(0, whole));
     ready->Drop(whole);
   }
 
@@ -112,6 +112,10 @@ struct Writer {
 }  // namespace
 
 void WriteMenus(DecompileRun& run, std::string_view start, OutputFile& out) {
+  WriteMenus(run, start, [&out](std::string_view bytes) { out.Write(bytes); });
+}
+
+void WriteMenus(DecompileRun& run, std::string_view start, const SourceSink& out) {
   Writer writer{run, out, {}, {}, {}, {}, {}};
   WalkMenus(CleanText(start, kToUpper),
             {.enter = [&](std::string_view name) { return writer.Enter(name); },

@@ -18,6 +18,7 @@
 #ifndef ZENT_DECOMPILER_MENU_WRITER_H_
 #define ZENT_DECOMPILER_MENU_WRITER_H_
 
+#include <functional>
 #include <string_view>
 
 #include "common/files.h"
@@ -29,6 +30,10 @@ namespace zent {
 // reachable from it into `out`, showing each name in the progress field and
 // adding it to run.written.
 void WriteMenus(DecompileRun& run, std::string_view start, OutputFile& out);
+
+// The same, each piece of the source handed to `out` as it is ready.
+using SourceSink = std::function<void(std::string_view bytes)>;
+void WriteMenus(DecompileRun& run, std::string_view start, const SourceSink& out);
 
 }  // namespace zent
 

@@ -275,16 +275,25 @@ class WriteSizesDisk : public MemoryDisk {
 TEST_F(MenuWriterTest, LargeFileIsWrittenInWholePiecesOfTheBuffer) {
   WriteSizesDisk recording;
   HostScope scope(console, recording);
-  const int kMenus = 1500;  // TOP alone is more than two pieces
+  // Ten menus of 150 items each below TOP: pieces end inside them.
+  const int kHubs = 10;
+  const int kPerHub = 150;
   Lines want = {"TOP"};
   std::vector<MenuRecord> top = {Header("Main \xC4")};
-  for (int m = 1; m <= kMenus; ++m) {
-    const std::string name = "M" + std::to_string(m);
-    want.push_back(name);
-    top.push_back(Item(1, name, "To \xB3 " + name));
-    recording.AddFile("MENUS/" + name + ".MNU",
-                      MenuFile({Header("Menu \xCD " + name), Item(7, "DOOR.BAT", "\xDA door"),
-                                Item(0, "", "\xC0 line")}));
+  for (int h = 1; h <= kHubs; ++h) {
+    const std::string hub = "H" + std::to_string(h);
+    want.push_back(hub);
+    top.push_back(Item(1, hub, "To " + hub));
+    std::vector<MenuRecord> items = {Header("Hub " + hub)};
+    for (int m = 1; m <= kPerHub; ++m) {
+      const std::string name = "M" + std::to_string((h - 1) * kPerHub + m);
+      want.push_back(name);
+      items.push_back(Item(1, name, "To \xB3 " + name));
+      recording.AddFile("MENUS/" + name + ".MNU",
+                        MenuFile({Header("Menu \xCD " + name), Item(7, "DOOR.BAT", "\xDA door"),
+                                  Item(0, "", "\xC0 line")}));
+    }
+    recording.AddFile("MENUS/" + hub + ".MNU", MenuFile(items));
   }
   recording.AddFile("MENUS/TOP.MNU", MenuFile(top));
   std::string plain;

@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
                        [](zent::FileSession& files, const zent::CommandLine& command_line) {
                          zent::DecompileRun run{files};
                          run.utf8 = command_line.utf8;
+                         if (!command_line.output.empty()) run.output = command_line.output;
                          if (command_line.graph) {
                            zent::RunGraph(run);
                          } else {

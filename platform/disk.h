@@ -43,8 +43,8 @@ class WriteHandle {
   // Sets the permission bits (those of the file that this one replaces).
   virtual int SetMode(unsigned mode) = 0;
   // Gives the file the owner and group of the file that it replaces, as far
-  // as the process may (EPERM otherwise, which the caller ignores). Where
-  // files have no owner, nothing is done.
+  // as the process may (EPERM otherwise, which the caller tells as a
+  // warning). Where files have no owner, nothing is done.
   virtual int SetOwner(std::uint32_t /*owner*/, std::uint32_t /*group*/) { return 0; }
   // Empties the file (one opened in place, before its new content).
   virtual int Truncate() = 0;
@@ -110,8 +110,10 @@ class Disk {
   // `bytes` from their start: `bytes` is made larger (twice as large, at
   // least one byte) while the file fills it, never smaller, and `*size` is
   // how many of them the file gave. Where it fails, `*failed` says in which
-  // step. The file is closed before the call returns.
-  int ReadWhole(const std::string& path, std::string& bytes, std::size_t* size, ReadStep* failed);
+  // step. The file is closed before the call returns. At most `limit` bytes
+  // are read: a file that holds more gives `limit` of them.
+  int ReadWhole(const std::string& path, std::string& bytes, std::size_t* size, ReadStep* failed,
+                std::size_t limit = SIZE_MAX);
   // Creates or truncates `path`; with `exclusive` an existing entry is EEXIST,
   // a symbolic link included (it is never followed). A file that a process
   // of the superuser creates in a directory of another owner gets that
@@ -152,7 +154,9 @@ class Disk {
 // Reads `handle` to its end into `bytes` from their start, as
 // Disk::ReadWhole reads (`bytes` made larger while the file fills it, `*size`
 // the bytes it gave): Read's error, or 0.
-int ReadToEnd(ReadHandle& handle, std::string& bytes, std::size_t* size);
+// At most `limit` bytes are read.
+int ReadToEnd(ReadHandle& handle, std::string& bytes, std::size_t* size,
+              std::size_t limit = SIZE_MAX);
 
 // The host's own file system.
 Disk& HostDisk();

@@ -121,6 +121,10 @@ class FailingDisk : public MemoryDisk {
       if (int fault = disk_->Next(false)) return fault;
       return inner_->SetMode(mode);
     }
+    int SetOwner(std::uint32_t owner, std::uint32_t group) override {
+      if (int fault = disk_->Next(false)) return fault;
+      return inner_->SetOwner(owner, group);
+    }
     int Truncate() override {
       if (int fault = disk_->Next(false)) return fault;
       return inner_->Truncate();

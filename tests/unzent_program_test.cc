@@ -268,17 +268,28 @@ TEST(UnzentProgramTest, ReadOnlyMenusZntIsError5AndKept) {
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"CONFIG.BBS", "MENUS", "MENUS.ZNT"}));
 }
 
-TEST(UnzentProgramTest, MenuWithMoreThanTwoHundredItems) {
-  std::vector<MenuRecord> records = {Header("big")};
-  for (int i = 1; i <= 450; ++i) records.push_back(Item(0, "", "line " + std::to_string(i)));
-  records.push_back(Item(1, "LAST"));
-  ScratchDir dir;
-  WriteBoard(dir, {{"TOP.MNU", records}, {"LAST.MNU", {Header("l")}}});
-  RunResult run = RunProgramIn("unzent", dir.path());
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  std::string written = dir.Read("MENUS.ZNT");
-  EXPECT_NE(written.find("\r\nText=line 450\r\n"), std::string::npos);
-  EXPECT_EQ(MenuBlocks(written), (Lines{"TOP", "LAST"}));
+TEST(UnzentProgramTest, MenuOfTwoHundredRecordsIsReadAndALargerOneIsToldAsAShortOne) {
+  for (int records : {200, 201}) {
+    SCOPED_TRACE(records);
+    std::vector<MenuRecord> menu = {Header("big")};
+    for (int i = 1; i + 1 < records; ++i) menu.push_back(Item(0, "", "line " + std::to_string(i)));
+    menu.push_back(Item(1, "LAST"));
+    ScratchDir dir;
+    WriteBoard(dir, {{"TOP.MNU", menu}, {"LAST.MNU", {Header("l")}}});
+    RunResult run = RunProgramIn("unzent", dir.path());
+    if (records == 200) {
+      EXPECT_EQ(run.exit_code, 0) << run.output;
+      const std::string written = dir.Read("MENUS.ZNT");
+      EXPECT_NE(written.find("\r\nText=line 198\r\n"), std::string::npos);
+      EXPECT_EQ(MenuBlocks(written), (Lines{"TOP", "LAST"}));
+    } else {
+      EXPECT_EQ(run.exit_code, 100);
+      EXPECT_EQ(run.errors,
+                "unzent: MENUS/TOP.MNU: cannot read more than 200 records of 167 bytes: the file "
+                "holds more\n");
+      EXPECT_FALSE(dir.Exists("MENUS.ZNT"));
+    }
+  }
 }
 
 TEST(UnzentProgramTest, MenuDirectoryPathLongerThan67Characters) {
@@ -327,6 +338,112 @@ TEST(UnzentProgramTest, OutputCompilesWithoutReport) {
   dir.Write("MACROS.ZNT", "");
   RunResult compile = RunProgramIn("zent", dir.path());
   EXPECT_EQ(compile.exit_code, 0) << compile.output;
+}
+
+// The decompile of a board's menus, as unzent writes it.
+std::string DecompiledOnce(const std::vector<Menu>& menus) {
+  ScratchDir dir;
+  WriteBoard(dir, menus);
+  EXPECT_EQ(RunProgramIn("unzent", dir.path()).exit_code, 0);
+  return dir.Read("MENUS.ZNT");
+}
+
+TEST(UnzentProgramTest, HandWrittenSourceIsNeverLostAcrossDecompiles) {
+  const std::vector<Menu> board = {{"TOP.MNU", {Header("t"), Item(1, "SUB")}},
+                                   {"SUB.MNU", {Header("s")}}};
+  const std::string decompiled = DecompiledOnce(board);
+  const std::string kHand =
+      DosLines({"; the operator's own", "MENU: TOP", "@ITEM:(SUB)", "ENDMENU"});
+  ScratchDir dir;
+  WriteBoard(dir, board);
+  dir.Write("MENUS.ZNT", kHand);
+  ASSERT_EQ(RunProgramIn("unzent", dir.path()).exit_code, 0);
+  EXPECT_EQ(dir.Read("MENUS.BAK"), kHand);
+  // Edited and decompiled again: the hand-written MENUS.BAK is kept aside,
+  // under the next free number, each time.
+  dir.Write("MENUS.B01", "taken");
+  for (const std::string edit : {"; first edit", "; second edit"}) {
+    SCOPED_TRACE(edit);
+    const std::string edited = dir.Read("MENUS.ZNT") + DosLines({edit});
+    const std::string bak = dir.Read("MENUS.BAK");
+    dir.Write("MENUS.ZNT", edited);
+    RunResult run = RunProgramIn("unzent", dir.path());
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const std::string numbered = edit == "; first edit" ? "MENUS.B02" : "MENUS.B03";
+    EXPECT_EQ(dir.Read(numbered), bak);
+    EXPECT_EQ(dir.Read("MENUS.BAK"), edited);
+    EXPECT_EQ(dir.Read("MENUS.ZNT"), decompiled);
+    EXPECT_EQ(run.errors, "unzent: MENUS.BAK: kept as " + numbered +
+                              ": it holds a source not written by unzent\n"
+                              "unzent: MENUS.ZNT: the earlier file differed from the new one: "
+                              "kept as MENUS.BAK\n");
+  }
+  EXPECT_EQ(dir.Read("MENUS.B01"), "taken");
+  EXPECT_EQ(dir.Read("MENUS.B02"), kHand);
+  // A MENUS.BAK that unzent wrote itself is replaced as before.
+  dir.Write("MENUS.BAK", decompiled);
+  dir.Write("MENUS.ZNT", DosLines({"; third edit"}));
+  RunResult run = RunProgramIn("unzent", dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(dir.Read("MENUS.BAK"), DosLines({"; third edit"}));
+  EXPECT_FALSE(dir.Exists("MENUS.B04"));
+}
+
+TEST(UnzentProgramTest, HandWrittenBackupWithEveryNumberTakenEndsTheRunWithError5) {
+  ScratchDir dir;
+  WriteBoard(dir, {{"TOP.MNU", {Header("t")}}});
+  const std::string kHand = DosLines({"@MENU:(TOP)"});
+  dir.Write("MENUS.BAK", kHand);
+  dir.Write("MENUS.ZNT", "edited");
+  for (int n = 1; n <= 99; ++n) {
+    dir.Write(
+        std::string("MENUS.B") + static_cast<char>('0' + n / 10) + static_cast<char>('0' + n % 10),
+        "taken");
+  }
+  const std::vector<std::string> before = dir.List();
+  RunResult run = RunProgramIn("unzent", dir.path());
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_NE(run.output.find("Runtime error 005 at 0007:0007."), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors,
+            "unzent: MENUS.BAK: cannot replace: it holds a source not written by unzent, and "
+            "MENUS.B01 to MENUS.B99 are all taken\n");
+  EXPECT_EQ(dir.List(), before);
+  EXPECT_EQ(dir.Read("MENUS.BAK"), kHand);
+  EXPECT_EQ(dir.Read("MENUS.ZNT"), "edited");
+}
+
+TEST(UnzentProgramTest, OutputOptionLeavesMenusZntUntouched) {
+  const std::vector<Menu> board = {{"TOP.MNU", {Header("t"), Item(1, "SUB")}},
+                                   {"SUB.MNU", {Header("s")}}};
+  const std::string decompiled = DecompiledOnce(board);
+  const std::string kHand = DosLines({"; the operator's own", "@ITEM:(SUB)"});
+  ScratchDir dir;
+  WriteBoard(dir, board);
+  dir.Write("MENUS.ZNT", kHand);
+  dir.MakeDirectory("out");
+  // A file: replaced whole, its earlier form kept as its .BAK, a
+  // hand-written .BAK kept aside as MENUS.BAK is.
+  dir.Write("out/NEW.ZNT", kHand + DosLines({"; edited"}));
+  dir.Write("out/NEW.BAK", kHand);
+  RunResult run = RunProcess(ProgramPath("unzent"), {"-o", "out/new.znt"}, dir.path());
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(run.errors,
+            "unzent: out/NEW.BAK: kept as out/NEW.B01: it holds a source not written by unzent\n"
+            "unzent: out/NEW.ZNT: the earlier file differed from the new one: kept as "
+            "out/NEW.BAK\n");
+  EXPECT_EQ(dir.Read("out/NEW.ZNT"), decompiled);
+  EXPECT_EQ(dir.Read("out/NEW.BAK"), kHand + DosLines({"; edited"}));
+  EXPECT_EQ(dir.Read("out/NEW.B01"), kHand);
+  EXPECT_EQ(dir.List("out"), (std::vector<std::string>{"NEW.B01", "NEW.BAK", "NEW.ZNT"}));
+  // Standard output: the source and nothing else; the screen on standard
+  // error.
+  run = RunProcess(ProgramPath("unzent"), {"-o", "-"}, dir.path());
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(run.output, decompiled);
+  EXPECT_EQ(run.errors.substr(0, kBanner.size()), kBanner);
+  EXPECT_NE(run.errors.find("MENU: SUB"), std::string::npos) << run.errors;
+  EXPECT_EQ(dir.Read("MENUS.ZNT"), kHand);
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"CONFIG.BBS", "MENUS", "MENUS.ZNT", "out"}));
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "decompiler/decompiled_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decompiler/menu_block.h"
+#include "tests/support/in_process.h"
+
+namespace zent {
+namespace {
+
+using testing::DosLines;
+using testing::Header;
+using testing::Item;
+
+// A menu block as the writer makes it, of records with every kind of field.
+std::string WrittenBlock() {
+  MenuRecord header = Header("Main @ menu");
+  header.Sec = -25536;
+  MenuRecord go = Item(1, "SUB", "Go @ once");
+  go.Key = '@';
+  go.Flags = {0x01, 0x80, 0xFF, 0x00};
+  MenuRecord door = Item(7, "C:\\DOORS\\GAME.BAT", "Play");
+  door.Key = 'P';
+  door.Bg = 255;
+  BlockText block;
+  AppendHeader(block, "TOP", MenuRecordBytes(EncodeMenuRecord(header)));
+  for (const MenuRecord& item : {go, door, Item(0, "", ""), Item(0, "", "A line")}) {
+    AppendItem(block, MenuRecordBytes(EncodeMenuRecord(item)));
+  }
+  AppendClosing(block, "TOP");
+  return std::string(block.view());
+}
+
+TEST(DecompiledSourceTest, WhatTheWriterWritesIsTheDecompilersAndAnythingElseIsNot) {
+  const std::string written = WrittenBlock();
+  EXPECT_TRUE(IsDecompiledSource(written));
+  EXPECT_TRUE(IsDecompiledSource(written + written));
+  // A value whose doubled '@' was cut at the field's end.
+  EXPECT_TRUE(IsDecompiledSource(DosLines({"Text=" + std::string(74, 'x') + "@"})));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } hand_written[] = {
+      {"empty", ""},
+      {"a macro call", written + DosLines({"@ITEM:(1,Go,SUB)"})},
+      {"a macro call in a value", DosLines({"Text=Mail@home"})},
+      {"a comment of its own", DosLines({"; my menus"}) + written},
+      {"a keyword in another case", DosLines({"TEXT=Main"})},
+      {"a blank before a keyword", DosLines({" TYPE=1"})},
+      {"a key of a single @", DosLines({" Key=@"})},
+      {"a number too long", DosLines({" Sec=123456"})},
+      {"a type that is no number", DosLines({"TYPE=x"})},
+      {"a flag line of other characters",
+       DosLines({"   A=-------- B=-------- C=-------- D=----o---"})},
+      {"line feeds as line ends", "MENU: TOP\nENDMENU\n"},
+      {"no line end at the end", written + "ENDMENU"},
+      {"a Ctrl-Z at the end", written + "\x1a"},
+  };
+  for (const auto& c : hand_written) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(IsDecompiledSource(c.bytes));
+  }
+}
+
+}  // namespace
+}  // namespace zent
