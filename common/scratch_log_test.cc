@@ -10,8 +10,8 @@
 
 #include "common/program.h"
 #include "platform/host_error.h"
-#include "tests/support/memory_disk.h"
 #include "tests/support/in_process.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent {
 namespace {
