@@ -1,6 +1,7 @@
 #include "compiler/check.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,7 +63,10 @@ class CheckSink final : public SourceErrorSink {
   void Take(const SourceError& error) override {
     CheckFinding finding = FindingOf(error, true);
     // A line a macro made is not in MENUS.ZNT: the call that made it is.
-    if (building && call_column > 0) finding.column = call_column;
+    if (building && call_column > 0) {
+      finding.column = call_column;
+      if (error.problem.kind == ProblemKind::kTooManyItems) finding.shown = source_line;
+    }
     (building ? held : errors).push_back(std::move(finding));
   }
   void Warn(const SourceError& warning) override { warnings.push_back(FindingOf(warning, false)); }
@@ -72,6 +76,8 @@ class CheckSink final : public SourceErrorSink {
   // While the build goes on: the column of the call that made the line
   // being built, 0 for a line of MENUS.ZNT itself.
   std::int32_t call_column = 0;
+  // Then the MENUS.ZNT line of that call.
+  std::string source_line;
   std::vector<CheckFinding> errors;
   std::vector<CheckFinding> held;
   std::vector<CheckFinding> warnings;
@@ -176,6 +182,12 @@ class BuildWhileExpanding final : public ExpansionOutput {
       : sink_(sink), builder_(builder), traps_(traps) {}
   void ChunkRead(CompileRun& run, const MacroExpander& expander) override {
     traps_.LookAtChunk(run, expander);
+    // A chunk line's text, by its tag; an ENDMENU put before a line shares
+    // its tag and comes first.
+    for (std::size_t k = 1; k <= expander.chunk_count(); ++k) {
+      const LineBuffer& chunk = expander.chunk();
+      chunk_lines_[TagAt(chunk, k) & kTagChunkLineMask] = std::string(LineAt(chunk, k));
+    }
   }
   void ChunkExpanded(CompileRun& run, const MacroExpander& expander,
                      std::size_t /*source_lines*/) override {
@@ -187,6 +199,7 @@ class BuildWhileExpanding final : public ExpansionOutput {
       run.line_number = expander.ChunkLineNumber(tag);
       sink_.call_column =
           (tag & kTagFromBody) != 0 ? std::max<std::int32_t>(1, expander.ChunkCallColumn(tag)) : 0;
+      sink_.source_line = chunk_lines_[tag & kTagChunkLineMask];
       traps_.LookAtLine(run, builder_, LineAt(result, k), tag);
       builder_.Feed(LineAt(result, k));
       traps_.LineFed(builder_);
@@ -200,6 +213,7 @@ class BuildWhileExpanding final : public ExpansionOutput {
   CheckSink& sink_;
   MenuBuilder& builder_;
   TrapFinder& traps_;
+  std::array<std::string, kChunkLines> chunk_lines_;
 };
 
 // Whether the source `dos_name` can be opened for reading; a finding when

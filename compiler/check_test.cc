@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -386,6 +387,34 @@ TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
                 "MENUS.ZNT:110:1: warning: menu AFTER is not reached from TOP [unreachable-menu]",
                 "2 errors, 2 warnings",
             }));
+}
+
+// The item past the 99th came from a call: the check shows the call, as
+// MENUS.ZNT holds it; the compile's report still shows the line it made.
+TEST(CheckTest, TooManyItemsShowsTheLineOfMenusZnt) {
+  const Lines macros = {"MACRO:PAIR", "TYPE=0", "TEXT=$0", "ENDMAC"};
+  Lines menus = {"MENU:TOP"};
+  for (int i = 0; i < 99; ++i) menus.push_back("TYPE=0");
+  menus.insert(menus.end(), {"  @PAIR:(x)", "ENDMENU"});
+  Sandbox box;
+  Install(box.disk, {{}, macros, menus});
+  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RowTexts(box.console),
+            (Lines{"MENUS.ZNT:101:3: error: menu TOP has more than 99 items [too-many-items]",
+                   "      @PAIR:(x)",
+                   // A menu that is not built is no TOP.
+                   "MENUS.ZNT:1:1: warning: no menu TOP is defined, and callers start at TOP "
+                   "[no-top]",
+                   "1 error, 1 warning"}));
+
+  Sandbox compile;
+  Install(compile.disk, {{}, macros, menus});
+  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCompiler(files, false); }), kExitSourceError);
+  const Lines rows = RowTexts(compile.console);
+  const auto message = std::find(rows.begin(), rows.end(), messages::kTooManyItems);
+  ASSERT_NE(message, rows.end());
+  ASSERT_NE(message + 1, rows.end());
+  EXPECT_EQ(message[1], "TYPE=0");
 }
 
 TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "common/text_utils.h"
-#include "common/text_utils.h"
 #include "compiler/compile_run.h"
 #include "compiler/defaults.h"
 #include "compiler/line_keywords.h"
@@ -23,6 +22,10 @@ constexpr std::size_t kMenuNameLength = 8;
 // Calls inside bodies are followed this deep; the expansion's own bound
 // tells a deeper one.
 constexpr int kBodyDepth = 16;
+// The body lines looked at for one call, through the calls in the bodies:
+// bodies that call each other several times over grow without end, and the
+// expansion's own bound (kMaxChunkLines) tells those.
+constexpr std::size_t kBodyLinesLookedAt = 4 * kMaxChunkLines;
 
 // The keywords that a line's "=" may end, longest first where one ends
 // another (DATA= before A=).
@@ -313,15 +316,17 @@ struct ParameterUse {
 // call: those of its body lines, and of the calls in it that give no
 // arguments of their own.
 void UsesOf(const MacroLibrary& macros, const CompileRun& run, std::size_t macro, int depth,
-            std::vector<ParameterUse>& uses) {
+            std::vector<ParameterUse>& uses, std::size_t& budget) {
   if (depth > kBodyDepth) return;
   const MacroBody body = BodyOf(macros, macro);
   for (std::size_t i = 0; i < body.count; ++i) {
+    if (budget == 0) return;
+    --budget;
     const std::string_view line = body.first[i].view();
     for (const std::size_t parameter : ParametersIn(line)) uses.push_back({parameter, macro, i});
     if (IsMacroCall(line) && line.find('(') == std::string_view::npos) {
       if (const std::size_t called = FindCalledMacro(run, line, 10)) {
-        UsesOf(macros, run, called, depth + 1, uses);
+        UsesOf(macros, run, called, depth + 1, uses, budget);
       }
     }
   }
@@ -330,13 +335,15 @@ void UsesOf(const MacroLibrary& macros, const CompileRun& run, std::size_t macro
 // The body lines the call of `macro` gives, in the order the expansion
 // gives them, through the calls in the body.
 void FlattenBody(const CompileRun& run, std::size_t macro, int depth,
-                 std::vector<std::pair<std::size_t, std::size_t>>& lines) {
+                 std::vector<std::pair<std::size_t, std::size_t>>& lines, std::size_t& budget) {
   const MacroBody body = BodyOf(run.macros, macro);
   for (std::size_t i = 0; i < body.count; ++i) {
+    if (budget == 0) return;
+    --budget;
     const std::string_view line = body.first[i].view();
     if (depth < kBodyDepth && IsMacroCall(line)) {
       if (const std::size_t called = FindCalledMacro(run, line, 10)) {
-        FlattenBody(run, called, depth + 1, lines);
+        FlattenBody(run, called, depth + 1, lines, budget);
         continue;
       }
     }
@@ -406,14 +413,16 @@ void TrapFinder::LookAtChunk(const CompileRun& run, const MacroExpander& expande
     if (macro == 0) continue;
     line.call_column = static_cast<std::int32_t>(line.text.find('@') + 1);
     std::vector<std::pair<std::size_t, std::size_t>> flat;
-    FlattenBody(run, macro, 0, flat);
+    std::size_t budget = kBodyLinesLookedAt;
+    FlattenBody(run, macro, 0, flat, budget);
     for (const auto& [entry, index] : flat) line.body.push_back({entry, index});
 
     const bool has_arguments = line.text.find('(') != std::string::npos;
     const std::size_t given = has_arguments ? ArgumentsGiven(line.text) : arguments_given_;
     if (has_arguments && line.text.find(')') != std::string::npos) arguments_given_ = given;
     std::vector<ParameterUse> uses;
-    UsesOf(run.macros, run, macro, 0, uses);
+    budget = kBodyLinesLookedAt;
+    UsesOf(run.macros, run, macro, 0, uses, budget);
     const ParameterUse* missing = nullptr;
     for (const ParameterUse& use : uses) {
       if (use.parameter >= given && (missing == nullptr || use.parameter < missing->parameter)) {

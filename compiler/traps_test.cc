@@ -40,7 +40,8 @@ void Install(MemoryDisk& disk, const Board& board) {
 Records RecordsOf(const std::string& bytes) {
   Records records;
   for (std::size_t at = 0; at + kMenuRecordSize <= bytes.size(); at += kMenuRecordSize) {
-    records.push_back(testing::DecodeMenuRecord(std::string_view(bytes).substr(at, kMenuRecordSize)));
+    records.push_back(
+        testing::DecodeMenuRecord(std::string_view(bytes).substr(at, kMenuRecordSize)));
   }
   return records;
 }
@@ -306,6 +307,22 @@ TEST(TrapsTest, ADroppedBodyLineIsToldOnceForEveryCall) {
   EXPECT_EQ(Messages(check),
             (Lines{"ignored-line: line of macro 'ITEM' is dropped by the menu builder: it holds "
                    "no keyword of MENUS.ZNT (first brought by the call in MENUS.ZNT line 2)"}));
+}
+
+// Bodies that call each other ten times over, seventeen deep, would give
+// 10^16 lines: the expansion refuses the call, and the look at its bodies
+// stops well before.
+TEST(TrapsTest, BodiesThatMultiplyAreLookedAtOnlySoFar) {
+  Lines macros;
+  for (char level = 'A'; level < 'R'; ++level) {
+    macros.push_back(std::string("MACRO:") + level);
+    for (int k = 0; k < 10; ++k) macros.push_back(std::string("@") + char(level + 1) + ":");
+    macros.emplace_back("ENDMAC");
+  }
+  macros.insert(macros.end(), {"MACRO:R", "ENDMAC"});
+  const BoardCheck check = Checked({{}, macros, {"MENU:TOP", "TYPE=0", "@A:", "ENDMENU"}});
+  ASSERT_EQ(check.errors, 1);
+  EXPECT_EQ(check.findings.front().kind, ProblemKind::kExpansionTooLarge);
 }
 
 // Values that the compile reads as written give nothing.

@@ -29,9 +29,10 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::size_t kMaxParts = 12;
-constexpr const char* kMethods[] = {
-    "textDocument/definition", "textDocument/references", "textDocument/hover",
-    "textDocument/completion", "textDocument/documentSymbol", "textDocument/rename"};
+constexpr const char* kMethods[] = {"textDocument/definition",     "textDocument/references",
+                                    "textDocument/hover",          "textDocument/completion",
+                                    "textDocument/documentSymbol", "textDocument/rename",
+                                    "textDocument/prepareRename",  "textDocument/codeAction"};
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "lsp fuzz: %s\n", what.c_str());
@@ -112,8 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         continue;
       }
       json params = {{"textDocument", {{"uri", uri}}}, {"position", position}};
-      const std::string method = kMethods[(choice % 8) % 6];
+      // Bit 4 picks prepareRename or codeAction, so that older inputs keep
+      // their methods.
+      const std::string method =
+          kMethods[(choice & 16) != 0 ? 6 + choice % 2 : (choice % 8) % 6];
       if (method == "textDocument/rename") params["newName"] = rest;
+      if (method == "textDocument/codeAction") {
+        params["range"] = {{"start", position}, {"end", position}};
+      }
       if (method == "textDocument/references") {
         params["context"] = {{"includeDeclaration", (choice & 8) != 0}};
       }

@@ -132,6 +132,7 @@ int Run(int argc, char** argv) {
   // line and character of the next two, then an edit and a rename.
   std::vector<std::string> session = {macros, menus};
   for (char choice = 0; choice < 6; ++choice) session.push_back({choice, '\x07', '\x03', 'X'});
+  for (const char choice : {'\x10', '\x11'}) session.push_back({choice, '\x07', '\x03', 'X'});
   session.push_back(std::string("\x07\x07\x00") + "BROKEN LINE\r\n");
   session.push_back(std::string("\x05\x12\x07") + "AREAS");
   session.push_back(R"({"jsonrpc":"2.0","method":"textDocument/didSave","params":{}})");

@@ -358,7 +358,9 @@ std::vector<ItemSeen> ItemsOf(const BoardView& view, const SourceText& source, s
       if (StartsWithKeyword(expanded, "TYPE=")) {
         items.push_back(ItemSeen{static_cast<std::int32_t>(i + 1),
                                  std::atoi(std::string(value).c_str()), "", ""});
-      } else if (!items.empty() && items.back().line == static_cast<std::int32_t>(i + 1)) {
+      } else if (!items.empty()) {
+        // As the menu builder: a line sets the latest item, whichever line
+        // (hand-written or a call's) started it.
         if (StartsWithKeyword(expanded, "TEXT=")) items.back().text = std::string(value);
         if (StartsWithKeyword(expanded, "DATA=")) items.back().data = std::string(value);
       }
@@ -682,6 +684,23 @@ RenameResult Rename(const BoardView& view, SourceFile kind, std::size_t offset,
   }
   result.refusal = "there is no macro or menu name here to rename";
   return result;
+}
+
+std::optional<RenamePlace> PrepareRename(const BoardView& view, SourceFile kind,
+                                         std::size_t offset) {
+  const Target target = TargetAt(view, kind, offset);
+  if (target.what == Target::What::kNothing) return std::nullopt;
+  const SourceText& source = view.Source(kind);
+  const SourceLine& line = source.lines[static_cast<std::size_t>(LineIndexAt(source, offset))];
+  std::size_t begin = line.begin + target.begin;
+  std::size_t end = line.begin + target.end;
+  const std::string_view text = *source.utf8;
+  // A macro's header names it up to the end of the line, blanks and all.
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  if (begin == end) return std::nullopt;
+  return RenamePlace{RangeOfBytes(source, begin, end),
+                     std::string(text.substr(begin, end - begin))};
 }
 
 Range FindingRange(const BoardView& view, const Finding& finding) {

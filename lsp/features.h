@@ -66,6 +66,15 @@ struct RenameResult {
 RenameResult Rename(const BoardView& view, SourceFile kind, std::size_t offset,
                     std::string_view new_name, const MenuFileLookup& menu_file);
 
+// The macro or menu name at `offset`, as Rename would change it there: its
+// range and its text as written; nothing where there is none.
+struct RenamePlace {
+  Range range;
+  std::string placeholder;
+};
+std::optional<RenamePlace> PrepareRename(const BoardView& view, SourceFile kind,
+                                         std::size_t offset);
+
 // The range of a finding in its source: from its column to the end of the
 // token there, or the whole line for column 1; the start of the file for a
 // finding about the file as a whole.

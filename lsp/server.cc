@@ -20,6 +20,7 @@
 #include "common/menu_record.h"
 #include "lsp/board_check.h"
 #include "lsp/board_disk.h"
+#include "lsp/code_actions.h"
 #include "lsp/documents.h"
 #include "lsp/features.h"
 #include "lsp/framing.h"
@@ -205,6 +206,15 @@ struct Server::State {
     return view;
   }
 
+  static json DiagnosticJson(const BoardView& view, const Finding& finding) {
+    json diagnostic = {{"range", ToJson(FindingRange(view, finding))},
+                       {"severity", finding.is_error ? 1 : 2},
+                       {"source", "zent"},
+                       {"message", finding.message}};
+    if (!finding.kind.empty()) diagnostic["code"] = finding.kind;
+    return diagnostic;
+  }
+
   // The diagnostics of each source, with the version of the text checked
   // for an open one; an empty list where the last one had some.
   std::vector<json> Publish(Board& state, const BoardView& view,
@@ -215,12 +225,7 @@ struct Server::State {
       json diagnostics = json::array();
       for (const Finding& finding : view.findings) {
         if (&view.Source(finding.file) != &source) continue;
-        json diagnostic = {{"range", ToJson(FindingRange(view, finding))},
-                           {"severity", finding.is_error ? 1 : 2},
-                           {"source", "zent"},
-                           {"message", finding.message}};
-        if (!finding.kind.empty()) diagnostic["code"] = finding.kind;
-        diagnostics.push_back(std::move(diagnostic));
+        diagnostics.push_back(DiagnosticJson(view, finding));
       }
       if (diagnostics.empty() && state.published.count(source.uri) == 0 && !source.exists) continue;
       if (!diagnostics.empty()) now.insert(source.uri);
@@ -306,6 +311,25 @@ struct Server::State {
     return array;
   }
 
+  // Edits by host path as a WorkspaceEdit's changes, by the URI the editor
+  // named each file with.
+  json ChangesJson(const BoardView& view,
+                   const std::map<std::string, std::vector<TextEdit>>& by_path) {
+    json changes = json::object();
+    for (const auto& [path, edits] : by_path) {
+      json list = json::array();
+      for (const TextEdit& edit : edits) {
+        list.push_back({{"range", ToJson(edit.range)}, {"newText", edit.new_text}});
+      }
+      std::string uri = UriOfPath(path);
+      for (const SourceText& source : view.sources) {
+        if (source.path == path) uri = source.uri;
+      }
+      changes[uri] = std::move(list);
+    }
+    return changes;
+  }
+
   json SymbolJson(const Symbol& symbol) {
     // SymbolKind: 2 Module for a menu, 22 EnumMember for an item, 12 Function for a macro.
     const int kind = symbol.kind == Symbol::Kind::kMenu   ? 2
@@ -327,7 +351,8 @@ struct Server::State {
   json Answer(const std::string& method, const json& params) {
     const Place place = PlaceOf(params);
     const bool is_list = method == "textDocument/documentSymbol" ||
-                         method == "textDocument/references" || method == "textDocument/completion";
+                         method == "textDocument/references" ||
+                         method == "textDocument/completion" || method == "textDocument/codeAction";
     bool open = false;
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -376,19 +401,23 @@ struct Server::State {
       const std::string new_name = params.at("newName").get<std::string>();
       RenameResult renamed = Rename(*view, *place.kind, offset, new_name, menu_file);
       if (!renamed.refusal.empty()) throw std::runtime_error(renamed.refusal);
-      json changes = json::object();
-      for (const auto& [path, edits] : renamed.changes) {
-        json list = json::array();
-        for (const TextEdit& edit : edits) {
-          list.push_back({{"range", ToJson(edit.range)}, {"newText", edit.new_text}});
-        }
-        std::string uri = UriOfPath(path);
-        for (const SourceText& source : view->sources) {
-          if (source.path == path) uri = source.uri;
-        }
-        changes[uri] = std::move(list);
+      return {{"changes", ChangesJson(*view, renamed.changes)}};
+    }
+    if (method == "textDocument/prepareRename") {
+      const auto found = PrepareRename(*view, *place.kind, offset);
+      if (!found) return nullptr;
+      return {{"range", ToJson(found->range)}, {"placeholder", found->placeholder}};
+    }
+    if (method == "textDocument/codeAction") {
+      json actions = json::array();
+      for (const CodeAction& action :
+           CodeActions(*view, *place.kind, RangeFrom(params.at("range")))) {
+        actions.push_back({{"title", action.title},
+                           {"kind", "quickfix"},
+                           {"diagnostics", json::array({DiagnosticJson(*view, action.finding)})},
+                           {"edit", {{"changes", ChangesJson(*view, action.changes)}}}});
       }
-      return {{"changes", std::move(changes)}};
+      return actions;
     }
     throw ParamsError{"unknown"};
   }
@@ -419,7 +448,8 @@ struct Server::State {
         {"hoverProvider", true},
         {"completionProvider", {{"triggerCharacters", {"@", "=", "(", ","}}}},
         {"documentSymbolProvider", true},
-        {"renameProvider", true},
+        {"renameProvider", {{"prepareProvider", true}}},
+        {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
     };
   }
 
@@ -583,7 +613,8 @@ struct Server::State {
         WatchedFiles(params);
       } else if (method == "textDocument/definition" || method == "textDocument/references" ||
                  method == "textDocument/hover" || method == "textDocument/completion" ||
-                 method == "textDocument/documentSymbol" || method == "textDocument/rename") {
+                 method == "textDocument/documentSymbol" || method == "textDocument/rename" ||
+                 method == "textDocument/prepareRename" || method == "textDocument/codeAction") {
         if (is_request) AnswerOnWorker(id, method, params);
       } else if (is_request) {
         Fail(id, kMethodNotFound, "unknown method " + method);

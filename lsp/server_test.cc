@@ -527,6 +527,56 @@ TEST_F(FeaturesTest, OutlineOfMenusWithTheirItemsAndOfMacros) {
   ASSERT_EQ(macros.size(), 1u) << macros.dump();
   EXPECT_EQ(macros[0]["name"], "GOTO");
   EXPECT_EQ(macros[0]["range"]["end"]["line"], 4);
+
+  // A hand-written item is named by the TEXT= after its TYPE= line.
+  Replace(kMenusUri,
+          {"MENU:TOP", "TEXT=Main", "TYPE=20", "TEXT=Hand made", "DATA=x", "@GOTO:(Files,FILES)",
+           "ENDMENU", "MENU:FILES", "TYPE=0", "ENDMENU"},
+          2);
+  const json items = Request("textDocument/documentSymbol",
+                             {{"textDocument", {{"uri", kMenusUri}}}})["result"][0]["children"];
+  ASSERT_EQ(items.size(), 2u) << items.dump();
+  EXPECT_EQ(items[0]["name"], "Hand made");
+  EXPECT_EQ(items[0]["detail"], "type 20: x");
+  EXPECT_EQ(items[0]["range"]["start"]["line"], 2);
+  EXPECT_EQ(items[1]["name"], "Files");
+}
+
+TEST_F(FeaturesTest, PrepareRenameGivesTheNameUnderTheCursor) {
+  const struct {
+    const char* what;
+    const char* uri;
+    int line;
+    int character;
+    json expected;
+  } cases[] = {
+      {"a call's macro name", kMenusUri, 2, 3,
+       json::parse(R"({"range":{"start":{"line":2,"character":1},"end":{"line":2,"character":5}},
+                       "placeholder":"GOTO"})")},
+      {"a MENU: line's own name", kMenusUri, 5, 7,
+       json::parse(R"({"range":{"start":{"line":5,"character":5},"end":{"line":5,"character":10}},
+                       "placeholder":"FILES"})")},
+      {"a menu name in a call's arguments", kMenusUri, 2, 15,
+       json::parse(R"({"range":{"start":{"line":2,"character":13},"end":{"line":2,"character":18}},
+                       "placeholder":"FILES"})")},
+      {"a macro's header", kMacrosUri, 0, 8,
+       json::parse(R"({"range":{"start":{"line":0,"character":6},"end":{"line":0,"character":10}},
+                       "placeholder":"GOTO"})")},
+      {"a text", kMenusUri, 1, 6, nullptr},
+      {"a keyword", kMenusUri, 0, 1, nullptr},
+  };
+  Open(kMacrosUri, {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC"});
+  for (const auto& c : cases) {
+    EXPECT_EQ(At("textDocument/prepareRename", c.uri, c.line, c.character)["result"], c.expected)
+        << c.what;
+  }
+}
+
+TEST_F(ServerTest, InitializeAdvertisesQuickFixesAndPrepareRename) {
+  const json capabilities =
+      Request("initialize", {{"capabilities", json::object()}})["result"]["capabilities"];
+  EXPECT_EQ(capabilities["codeActionProvider"]["codeActionKinds"], json::array({"quickfix"}));
+  EXPECT_EQ(capabilities["renameProvider"]["prepareProvider"], true);
 }
 
 TEST_F(FeaturesTest, RenameEverywhereOrRefusedWithAReason) {
