@@ -13,8 +13,8 @@
 
 #include "lsp/positions.h"
 #include "lsp/server.h"
-#include "platform/memory_disk.h"
 #include "tests/support/in_process.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::lsp {
 namespace {
