@@ -16,7 +16,7 @@ namespace zent {
 namespace {
 
 // The long options without a short form, by the value getopt_long returns.
-enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp };
+enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp, kAccess };
 
 // The long options of a program, ended by a zero entry as getopt_long wants.
 std::vector<option> LongOptions(ProgramKind program) {
@@ -30,6 +30,7 @@ std::vector<option> LongOptions(ProgramKind program) {
     options.push_back({"lsp", no_argument, nullptr, kLsp});
   } else {
     options.push_back({"graph", no_argument, nullptr, kGraph});
+    options.push_back({"access", no_argument, nullptr, kAccess});
   }
   options.push_back({nullptr, 0, nullptr, 0});
   return options;
@@ -170,6 +171,9 @@ std::string TakeOption(const OptionScan& scan, int c, CommandLine& result) {
     case kGraph:
       result.graph = true;
       return "";
+    case kAccess:
+      result.access = true;
+      return "";
     case 'C':
       return TakeDirectory(scan, result);
     case kDrive: {
@@ -201,6 +205,9 @@ std::string ReadOptions(const std::vector<std::string>& args, CommandLine& resul
   }
   if (optind < scan.argc) return "unexpected argument '" + std::string(scan.argv[optind]) + "'";
   if (result.check && result.lsp) return "options '--check' and '--lsp' exclude each other";
+  if (result.graph && result.access) {
+    return "options '--graph' and '--access' exclude each other";
+  }
   return "";
 }
 
@@ -306,7 +313,10 @@ std::string UsageText(ProgramKind program) {
   } else {
     text +=
         "      --graph          write the menu tree as a Graphviz DOT graph on standard\n"
-        "                       output; write no MENUS.ZNT\n";
+        "                       output; write no MENUS.ZNT\n"
+        "      --access         write the lowest security level, the flags and the way\n"
+        "                       that reach each menu on standard output; write no\n"
+        "                       MENUS.ZNT\n";
   }
   text +=
       "  -h, --help           show this help and exit\n"

@@ -25,6 +25,7 @@ std::string Describe(const CommandLine& line) {
   if (line.utf8) add("utf8");
   if (line.check) add("check");
   if (line.graph) add("graph");
+  if (line.access) add("access");
   if (line.help) add("help");
   if (line.version) add("version");
   return text;
@@ -68,6 +69,7 @@ TEST(CommandLineTest, OptionsAndEnvironment) {
       {kZent, {}, {{"ZENT_ENCODING", "cp437"}}, ""},
       {kZent, {"--check"}, {}, "check"},
       {kUnzent, {"--graph"}, {}, "graph"},
+      {kUnzent, {"--access"}, {}, "access"},
       {kZent, {"-h"}, {}, "help"},
       {kUnzent, {"--help", "--version"}, {}, "help version"},
       {kZent, {"-V"}, {}, "version"},
@@ -116,6 +118,10 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
       {kUnzent, {"-"}, {}, "unzent: unexpected argument '-' (try 'unzent --help')"},
       {kZent, {"-hx"}, {}, "zent: unrecognized option '-x' (try 'zent --help')"},
       {kZent, {"--", "-h"}, {}, "zent: unexpected argument '-h' (try 'zent --help')"},
+      {kUnzent,
+       {"--graph", "--access"},
+       {},
+       "unzent: options '--graph' and '--access' exclude each other (try 'unzent --help')"},
       {kZent, {"--d=x"}, {}, "zent: option '--d' is ambiguous (try 'zent --help')"},
       {kUnzent, {"--help=yes"}, {}, "unzent: option '--help' takes no value (try 'unzent --help')"},
       {kUnzent,
@@ -137,6 +143,7 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
       // Each program's own mode belongs to it alone.
       {kUnzent, {"--check"}, {}, "unzent: unrecognized option '--check' (try 'unzent --help')"},
       {kZent, {"--graph"}, {}, "zent: unrecognized option '--graph' (try 'zent --help')"},
+      {kZent, {"--access"}, {}, "zent: unrecognized option '--access' (try 'zent --help')"},
       {kZent, {"-C"}, {}, "zent: option '-C' requires a directory (try 'zent --help')"},
       {kZent,
        {"--directory="},
@@ -192,7 +199,9 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndVariable) {
       EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(usage.find("--check") != std::string::npos, program == kZent);
-    EXPECT_EQ(usage.find("--graph") != std::string::npos, program == kUnzent);
+    for (const char* word : {"--graph", "--access"}) {
+      EXPECT_EQ(usage.find(word) != std::string::npos, program == kUnzent) << word;
+    }
     EXPECT_EQ(usage.substr(0, 7 + ProgramName(program).size()),
               "Usage: " + std::string(ProgramName(program)));
     EXPECT_EQ(usage.back(), '\n');

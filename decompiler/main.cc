@@ -1,5 +1,6 @@
 #include "common/command_line.h"
 #include "common/program.h"
+#include "decompiler/access.h"
 #include "decompiler/decompile_run.h"
 #include "decompiler/driver.h"
 #include "decompiler/graph.h"
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
                          run.utf8 = command_line.utf8;
                          if (command_line.graph) {
                            zent::RunGraph(run);
+                         } else if (command_line.access) {
+                           zent::RunAccess(run);
                          } else {
                            zent::RunDecompiler(run);
                          }
