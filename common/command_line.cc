@@ -16,7 +16,7 @@ namespace zent {
 namespace {
 
 // The long options without a short form, by the value getopt_long returns.
-enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp, kAccess };
+enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp, kAccess, kHtml };
 
 // The long options of a program, ended by a zero entry as getopt_long wants.
 std::vector<option> LongOptions(ProgramKind program) {
@@ -31,6 +31,7 @@ std::vector<option> LongOptions(ProgramKind program) {
   } else {
     options.push_back({"graph", no_argument, nullptr, kGraph});
     options.push_back({"access", no_argument, nullptr, kAccess});
+    options.push_back({"html", no_argument, nullptr, kHtml});
   }
   options.push_back({nullptr, 0, nullptr, 0});
   return options;
@@ -174,6 +175,9 @@ std::string TakeOption(const OptionScan& scan, int c, CommandLine& result) {
     case kAccess:
       result.access = true;
       return "";
+    case kHtml:
+      result.html = true;
+      return "";
     case 'C':
       return TakeDirectory(scan, result);
     case kDrive: {
@@ -205,8 +209,8 @@ std::string ReadOptions(const std::vector<std::string>& args, CommandLine& resul
   }
   if (optind < scan.argc) return "unexpected argument '" + std::string(scan.argv[optind]) + "'";
   if (result.check && result.lsp) return "options '--check' and '--lsp' exclude each other";
-  if (result.graph && result.access) {
-    return "options '--graph' and '--access' exclude each other";
+  if (result.graph + result.access + result.html > 1) {
+    return "options '--graph', '--access' and '--html' exclude each other";
   }
   return "";
 }
@@ -316,7 +320,9 @@ std::string UsageText(ProgramKind program) {
         "                       output; write no MENUS.ZNT\n"
         "      --access         write the lowest security level, the flags and the way\n"
         "                       that reach each menu on standard output; write no\n"
-        "                       MENUS.ZNT\n";
+        "                       MENUS.ZNT\n"
+        "      --html           write a page of every menu in its colours on standard\n"
+        "                       output; write no MENUS.ZNT\n";
   }
   text +=
       "  -h, --help           show this help and exit\n"

@@ -2,7 +2,7 @@
 // struct. A run without arguments behaves exactly as the DOS programs did;
 // the options add what users of this host expect (-C, --drive, --utf8,
 // --help, --version) and each program's own mode (zent --check, zent --lsp,
-// unzent --graph, --access).
+// unzent --graph, --access, --html).
 //
 // The options are read by getopt_long of the C library (GNU and mingw-w64
 // alike), so they behave as other tools': short options bundle (-hV), "--"
@@ -47,6 +47,7 @@ struct CommandLine {
   bool lsp = false;                  // zent --lsp
   bool graph = false;                // unzent --graph
   bool access = false;               // unzent --access
+  bool html = false;                 // unzent --html
   bool help = false;                 // -h, --help
   bool version = false;              // -V, --version
 };

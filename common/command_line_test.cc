@@ -26,6 +26,7 @@ std::string Describe(const CommandLine& line) {
   if (line.check) add("check");
   if (line.graph) add("graph");
   if (line.access) add("access");
+  if (line.html) add("html");
   if (line.help) add("help");
   if (line.version) add("version");
   return text;
@@ -70,6 +71,7 @@ TEST(CommandLineTest, OptionsAndEnvironment) {
       {kZent, {"--check"}, {}, "check"},
       {kUnzent, {"--graph"}, {}, "graph"},
       {kUnzent, {"--access"}, {}, "access"},
+      {kUnzent, {"--html", "--utf8"}, {}, "utf8 html"},
       {kZent, {"-h"}, {}, "help"},
       {kUnzent, {"--help", "--version"}, {}, "help version"},
       {kZent, {"-V"}, {}, "version"},
@@ -121,7 +123,8 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
       {kUnzent,
        {"--graph", "--access"},
        {},
-       "unzent: options '--graph' and '--access' exclude each other (try 'unzent --help')"},
+       "unzent: options '--graph', '--access' and '--html' exclude each other (try 'unzent "
+       "--help')"},
       {kZent, {"--d=x"}, {}, "zent: option '--d' is ambiguous (try 'zent --help')"},
       {kUnzent, {"--help=yes"}, {}, "unzent: option '--help' takes no value (try 'unzent --help')"},
       {kUnzent,
@@ -143,7 +146,7 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
       // Each program's own mode belongs to it alone.
       {kUnzent, {"--check"}, {}, "unzent: unrecognized option '--check' (try 'unzent --help')"},
       {kZent, {"--graph"}, {}, "zent: unrecognized option '--graph' (try 'zent --help')"},
-      {kZent, {"--access"}, {}, "zent: unrecognized option '--access' (try 'zent --help')"},
+      {kZent, {"--html"}, {}, "zent: unrecognized option '--html' (try 'zent --help')"},
       {kZent, {"-C"}, {}, "zent: option '-C' requires a directory (try 'zent --help')"},
       {kZent,
        {"--directory="},
@@ -199,7 +202,7 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndVariable) {
       EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(usage.find("--check") != std::string::npos, program == kZent);
-    for (const char* word : {"--graph", "--access"}) {
+    for (const char* word : {"--graph", "--access", "--html"}) {
       EXPECT_EQ(usage.find(word) != std::string::npos, program == kUnzent) << word;
     }
     EXPECT_EQ(usage.substr(0, 7 + ProgramName(program).size()),

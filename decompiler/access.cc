@@ -84,14 +84,14 @@ std::string AccessLevelText(const MenuAccess& access) {
   return access.top ? std::string() : std::to_string(access.level);
 }
 
-std::string AccessFlagsText(const MenuAccess& access) {
+std::string FlagSetsText(const std::array<std::uint8_t, 4>& flags) {
   std::string text;
-  for (std::size_t set = 0; set < access.flags.size(); ++set) {
-    if (access.flags[set] == 0) continue;
+  for (std::size_t set = 0; set < flags.size(); ++set) {
+    if (flags[set] == 0) continue;
     if (!text.empty()) text += ' ';
     text += static_cast<char>('A' + set);
     text += '=';
-    text += FlagSetText(access.flags[set]);
+    text += FlagSetText(flags[set]);
   }
   return text;
 }

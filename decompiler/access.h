@@ -48,8 +48,10 @@ std::vector<MenuAccess> MenuAccessOf(const std::vector<GraphMenu>& menus);
 
 // The level as text, empty for TOP.
 std::string AccessLevelText(const MenuAccess& access);
-// "A=X------- C=--X-----": the sets that hold a flag.
-std::string AccessFlagsText(const MenuAccess& access);
+// "A=X------- C=--X-----": the sets of `flags` that hold a flag.
+std::string FlagSetsText(const std::array<std::uint8_t, 4>& flags);
+// The flag sets of the way.
+inline std::string AccessFlagsText(const MenuAccess& access) { return FlagSetsText(access.flags); }
 // "TOP M> MESSAGES": the way, in UTF-8; empty for TOP.
 std::string AccessWayText(const std::vector<GraphMenu>& menus, const MenuAccess& access);
 

@@ -4,6 +4,7 @@
 #include "decompiler/decompile_run.h"
 #include "decompiler/driver.h"
 #include "decompiler/graph.h"
+#include "decompiler/html_page.h"
 
 int main(int argc, char** argv) {
   return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv,
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
                            zent::RunGraph(run);
                          } else if (command_line.access) {
                            zent::RunAccess(run);
+                         } else if (command_line.html) {
+                           zent::RunHtmlPage(run);
                          } else {
                            zent::RunDecompiler(run);
                          }

@@ -1,6 +1,6 @@
-// zent --check and unzent --graph and --access as a user starts them, on a
-// board whose directories and files are read-only: what standard output
-// receives, the exit code, and every entry of the board exactly as it was.
+// zent --check and unzent --graph, --access and --html as a user starts
+// them, on a board whose directories and files are read-only: what standard
+// output receives, the exit code, and every entry of the board as it was.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -166,10 +166,19 @@ TEST(BoardViewsProgramTest, GraphFailuresAreToldOnStandardErrorOnly) {
       EXPECT_EQ(run.output, "");
     }
     EXPECT_EQ(Contents(dir), before);
+    // The other views in the same frame: what there is, then the same end.
+    for (const char* view : {"--access", "--html"}) {
+      SCOPED_TRACE(view);
+      const RunResult other = RunProcess(ProgramPath("unzent"), {view}, dir.path());
+      EXPECT_EQ(other.exit_code, c.exit_code);
+      EXPECT_EQ(other.errors, c.errors);
+      EXPECT_EQ(other.output.empty(), !c.graph);
+      EXPECT_EQ(Contents(dir), before);
+    }
   }
 }
 
-TEST(BoardViewsProgramTest, ExampleBoardAccess) {
+TEST(BoardViewsProgramTest, ExampleBoardAccessAndPage) {
   ScratchDir dir;
   fs::copy(SourcePath("examples/bbs"), dir.path(), fs::copy_options::recursive);
   ASSERT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
@@ -184,6 +193,14 @@ TEST(BoardViewsProgramTest, ExampleBoardAccess) {
             "FILES\t10\t\tTOP F> FILES\n"
             "DOORS\t10\t\tTOP D> DOORS\n"
             "SYSOP\t100\tA=X-------\tTOP S> SYSOP\n");
+  const RunResult page = RunProcess(ProgramPath("unzent"), {"--html"}, dir.path());
+  EXPECT_EQ(page.exit_code, 0);
+  EXPECT_EQ(page.errors, "");
+  EXPECT_TRUE(page.output.starts_with("<!DOCTYPE html>\n")) << page.output;
+  for (const char* id : {"TOP", "MESSAGES", "FILES", "DOORS", "SYSOP"}) {
+    EXPECT_NE(page.output.find("<section id=\"menu-" + std::string(id) + "\">"), std::string::npos)
+        << id;
+  }
   EXPECT_EQ(Contents(dir), before);
 }
 
