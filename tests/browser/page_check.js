@@ -134,7 +134,8 @@ function readMenus(file) {
     }
 
     // The screenshot, read back through a canvas: many colours, not one.
-    const png = await page.screenshot({ path: process.env.SCREENSHOT, encoding: 'base64' });
+    const png = await page.screenshot({ encoding: 'base64' });
+    fs.writeFileSync(process.env.SCREENSHOT, Buffer.from(png, 'base64'));
     const colours = await page.evaluate(async (data) => {
       const image = new Image();
       image.src = `data:image/png;base64,${data}`;
