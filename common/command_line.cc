@@ -16,7 +16,7 @@ namespace zent {
 namespace {
 
 // The long options without a short form, by the value getopt_long returns.
-enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp, kWerror };
+enum : int { kUtf8 = 256, kCheck, kGraph, kDrive, kLsp, kWerror, kAccess, kHtml };
 
 // The long options of a program, ended by a zero entry as getopt_long wants.
 std::vector<option> LongOptions(ProgramKind program) {
@@ -32,6 +32,8 @@ std::vector<option> LongOptions(ProgramKind program) {
   } else {
     options.push_back({"graph", no_argument, nullptr, kGraph});
     options.push_back({"output", required_argument, nullptr, 'o'});
+    options.push_back({"access", no_argument, nullptr, kAccess});
+    options.push_back({"html", no_argument, nullptr, kHtml});
   }
   options.push_back({nullptr, 0, nullptr, 0});
   return options;
@@ -202,6 +204,12 @@ std::string TakeOption(const OptionScan& scan, int c, CommandLine& result) {
     case kGraph:
       result.graph = true;
       return "";
+    case kAccess:
+      result.access = true;
+      return "";
+    case kHtml:
+      result.html = true;
+      return "";
     case 'C':
       return TakeDirectory(scan, result);
     case 'o':
@@ -237,8 +245,12 @@ std::string ReadOptions(const std::vector<std::string>& args, CommandLine& resul
   if (optind < scan.argc) return "unexpected argument '" + std::string(scan.argv[optind]) + "'";
   if (result.check && result.lsp) return "options '--check' and '--lsp' exclude each other";
   if (result.werror && result.lsp) return "options '--werror' and '--lsp' exclude each other";
-  if (result.graph && !result.output.empty()) {
-    return "options '--graph' and '--output' exclude each other";
+  if (result.graph + result.access + result.html > 1) {
+    return "options '--graph', '--access' and '--html' exclude each other";
+  }
+  if (!result.output.empty() && (result.graph || result.access || result.html)) {
+    const std::string view = result.graph ? "--graph" : result.access ? "--access" : "--html";
+    return "options '" + view + "' and '--output' exclude each other";
   }
   return "";
 }
@@ -352,7 +364,12 @@ std::string UsageText(ProgramKind program) {
         "                       output; write no MENUS.ZNT\n"
         "  -o, --output=FILE    write the decompiled source to FILE (its earlier form\n"
         "                       kept as FILE's name with .BAK), not to MENUS.ZNT;\n"
-        "                       with '-' to standard output, the screen to standard error\n";
+        "                       with '-' to standard output, the screen to standard error\n"
+        "      --access         write the lowest security level, the flags and the way\n"
+        "                       that reach each menu on standard output; write no\n"
+        "                       MENUS.ZNT\n"
+        "      --html           write a page of every menu in its colours on standard\n"
+        "                       output; write no MENUS.ZNT\n";
   }
   text +=
       "  -h, --help           show this help and exit\n"

@@ -2,7 +2,7 @@
 // struct. A run without arguments behaves exactly as the DOS programs did;
 // the options add what users of this host expect (-C, --drive, --utf8,
 // --help, --version) and each program's own mode (zent --check, zent --lsp,
-// unzent --graph, unzent -o).
+// unzent --graph, --access, --html, -o).
 //
 // The options are read by getopt_long of the C library (GNU and mingw-w64
 // alike), so they behave as other tools': short options bundle (-hV), "--"
@@ -50,6 +50,8 @@ struct CommandLine {
   // unzent -o FILE: the file the decompile is written to ("-": standard
   // output); empty for MENUS.ZNT.
   std::string output;
+  bool access = false;   // unzent --access
+  bool html = false;     // unzent --html
   bool help = false;     // -h, --help
   bool version = false;  // -V, --version
 };

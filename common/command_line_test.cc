@@ -27,6 +27,8 @@ std::string Describe(const CommandLine& line) {
   if (line.werror) add("werror");
   if (line.graph) add("graph");
   if (!line.output.empty()) add("output=" + line.output);
+  if (line.access) add("access");
+  if (line.html) add("html");
   if (line.help) add("help");
   if (line.version) add("version");
   return text;
@@ -76,6 +78,8 @@ TEST(CommandLineTest, OptionsAndEnvironment) {
       {kUnzent, {"-oNEW.ZNT"}, {}, "output=NEW.ZNT"},
       {kUnzent, {"--output=old.bak/NEW"}, {}, "output=old.bak/NEW"},
       {kUnzent, {"--out", "MENUS.B00"}, {}, "output=MENUS.B00"},
+      {kUnzent, {"--access"}, {}, "access"},
+      {kUnzent, {"--html", "--utf8"}, {}, "utf8 html"},
       {kZent, {"-h"}, {}, "help"},
       {kUnzent, {"--help", "--version"}, {}, "help version"},
       {kZent, {"-V"}, {}, "version"},
@@ -124,6 +128,11 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
       {kUnzent, {"-"}, {}, "unzent: unexpected argument '-' (try 'unzent --help')"},
       {kZent, {"-hx"}, {}, "zent: unrecognized option '-x' (try 'zent --help')"},
       {kZent, {"--", "-h"}, {}, "zent: unexpected argument '-h' (try 'zent --help')"},
+      {kUnzent,
+       {"--graph", "--access"},
+       {},
+       "unzent: options '--graph', '--access' and '--html' exclude each other (try 'unzent "
+       "--help')"},
       {kZent, {"--d=x"}, {}, "zent: option '--d' is ambiguous (try 'zent --help')"},
       {kUnzent, {"--help=yes"}, {}, "unzent: option '--help' takes no value (try 'unzent --help')"},
       {kUnzent,
@@ -168,6 +177,7 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
        {},
        "unzent: option '-o' cannot name 'x/MENUS.B42': the backups are named .BAK and .B01 to "
        ".B99 (try 'unzent --help')"},
+      {kZent, {"--html"}, {}, "zent: unrecognized option '--html' (try 'zent --help')"},
       {kZent, {"-C"}, {}, "zent: option '-C' requires a directory (try 'zent --help')"},
       {kZent,
        {"--directory="},
@@ -223,8 +233,10 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndVariable) {
       EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
     EXPECT_EQ(usage.find("--check") != std::string::npos, program == kZent);
-    EXPECT_EQ(usage.find("--graph") != std::string::npos, program == kUnzent);
     EXPECT_EQ(usage.find("-o, --output=FILE") != std::string::npos, program == kUnzent);
+    for (const char* word : {"--graph", "--access", "--html"}) {
+      EXPECT_EQ(usage.find(word) != std::string::npos, program == kUnzent) << word;
+    }
     EXPECT_EQ(usage.substr(0, 7 + ProgramName(program).size()),
               "Usage: " + std::string(ProgramName(program)));
     EXPECT_EQ(usage.back(), '\n');

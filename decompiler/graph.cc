@@ -10,6 +10,7 @@
 #include "common/menu_record.h"
 #include "common/menu_walk.h"
 #include "common/text_utils.h"
+#include "decompiler/access.h"
 #include "decompiler/menu_loader.h"
 #include "platform/console.h"
 #include "platform/host_error.h"
@@ -19,7 +20,7 @@ namespace zent {
 namespace {
 
 // The node of the menu `name` as its file gives it.
-GraphMenu ReadGraphMenu(DecompileRun& run, std::string_view name) {
+GraphMenu ReadGraphMenu(DecompileRun& run, std::string_view name, bool keep_records) {
   GraphMenu menu;
   menu.name = name;
   if (LeavesDirectory(name)) {
@@ -30,11 +31,21 @@ GraphMenu ReadGraphMenu(DecompileRun& run, std::string_view name) {
     menu.state = GraphMenuState::kEmpty;
   } else {
     menu.header = run.MenuRecordAt(0).Text();
+    if (keep_records) {
+      menu.records =
+          run.menu_table.substr(0, static_cast<std::size_t>(run.record_count) * kMenuRecordSize);
+    }
     for (int i = 1; i < run.record_count; ++i) {
       const MenuRecordBytes record = run.MenuRecordAt(i);
       if (LeadsToMenu(record.Type())) {
         GraphItem& item = menu.items.emplace_back(
-            GraphItem{record.Type(), record.Key(), std::string(record.Text()), std::string()});
+            GraphItem{record.Type(),
+                      record.Key(),
+                      std::string(record.Text()),
+                      std::string(),
+                      record.Sec(),
+                      {record.Flags(0), record.Flags(1), record.Flags(2), record.Flags(3)},
+                      i});
         MenuLinkName(record.Data(), item.target);
       }
     }
@@ -56,15 +67,22 @@ std::string_view StateNote(GraphMenuState state) {
   return {};
 }
 
+// The key once: the text alone when it shows the key as "[K]" already.
+std::string ItemLabel(char key, std::string_view text) {
+  const std::string shown = std::string("[") + key + "]";
+  if (text.find(shown) != std::string_view::npos) return std::string(text);
+  return text.empty() ? shown : shown + " " + std::string(text);
+}
+
 }  // namespace
 
-std::vector<GraphMenu> WalkMenuTree(DecompileRun& run) {
+std::vector<GraphMenu> WalkMenuTree(DecompileRun& run, bool keep_records) {
   std::vector<GraphMenu> menus;
   std::unordered_map<std::string, std::size_t> index;  // name -> place in menus
   WalkMenus("TOP", {.enter =
                         [&](std::string_view name) {
                           index.emplace(name, menus.size());
-                          menus.push_back(ReadGraphMenu(run, name));
+                          menus.push_back(ReadGraphMenu(run, name, keep_records));
                           return menus.back().state == GraphMenuState::kRead;
                         },
                     .links_of =
@@ -75,6 +93,53 @@ std::vector<GraphMenu> WalkMenuTree(DecompileRun& run) {
                         },
                     .refused_again = {}});
   return menus;
+}
+
+std::unordered_map<std::string, std::size_t> MenuIndex(const std::vector<GraphMenu>& menus) {
+  std::unordered_map<std::string, std::size_t> index;
+  index.reserve(menus.size());
+  for (std::size_t m = 0; m < menus.size(); ++m) index.emplace(menus[m].name, m);
+  return index;
+}
+
+std::vector<std::vector<LinkKind>> LinkKinds(const std::vector<GraphMenu>& menus) {
+  std::vector<std::vector<LinkKind>> kinds(menus.size());
+  for (std::size_t m = 0; m < menus.size(); ++m) {
+    kinds[m].assign(menus[m].items.size(), LinkKind::kAcross);
+  }
+  if (menus.empty()) return kinds;
+  const auto index = MenuIndex(menus);
+  // The walk again, over the menus read: a link to a menu still open on the
+  // way down (on the stack) leads to an ancestor.
+  enum class Mark : std::uint8_t { kNew, kOpen, kDone };
+  std::vector<Mark> mark(menus.size(), Mark::kNew);
+  struct Level {
+    std::size_t menu;
+    std::size_t next;  // the item followed next
+  };
+  std::vector<Level> stack = {{0, 0}};
+  mark[0] = Mark::kOpen;
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    const std::vector<GraphItem>& items = menus[level.menu].items;
+    if (level.next == items.size()) {
+      mark[level.menu] = Mark::kDone;
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t i = level.next++;
+    const auto found = index.find(items[i].target);
+    if (found == index.end()) continue;
+    if (mark[found->second] == Mark::kOpen) {
+      kinds[level.menu][i] = LinkKind::kBack;
+    } else if (mark[found->second] == Mark::kNew) {
+      kinds[level.menu][i] = LinkKind::kTree;
+      mark[found->second] = Mark::kOpen;
+      // `level` is not used past this point: the push may move it.
+      stack.push_back({found->second, 0});
+    }
+  }
+  return kinds;
 }
 
 std::string DotQuoted(std::string_view bytes, DotText kind) {
@@ -98,59 +163,83 @@ std::string DotQuoted(std::string_view bytes, DotText kind) {
 }
 
 std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
+  const std::vector<MenuAccess> access = MenuAccessOf(menus);
+  const std::vector<std::vector<LinkKind>> kinds = LinkKinds(menus);
+  // Left to right: a menu's links stack up beside it, so that a wide menu
+  // makes the picture taller, not a strip.
   std::string dot =
       "digraph menus {\n"
+      "  rankdir=LR;\n"
       "  node [shape=box];\n";
-  for (const GraphMenu& menu : menus) {
-    dot += "  " + DotQuoted(menu.name, DotText::kName) + " [label=";
+  for (std::size_t m = 0; m < menus.size(); ++m) {
+    const GraphMenu& menu = menus[m];
+    // "\n" is DOT's own line break inside a label.
+    std::string label = DotQuoted(menu.name, DotText::kLabel);
+    label.pop_back();
+    std::string attributes;
     if (menu.state == GraphMenuState::kRead) {
-      // "\n" is DOT's own line break inside a label.
-      const std::string label = DotQuoted(menu.name, DotText::kLabel);
-      dot += menu.header.empty() ? label
-                                 : label.substr(0, label.size() - 1) + "\\n" +
-                                       DotQuoted(menu.header, DotText::kLabel).substr(1);
-      dot += "];\n";
+      if (!menu.header.empty()) {
+        label += "\\n" + DotQuoted(menu.header, DotText::kLabel).substr(1);
+        label.pop_back();
+      }
     } else {
-      const std::string label = DotQuoted(menu.name, DotText::kLabel);
-      dot += label.substr(0, label.size() - 1) + "\\n(" + std::string(StateNote(menu.state)) +
-             ")\", color=red, fontcolor=red];\n";
+      label += "\\n(" + std::string(StateNote(menu.state)) + ")";
+      attributes = ", color=red, fontcolor=red";
     }
+    if (!access[m].top) {
+      const std::string flags = AccessFlagsText(access[m]);
+      label += "\\nlevel " + AccessLevelText(access[m]) + (flags.empty() ? "" : ", " + flags);
+    }
+    dot += "  " + DotQuoted(menu.name, DotText::kName) + " [label=" + label + "\"" + attributes +
+           "];\n";
   }
-  for (const GraphMenu& menu : menus) {
-    for (const GraphItem& item : menu.items) {
+  for (std::size_t m = 0; m < menus.size(); ++m) {
+    const GraphMenu& menu = menus[m];
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+      const GraphItem& item = menu.items[i];
       dot += "  " + DotQuoted(menu.name, DotText::kName) + " -> " +
-             DotQuoted(item.target, DotText::kName) +
-             " [label=" + DotQuoted(std::string(1, item.key) + " " + item.text, DotText::kLabel) +
-             (item.type == 2 ? ", style=dashed" : "") + "];\n";
+             DotQuoted(item.target, DotText::kName) + " [";
+      // A way back up is not ranked: the ranks are the walk's tree.
+      dot += kinds[m][i] == LinkKind::kBack
+                 ? std::string("color=grey, constraint=false")
+                 : "label=" + DotQuoted(ItemLabel(item.key, item.text), DotText::kLabel);
+      dot += item.type == 2 ? ", style=dashed];\n" : "];\n";
     }
   }
-  // Menu names are upper-cased, so the legend's lower-case names are its own.
+  // Menu names are upper-cased, so the legend's lower-case name is its own.
   dot +=
-      "  subgraph cluster_legend {\n"
-      "    label=\"legend\";\n"
-      "    node [shape=point];\n"
-      "    \"type 1\" -> \"type 1 menu\" [label=\"item of Type 1\"];\n"
-      "    \"type 2\" -> \"type 2 menu\" [label=\"item of Type 2\", style=dashed];\n"
-      "  }\n"
+      "  \"legend\" [shape=plaintext, fontsize=10, label=<"
+      "<table border=\"1\" cellborder=\"0\" cellspacing=\"2\">"
+      "<tr><td align=\"left\"><b>legend</b></td></tr>"
+      "<tr><td align=\"left\">solid arrow: an item of Type 1, labelled with its key and "
+      "text</td></tr>"
+      "<tr><td align=\"left\">dashed arrow: an item of Type 2</td></tr>"
+      "<tr><td align=\"left\"><font color=\"grey\">grey arrow: back to a menu above on the way "
+      "from TOP</font></td></tr>"
+      "<tr><td align=\"left\"><font color=\"red\">red box: a menu without a file, without "
+      "records or with a bad name</font></td></tr>"
+      "<tr><td align=\"left\">level N: the lowest security level that reaches the menu</td></tr>"
+      "</table>>];\n"
       "}\n";
   return dot;
 }
 
-void RunGraph(DecompileRun& run) {
-  // Standard output is the graph's alone: a failure is told on standard
+void RunBoardView(DecompileRun& run, bool keep_records,
+                  const std::function<std::string(const std::vector<GraphMenu>&)>& render) {
+  // Standard output is the view's alone: a failure is told on standard
   // error only, so that `unzent --graph | dot` shows it.
-  EndAlreadyShown graph_only;
+  EndAlreadyShown view_only;
   run.config = ReadBbsConfig(run.files);
-  const std::vector<GraphMenu> menus = WalkMenuTree(run);
-  const std::string dot = MenuTreeDot(menus);
+  const std::vector<GraphMenu> menus = WalkMenuTree(run, keep_records);
+  const std::string text = render(menus);
   CheckBreak();
-  if (const int error = WriteStandardOutput(dot); error != 0) {
+  if (const int error = WriteStandardOutput(text); error != 0) {
     // As for the screen of any run: a write fault, whatever the host error.
     RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""},
                    FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
   }
   // Without TOP to start from, the run fails as a decompile does, after the
-  // graph of what there is.
+  // view of what there is.
   if (menus.front().state != GraphMenuState::kRead) {
     std::string missing =
         MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
@@ -159,5 +248,7 @@ void RunGraph(DecompileRun& run) {
     EndProgram(kFileNotFound);
   }
 }
+
+void RunGraph(DecompileRun& run) { RunBoardView(run, false, MenuTreeDot); }
 
 }  // namespace zent

@@ -25,6 +25,13 @@ MenuRecord KeyedItem(std::uint8_t type, std::string_view data, std::string_view 
   return item;
 }
 
+// Sec 20 and flag B2.
+MenuRecord SecuredItem(MenuRecord item, std::int16_t sec) {
+  item.Sec = sec;
+  item.Flags[1] = 0x02;
+  return item;
+}
+
 // TOP leads to SUB, which leads back; to a menu without a file, one with an
 // empty file, one whose name needs escaping and one whose name is never
 // opened.
@@ -37,18 +44,20 @@ class GraphTest : public ::testing::Test, protected Sandbox {
                                       KeyedItem(1, "SUB", "Sub", 'S'),
                                       KeyedItem(0, "", "just text", 'J'),
                                       KeyedItem(2, "GONE", "Gone & lost", 'G'),
-                                      KeyedItem(1, "q\"\x82", "Odd", '\x01'),
+                                      SecuredItem(KeyedItem(1, "q\"\x82", "Odd", '\x01'), 20),
                                       KeyedItem(2, "bad\\name", "Bad", 'B'),
                                   }));
     disk.AddFile("MENUS/SUB.MNU", MenuFile({
                                       Header(""),
                                       KeyedItem(1, "TOP", "Top", 'T'),
                                       KeyedItem(1, "EMPTY", "Empty", 'E'),
+                                      KeyedItem(1, "SUB", "Again", 'A'),
                                   }));
     disk.AddFile("MENUS/EMPTY.MNU", "");
     disk.AddFile("MENUS/Q\"\x82.MNU", MenuFile({
                                           Header("Tab\there"),
                                           KeyedItem(2, "top", "<b>", '\\'),
+                                          KeyedItem(1, "EMPTY", "[E] <b>", 'E'),
                                       }));
   }
 
@@ -70,33 +79,34 @@ class GraphTest : public ::testing::Test, protected Sandbox {
   std::optional<DecompileRun> run;
 };
 
+// Up to the legend, which follows the edges.
 const std::string kExpectedGraph = R"dot(digraph menus {
+  rankdir=LR;
   node [shape=box];
   "TOP" [label="TOP\nMain \"menu\""];
-  "SUB" [label="SUB"];
-  "EMPTY" [label="EMPTY\n(no records)", color=red, fontcolor=red];
-  "GONE" [label="GONE\n(no menu file)", color=red, fontcolor=red];
-  "Q\"é" [label="Q\"é\nTab○here"];
-  "BAD\\NAME" [label="BAD\\NAME\n(bad name, not opened)", color=red, fontcolor=red];
-  "TOP" -> "SUB" [label="S Sub"];
-  "TOP" -> "GONE" [label="G Gone &amp; lost", style=dashed];
-  "TOP" -> "Q\"é" [label="☺ Odd"];
-  "TOP" -> "BAD\\NAME" [label="B Bad", style=dashed];
-  "SUB" -> "TOP" [label="T Top"];
-  "SUB" -> "EMPTY" [label="E Empty"];
-  "Q\"é" -> "TOP" [label="\\ <b>", style=dashed];
-  subgraph cluster_legend {
-    label="legend";
-    node [shape=point];
-    "type 1" -> "type 1 menu" [label="item of Type 1"];
-    "type 2" -> "type 2 menu" [label="item of Type 2", style=dashed];
-  }
-}
-)dot";
+  "SUB" [label="SUB\nlevel 0"];
+  "EMPTY" [label="EMPTY\n(no records)\nlevel 0", color=red, fontcolor=red];
+  "GONE" [label="GONE\n(no menu file)\nlevel 0", color=red, fontcolor=red];
+  "Q\"é" [label="Q\"é\nTab○here\nlevel 20, B=-X------"];
+  "BAD\\NAME" [label="BAD\\NAME\n(bad name, not opened)\nlevel 0", color=red, fontcolor=red];
+  "TOP" -> "SUB" [label="[S] Sub"];
+  "TOP" -> "GONE" [label="[G] Gone &amp; lost", style=dashed];
+  "TOP" -> "Q\"é" [label="[☺] Odd"];
+  "TOP" -> "BAD\\NAME" [label="[B] Bad", style=dashed];
+  "SUB" -> "TOP" [color=grey, constraint=false];
+  "SUB" -> "EMPTY" [label="[E] Empty"];
+  "SUB" -> "SUB" [color=grey, constraint=false];
+  "Q\"é" -> "TOP" [color=grey, constraint=false, style=dashed];
+  "Q\"é" -> "EMPTY" [label="[E] <b>"];
+  "legend" [shape=plaintext, )dot";
 
 TEST_F(GraphTest, TreeWithCycleMissingMenuAndHostileNames) {
   const std::string dot = Graph();
-  EXPECT_EQ(dot, kExpectedGraph);
+  EXPECT_TRUE(dot.starts_with(kExpectedGraph)) << dot;
+  for (const char* meaning : {"solid arrow", "dashed arrow", "grey arrow", "red box", "level N"}) {
+    EXPECT_NE(dot.find(meaning, kExpectedGraph.size()), std::string::npos) << meaning;
+  }
+  EXPECT_TRUE(dot.ends_with("</table>>];\n}\n")) << dot;
   // Nothing is shown, and the same files give the same bytes.
   EXPECT_EQ(console.RowCount(), 0);
   EXPECT_EQ(Graph(), dot);
@@ -112,8 +122,8 @@ TEST_F(GraphTest, TextsAsStoredLinksUnderTheirEscapedNames) {
   disk.AddFile("MENUS/A@@B.MNU", MenuFile({Header("")}));
   const std::string dot = Graph();
   EXPECT_NE(dot.find("  \"TOP\" [label=\"TOP\\nMail @ home\"];\n"
-                     "  \"A@@B\" [label=\"A@@B\"];\n"
-                     "  \"TOP\" -> \"A@@B\" [label=\"@ x@y\"];\n"),
+                     "  \"A@@B\" [label=\"A@@B\\nlevel 0\"];\n"
+                     "  \"TOP\" -> \"A@@B\" [label=\"[@] x@y\"];\n"),
             std::string::npos)
       << dot;
 }
@@ -122,7 +132,7 @@ TEST_F(GraphTest, NoTopIsOneRedNode) {
   disk.Remove("MENUS/TOP.MNU");
   const std::string dot = Graph();
   EXPECT_NE(dot.find("  \"TOP\" [label=\"TOP\\n(no menu file)\", color=red, fontcolor=red];\n"
-                     "  subgraph cluster_legend {\n"),
+                     "  \"legend\""),
             std::string::npos)
       << dot;
 }
@@ -170,7 +180,8 @@ TEST_F(GraphTest, GraphvizReadsTheGraph) {
   EXPECT_EQ(result.output, "");
   const std::string svg = dir.Read("menus.svg");
   // The names come through as written.
-  for (const char* text : {"Q&quot;é", "BAD\\NAME", "Gone &amp; lost", "Tab○here", "&lt;b&gt;"}) {
+  for (const char* text :
+       {"Q&quot;é", "BAD\\NAME", "Gone &amp; lost", "Tab○here", "[E] &lt;b&gt;"}) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
 }

@@ -1,8 +1,10 @@
 #include "common/command_line.h"
 #include "common/program.h"
+#include "decompiler/access.h"
 #include "decompiler/decompile_run.h"
 #include "decompiler/driver.h"
 #include "decompiler/graph.h"
+#include "decompiler/html_page.h"
 
 int main(int argc, char** argv) {
   return zent::RunMain(zent::ProgramKind::kDecompiler, argc, argv,
@@ -12,6 +14,10 @@ int main(int argc, char** argv) {
                          if (!command_line.output.empty()) run.output = command_line.output;
                          if (command_line.graph) {
                            zent::RunGraph(run);
+                         } else if (command_line.access) {
+                           zent::RunAccess(run);
+                         } else if (command_line.html) {
+                           zent::RunHtmlPage(run);
                          } else {
                            zent::RunDecompiler(run);
                          }

@@ -1,10 +1,13 @@
-// zent --check and unzent --graph as a user starts them, on a board whose
-// directories and files are read-only: what standard output receives, the
-// exit code, and every entry of the board exactly as it was.
+// zent --check and unzent --graph, --access and --html as a user starts
+// them, on a board whose directories and files are read-only: what standard
+// output receives, the exit code, and every entry of the board as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,11 +108,12 @@ TEST(BoardViewsProgramTest, ExampleBoardHasNoProblemsAndGivesItsGraph) {
   EXPECT_EQ(RunProcess(ProgramPath("zent"), {"--check"}, dir.path()).output, "no problems\n");
   EXPECT_EQ(graph.exit_code, 0) << graph.output;
   EXPECT_TRUE(
-      graph.output.starts_with("digraph menus {\n  node [shape=box];\n"
+      graph.output.starts_with("digraph menus {\n  rankdir=LR;\n  node [shape=box];\n"
                                "  \"TOP\" [label=\"TOP\\nStarlight BBS  -  Main Menu\"];\n"))
       << graph.output;
-  EXPECT_NE(graph.output.find("  \"TOP\" -> \"SYSOP\" [label=\"S [S] Sysop menu\", style=dashed];\n"
-                              "  \"MESSAGES\" -> \"TOP\""),
+  // The key once; the ways back up grey, unlabelled and not ranked.
+  EXPECT_NE(graph.output.find("  \"TOP\" -> \"SYSOP\" [label=\"[S] Sysop menu\", style=dashed];\n"
+                              "  \"MESSAGES\" -> \"TOP\" [color=grey, constraint=false];\n"),
             std::string::npos)
       << graph.output;
   EXPECT_TRUE(graph.output.ends_with("}\n"));
@@ -153,7 +157,7 @@ TEST(BoardViewsProgramTest, GraphFailuresAreToldOnStandardErrorOnly) {
     EXPECT_EQ(run.errors, c.errors);
     if (c.graph) {
       EXPECT_TRUE(
-          run.output.starts_with("digraph menus {\n  node [shape=box];\n"
+          run.output.starts_with("digraph menus {\n  rankdir=LR;\n  node [shape=box];\n"
                                  "  \"TOP\" [label=\"TOP\\n(no menu file)\", color=red, "
                                  "fontcolor=red];\n"))
           << run.output;
@@ -162,7 +166,86 @@ TEST(BoardViewsProgramTest, GraphFailuresAreToldOnStandardErrorOnly) {
       EXPECT_EQ(run.output, "");
     }
     EXPECT_EQ(Contents(dir), before);
+    // The other views in the same frame: what there is, then the same end.
+    for (const char* view : {"--access", "--html"}) {
+      SCOPED_TRACE(view);
+      const RunResult other = RunProcess(ProgramPath("unzent"), {view}, dir.path());
+      EXPECT_EQ(other.exit_code, c.exit_code);
+      EXPECT_EQ(other.errors, c.errors);
+      EXPECT_EQ(other.output.empty(), !c.graph);
+      EXPECT_EQ(Contents(dir), before);
+    }
   }
+}
+
+TEST(BoardViewsProgramTest, ExampleBoardAccessAndPage) {
+  ScratchDir dir;
+  fs::copy(SourcePath("examples/bbs"), dir.path(), fs::copy_options::recursive);
+  ASSERT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+  const auto before = Contents(dir);
+  const RunResult run = RunProcess(ProgramPath("unzent"), {"--access"}, dir.path());
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.errors, "");
+  // The sysop menu: the item of Sec 100 and flag A1 on TOP.
+  EXPECT_EQ(run.output,
+            "TOP\t\t\t\n"
+            "MESSAGES\t10\t\tTOP M> MESSAGES\n"
+            "FILES\t10\t\tTOP F> FILES\n"
+            "DOORS\t10\t\tTOP D> DOORS\n"
+            "SYSOP\t100\tA=X-------\tTOP S> SYSOP\n");
+  const RunResult page = RunProcess(ProgramPath("unzent"), {"--html"}, dir.path());
+  EXPECT_EQ(page.exit_code, 0);
+  EXPECT_EQ(page.errors, "");
+  EXPECT_TRUE(page.output.starts_with("<!DOCTYPE html>\n")) << page.output;
+  for (const char* id : {"TOP", "MESSAGES", "FILES", "DOORS", "SYSOP"}) {
+    EXPECT_NE(page.output.find("<section id=\"menu-" + std::string(id) + "\">"), std::string::npos)
+        << id;
+  }
+  EXPECT_EQ(Contents(dir), before);
+}
+
+// The path of `program` on PATH; empty when it is not there.
+std::string FindProgram(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const fs::path candidate = fs::path(directory.empty() ? "." : directory) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// The example board's picture as Graphviz lays it out: no strip.
+TEST(BoardViewsProgramTest, ExampleBoardGraphIsNoWiderThanThreeTimesItsHeight) {
+  const std::string dot = FindProgram("dot");
+  if (dot.empty()) GTEST_SKIP() << "Graphviz (dot) is not installed";
+  ScratchDir dir;
+  fs::copy(SourcePath("examples/bbs"), dir.path(), fs::copy_options::recursive);
+  ASSERT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+  const RunResult graph = RunProcess(ProgramPath("unzent"), {"--graph"}, dir.path());
+  ASSERT_EQ(graph.exit_code, 0);
+  dir.Write("menus.dot", graph.output);
+  const RunResult plain = RunProcess(dot, {"-Tplain", dir.PathOf("menus.dot")}, dir.path());
+  ASSERT_EQ(plain.exit_code, 0) << plain.output;
+  // "graph SCALE WIDTH HEIGHT" opens the layout.
+  std::istringstream layout(plain.output);
+  std::string word;
+  double scale = 0;
+  double width = 0;
+  double height = 0;
+  layout >> word >> scale >> width >> height;
+  ASSERT_EQ(word, "graph") << plain.output;
+  ASSERT_GT(height, 0);
+  EXPECT_LE(width / height, 3.0) << width << " x " << height;
+  // Each of the four ways back to TOP is drawn; none is ranked.
+  int back_links = 0;
+  for (std::string line; std::getline(layout, line);) {
+    if (line.starts_with("edge ") && line.find(" TOP ") != std::string::npos &&
+        line.ends_with("solid grey")) {
+      ++back_links;
+    }
+  }
+  EXPECT_EQ(back_links, 4) << plain.output;
 }
 
 }  // namespace

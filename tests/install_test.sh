@@ -30,6 +30,7 @@ expected="755 usr/
 644 usr/share/doc/zent/copyright
 755 usr/share/doc/zent/docs/
 644 usr/share/doc/zent/docs/editors.md
+644 usr/share/doc/zent/docs/example-page.png
 644 usr/share/doc/zent/docs/example-tree.svg
 644 usr/share/doc/zent/docs/guide.md
 755 usr/share/doc/zent/examples/
