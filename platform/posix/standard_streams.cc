@@ -50,6 +50,21 @@ int ReadStandardInput(char* buffer, std::size_t size, std::size_t* got) {
       if (errno == EINTR) continue;
       return errno;
     }
+    // A descriptor that is ready at once makes pselect return without
+    // taking a signal already pending, and input that follows a signal must
+    // not be read: the signal is let in here, and the test above ends it.
+    sigset_t pending;
+    sigpending(&pending);
+    bool end_pending = false;
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      end_pending = end_pending || sigismember(&pending, signal_number) == 1;
+    }
+    if (end_pending) {
+      sigset_t saved;
+      pthread_sigmask(SIG_SETMASK, &during, &saved);
+      pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+      continue;
+    }
     const ssize_t n = ::read(0, buffer, size);
     if (n >= 0) {
       *got = static_cast<std::size_t>(n);
