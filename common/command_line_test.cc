@@ -166,6 +166,10 @@ TEST(CommandLineTest, UnusableCommandLinesGiveOneLineWithAHint) {
        {"--graph", "-o", "-"},
        {},
        "unzent: options '--graph' and '--output' exclude each other (try 'unzent --help')"},
+      {kUnzent,
+       {"--html", "-o", "PAGE.HTM"},
+       {},
+       "unzent: options '--html' and '--output' exclude each other (try 'unzent --help')"},
       // The names of the backups of the file written.
       {kUnzent,
        {"-o", "menus.bak"},
