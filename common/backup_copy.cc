@@ -7,7 +7,6 @@
 #include "common/dos_names.h"
 #include "common/file_checks.h"
 #include "common/file_reading.h"
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "common/output_file.h"
 #include "common/replacement.h"
@@ -15,17 +14,17 @@
 
 namespace zent {
 
-std::unique_ptr<EarlierBytes> EarlierBytes::Open(const std::string& path) {
+std::unique_ptr<EarlierBytes> EarlierBytes::Open(FileSession& files, const std::string& path) {
   constexpr int kSpareDescriptors = 2;
   EntryInfo before;
   EntryInfo after;
   std::unique_ptr<ReadHandle> handle;
-  if (TheDisk().Stat(path, &before) != 0 || before.is_directory || before.is_special ||
-      !TheDisk().CanOpenMore(1 + kSpareDescriptors) || TheDisk().OpenRead(path, &handle) != 0) {
+  if (files.disk.Stat(path, &before) != 0 || before.is_directory || before.is_special ||
+      !files.disk.CanOpenMore(1 + kSpareDescriptors) || files.disk.OpenRead(path, &handle) != 0) {
     return nullptr;
   }
   // The file opened is the one looked up when nothing changed in between.
-  if (TheDisk().Stat(path, &after) != 0 || !(after.version == before.version)) {
+  if (files.disk.Stat(path, &after) != 0 || !(after.version == before.version)) {
     handle->Close();
     return nullptr;
   }
@@ -92,7 +91,7 @@ std::string KeepEarlierCopy(FileSession& files, const std::string& path,
                             const std::string& temporary_path, std::string_view backup_dos_path,
                             std::unique_ptr<EarlierBytes> compared) {
   EntryInfo info;
-  if (TheDisk().Stat(path, &info) != 0) return "";
+  if (files.disk.Stat(path, &info) != 0) return "";
   std::optional<bool> differs;
   if (compared) differs = compared->Differs(info.version);
   compared.reset();
@@ -115,7 +114,7 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
                                   const std::optional<FileVersion>& compared_version) {
   KeptEarlier kept;
   EntryInfo copied;
-  if (TheDisk().Stat(path, &copied) != 0) {
+  if (files.disk.Stat(path, &copied) != 0) {
     // Nothing to keep (the file went away meanwhile): the new file is put
     // in its place.
     PutInPlace(files, *temporary_path, path);
@@ -124,10 +123,10 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
   }
   kept.changed = !compared_version || !SameFileAndContent(copied.version, *compared_version);
   kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, std::move(compared));
-  const int error = TheDisk().Exchange(*temporary_path, path);
+  const int error = files.disk.Exchange(*temporary_path, path);
   if (error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP) {
     EntryInfo again;
-    if (TheDisk().Stat(path, &again) == 0 && !SameFileAndContent(again.version, copied.version)) {
+    if (files.disk.Stat(path, &again) == 0 && !SameFileAndContent(again.version, copied.version)) {
       kept.changed = true;
       kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, nullptr);
     }
@@ -135,24 +134,24 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
     temporary_path->clear();
     return kept;
   }
-  if (error != 0) FailFileOperation(error, path, FileOperation::kReplace);
+  if (error != 0) FailFileOperation(files, error, path, FileOperation::kReplace);
   files.renamed_directories.insert(DirectoryOf(path));
   // The temporary name now holds the file that was at `path`. When that is
   // the one copied, it is the temporary file still, which the caller removes
   // again if this removal fails.
   const std::string outgoing = *temporary_path;
   EntryInfo out;
-  if (TheDisk().Stat(outgoing, &out) == 0 && SameFileAndContent(out.version, copied.version)) {
-    if (TheDisk().Remove(outgoing) == 0) temporary_path->clear();
+  if (files.disk.Stat(outgoing, &out) == 0 && SameFileAndContent(out.version, copied.version)) {
+    if (files.disk.Remove(outgoing) == 0) temporary_path->clear();
     return kept;
   }
   temporary_path->clear();
   // Saved by someone after the copy was made: that file is the one to keep.
   kept.changed = true;
   if (kept.path.empty()) kept.path = NameForCreate(files, backup_dos_path);
-  CheckReplaceable(kept.path);
-  if (const int moved = TheDisk().Rename(outgoing, kept.path); moved != 0) {
-    FailFileOperation(moved, kept.path, FileOperation::kReplace);
+  CheckReplaceable(files, kept.path);
+  if (const int moved = files.disk.Rename(outgoing, kept.path); moved != 0) {
+    FailFileOperation(files, moved, kept.path, FileOperation::kReplace);
   }
   files.renamed_directories.insert(DirectoryOf(kept.path));
   return kept;
@@ -174,14 +173,14 @@ int CopyAll(ReadHandle& in, WriteHandle& out) {
 
 // The copy written into the existing file `to` itself, for a directory that
 // refuses new entries.
-int CopyInPlace(const std::string& from, const std::string& to) {
+int CopyInPlace(FileSession& files, const std::string& from, const std::string& to) {
   EntryInfo info;
-  if (const int error = TheDisk().Stat(to, &info); error != 0) return error;
+  if (const int error = files.disk.Stat(to, &info); error != 0) return error;
   if (!IsReplaceable(info)) return EACCES;
   std::unique_ptr<ReadHandle> in;
-  if (const int error = TheDisk().OpenRead(from, &in); error != 0) return error;
+  if (const int error = files.disk.OpenRead(from, &in); error != 0) return error;
   std::unique_ptr<WriteHandle> out;
-  int error = TheDisk().OpenInPlace(to, &out);
+  int error = files.disk.OpenInPlace(to, &out);
   if (error == 0) error = out->Truncate();
   if (error == 0) error = CopyAll(*in, *out);
   if (out) {
@@ -196,19 +195,19 @@ int CopyInPlace(const std::string& from, const std::string& to) {
 
 int TryCopy(FileSession& files, const std::string& from, const std::string& to) {
   EntryInfo info;
-  if (TheDisk().Stat(to, &info) == 0 && !IsReplaceable(info)) return EACCES;
+  if (files.disk.Stat(to, &info) == 0 && !IsReplaceable(info)) return EACCES;
   std::unique_ptr<ReadHandle> in;
-  if (const int error = TheDisk().OpenRead(from, &in); error != 0) return error;
+  if (const int error = files.disk.OpenRead(from, &in); error != 0) return error;
   std::string temporary;
   std::unique_ptr<WriteHandle> out;
-  if (const int error = CreateTemporaryFile(to, &temporary, &out); error != 0) {
+  if (const int error = CreateTemporaryFile(files, to, &temporary, &out); error != 0) {
     in->Close();
-    return (error == EACCES || error == EPERM) && TheDisk().Stat(to, &info) == 0
-               ? CopyInPlace(from, to)
+    return (error == EACCES || error == EPERM) && files.disk.Stat(to, &info) == 0
+               ? CopyInPlace(files, from, to)
                : error;
   }
   // A backup that is there already keeps its owner, group and permissions.
-  if (TheDisk().Stat(to, &info) == 0) {
+  if (files.disk.Stat(to, &info) == 0) {
     out->SetOwner(info.owner, info.group);
     out->SetMode(info.mode);
   }
@@ -216,9 +215,9 @@ int TryCopy(FileSession& files, const std::string& from, const std::string& to) 
   const int closed = out->Close();
   if (error == 0) error = closed;
   in->Close();
-  if (error == 0) error = TheDisk().Rename(temporary, to);
+  if (error == 0) error = files.disk.Rename(temporary, to);
   if (error != 0) {
-    TheDisk().Remove(temporary);
+    files.disk.Remove(temporary);
     return error;
   }
   files.renamed_directories.insert(DirectoryOf(to));

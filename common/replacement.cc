@@ -3,7 +3,6 @@
 #include <set>
 
 #include "common/file_checks.h"
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "common/temporary_files.h"
 
@@ -13,13 +12,13 @@ ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
                                   const std::optional<EntryInfo>& replaced) {
   ReplacementTarget target;
   SweepStaleTemporaryFiles(files, DirectoryOf(path));
-  int error = CreateTemporaryFile(path, &target.temporary_path, &target.handle);
+  int error = CreateTemporaryFile(files, path, &target.temporary_path, &target.handle);
   if (error != 0 && MayWriteInPlace(error, replaced) &&
-      TheDisk().OpenInPlace(path, &target.handle) == 0) {
+      files.disk.OpenInPlace(path, &target.handle) == 0) {
     target.in_place = true;
     return target;
   }
-  if (error != 0) FailFileOperation(error, path, FileOperation::kCreate);
+  if (error != 0) FailFileOperation(files, error, path, FileOperation::kCreate);
   // The new file keeps the owner, group and permissions of the one it
   // replaces, as far as the process may give them (the owner first: a
   // change of owner may clear permission bits).
@@ -31,8 +30,8 @@ ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
 }
 
 void PutInPlace(FileSession& files, const std::string& temporary_path, const std::string& path) {
-  const int error = TheDisk().Rename(temporary_path, path);
-  if (error != 0) FailFileOperation(error, path, FileOperation::kReplace);
+  const int error = files.disk.Rename(temporary_path, path);
+  if (error != 0) FailFileOperation(files, error, path, FileOperation::kReplace);
   files.renamed_directories.insert(DirectoryOf(path));
 }
 
@@ -40,8 +39,9 @@ void SyncRenamedDirectories(FileSession& files, bool check) {
   std::set<std::string> directories;
   directories.swap(files.renamed_directories);
   for (const std::string& directory : directories) {
-    int error = TheDisk().SyncDirectory(directory);
-    if (error != 0 && check) FailFileOperation(error, directory, FileOperation::kSyncDirectory);
+    int error = files.disk.SyncDirectory(directory);
+    if (error != 0 && check)
+      FailFileOperation(files, error, directory, FileOperation::kSyncDirectory);
   }
 }
 

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
 #include "platform/memory_disk.h"
@@ -79,11 +78,10 @@ TEST_F(ReplacementTest, DirectoryThatRefusesNewEntriesHasItsWritableFilesWritten
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WatchedDisk disk;
-    HostScope scope(console_, disk);
     disk.AddDirectory("MENUS");
     if (c.exists) disk.AddFile("MENUS/TOP.MNU", "old", c.writable);
     disk.SetDirectoryWritable("MENUS", false);
-    EXPECT_EQ(WriteFile("MENUS/TOP.MNU", c.mode, c.bytes), c.exit_code);
+    EXPECT_EQ(WriteFile(console_, disk, "MENUS/TOP.MNU", c.mode, c.bytes), c.exit_code);
     EXPECT_EQ(disk.Bytes("MENUS/TOP.MNU"), c.after);
     EXPECT_EQ(disk.FilePaths(), c.exists ? Paths{"MENUS/TOP.MNU"} : Paths{});
     if (c.writes >= 0) {
@@ -147,9 +145,8 @@ TEST_F(ReplacementTest, DirectoriesWithRenamesAreSyncedOnceAsTheRunEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryDisk disk;
-    HostScope scope(console_, disk);
     disk.AddDirectory("MENUS");
-    EXPECT_EQ(Run(c.body), c.exit_code);
+    EXPECT_EQ(Run(console_, disk, c.body), c.exit_code);
     EXPECT_EQ(disk.SyncedDirectories(), c.synced);
   }
 }

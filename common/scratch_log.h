@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "common/host.h"
 #include "platform/disk.h"
 
 namespace zent {
@@ -27,7 +26,8 @@ namespace zent {
 template <typename T, typename Codec, std::size_t kBlock = 4096>
 class ScratchLog {
  public:
-  ScratchLog() = default;
+  // The scratch file is made on `disk`.
+  explicit ScratchLog(Disk& disk) : disk_(disk) {}
   ScratchLog(const ScratchLog&) = delete;
   ScratchLog& operator=(const ScratchLog&) = delete;
   ScratchLog& operator=(std::initializer_list<T> records) {
@@ -66,7 +66,7 @@ class ScratchLog {
 
   // Writes the full tail after the blocks set aside; false when it stays.
   bool SetAside() {
-    if (!file_ && (no_file_ || TheDisk().CreateScratch(&file_) != 0)) {
+    if (!file_ && (no_file_ || disk_.CreateScratch(&file_) != 0)) {
       no_file_ = true;
       return false;
     }
@@ -91,6 +91,7 @@ class ScratchLog {
       cache_[i] = Codec::Get(bytes.data() + i * Codec::kSize);
   }
 
+  Disk& disk_;
   std::vector<T> tail_;  // the records after those set aside
   std::size_t set_aside_ = 0;
   std::unique_ptr<ScratchHandle> file_;

@@ -56,7 +56,7 @@ TEST_F(ScratchLogTest, EveryRecordReadsBackWhereverItWasKept) {
     SCOPED_TRACE(c.what);
     disk.SetScratch(c.scratch, c.scratch_budget);
     const int made_before = disk.ScratchFilesMade();
-    Log log;
+    Log log(disk);
     constexpr std::uint32_t kCount = 23;
     for (std::uint32_t i = 0; i < kCount; ++i) {
       log.push_back({i, 1000 + i});
@@ -75,7 +75,7 @@ TEST_F(ScratchLogTest, EveryRecordReadsBackWhereverItWasKept) {
 }
 
 TEST_F(ScratchLogTest, ClearedOrAssignedItHoldsOnlyTheNewRecords) {
-  Log log;
+  Log log(disk);
   for (std::uint32_t i = 0; i < 10; ++i) log.push_back({i, i});
   log = {{7, 8}, {9, 10}};
   ASSERT_EQ(log.size(), 2u);

@@ -122,7 +122,8 @@ TEST(CheckTest, ReportsEveryErrorOfEverySourceFileAndWritesNothing) {
   Sandbox box;
   Install(box.disk, kBadBoard);
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   EXPECT_EQ(RowTexts(box.console), kBadBoardOutput);
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
@@ -135,7 +136,8 @@ TEST(CheckTest, MenuFileThatWouldBeABoardFileIsAnError) {
           {{"SEC=5"}, {}, {"MENU:TOP", "TYPE=0", "ENDMENU", "MENU:Defaults.ZNT", "ENDMENU"}});
   box.disk.AddFile("CONFIG.BBS", ConfigRecord(""));
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{"MENUS.ZNT:4:6: error: menu name DEFAULTS.ZNT would be written over the "
                    "board's own file DEFAULTS.ZNT [bad-menu-name]",
@@ -149,7 +151,8 @@ TEST(CheckTest, AGoodBoardHasNoProblemsAndStillGetsNoFiles) {
                      {"MACRO:GO", "TYPE=1", "DATA=$0", "ENDMAC"},
                      {"MENU:TOP", "@GO:(SUB)", "ENDMENU", "MENU:SUB", "TYPE=0", "ENDMENU"}});
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            0);
   EXPECT_EQ(RowTexts(box.console), Lines{"no problems"});
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
@@ -214,7 +217,9 @@ TEST(CheckTest, EachKindOfErrorWithItsLineAndColumn) {
     Sandbox box;
     Install(box.disk, c.board);
     BoardCheck check;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&](FileSession& files) { check = CheckBoard(files, false); }),
+              0);
     ASSERT_GE(check.errors, 1);
     const CheckFinding& first = check.findings.front();
     EXPECT_EQ(first.file, c.file);
@@ -242,7 +247,9 @@ TEST(CheckTest, TheTwoReportsOfUtf8Sources) {
     Install(box.disk, {});
     box.disk.AddFile("MENUS.ZNT", c.menus);
     BoardCheck check;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, true); }), 0);
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&](FileSession& files) { check = CheckBoard(files, true); }),
+              0);
     ASSERT_EQ(check.errors, 1);
     EXPECT_EQ(check.findings[0].line, c.line);
     EXPECT_EQ(check.findings[0].column, c.column);
@@ -257,11 +264,15 @@ TEST(CheckTest, Utf8SourcesWithAByteOrderMarkAreReadAsTheCompileReadsThem) {
   box.disk.AddFile("DEFAULTS.ZNT", "\xEF\xBB\xBFSEC=5\r\n");
   box.disk.AddFile("MENUS.ZNT", "\xEF\xBB\xBFMENU:TOP\r\nTYPE=0\r\nENDMENU\r\n");
   BoardCheck check;
-  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, true); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk,
+                         [&](FileSession& files) { check = CheckBoard(files, true); }),
+            0);
   EXPECT_EQ(check.errors, 0);
   // Without --utf8 the mark is three bytes of the first line: MENU: is not
   // at its start, and the ENDMENU then ends no menu. (SEC= counts anywhere.)
-  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk,
+                         [&](FileSession& files) { check = CheckBoard(files, false); }),
+            0);
   ASSERT_EQ(check.errors, 2);
   EXPECT_EQ(check.findings[0].file, "MENUS.ZNT");
   EXPECT_EQ(check.findings[0].line, 1);
@@ -340,7 +351,8 @@ TEST(CheckTest, WarnsAboutTheTree) {
     Sandbox box;
     Install(box.disk, {{}, {}, c.menus});
     box.disk.AddFile("MENUS/ONDISK.MNU", "");
-    EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
+    EXPECT_EQ(
+        RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }), 0);
     EXPECT_EQ(RowTexts(box.console), c.output);
   }
 }
@@ -352,7 +364,8 @@ TEST(CheckTest, WarnsAboutAMenuPathWithoutSeparatorAndALoneLineFeed) {
   // Line 2 holds a line feed without its carriage return: TEXT= and all
   // after it are one line with the TYPE=.
   box.disk.AddFile("MENUS.ZNT", "MENU:TOP\r\nTYPE=0\nTEXT=lost\r\nENDMENU\r\n");
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            0);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{
                 "CONFIG.BBS: warning: MenuPath MENUS does not end in '\\' or '/': the menu files "
@@ -371,7 +384,8 @@ TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
   menus.insert(menus.end(), {"DATA=NOWHERE", "ENDMENU", "MENU:AFTER", "ENDMENU"});
   Sandbox box;
   Install(box.disk, {{}, {}, menus});
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{
                 "MENUS.ZNT:4:1: error: MENU: line inside a menu: the ENDMENU before it is missing "
@@ -389,7 +403,8 @@ TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {
   Install(box.disk, {{},
                      {"MACRO:A", "TYPE=1", "ENDMAC", "MACRO:B", "@NOPE:", "ENDMAC"},
                      {"MENU:TOP", "@A:(x", "TYPE=0", "@B:", "ENDMENU"}});
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   // Each under the line of its call; TOP keeps its one good item, so it is
   // not reported empty.
   EXPECT_EQ(RowTexts(box.console),
@@ -441,7 +456,9 @@ TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
     Install(box.disk, good, c.menu_directory);
     c.change(box.disk);
     const std::set<std::string> before = box.disk.FilePaths();
-    EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+    EXPECT_EQ(
+        RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+        kExitSourceError);
     EXPECT_EQ(RowTexts(box.console), c.output);
     EXPECT_EQ(box.disk.FilePaths(), before);
   }
@@ -449,8 +466,9 @@ TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
 
 TEST(CheckTest, ColoursOnlyTheWordsErrorAndWarning) {
   Sandbox box;
-  ShowFinding({true, "MENUS.ZNT", 4, 2, ProblemKind::kNoKeyword, "message", "shown"});
-  ShowFinding({false, "MENUS.ZNT", 12, 1, ProblemKind::kEmptyMenu, "note", std::nullopt});
+  ShowFinding(box.console, {true, "MENUS.ZNT", 4, 2, ProblemKind::kNoKeyword, "message", "shown"});
+  ShowFinding(box.console,
+              {false, "MENUS.ZNT", 12, 1, ProblemKind::kEmptyMenu, "note", std::nullopt});
   const struct {
     int column;
     int row;

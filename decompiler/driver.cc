@@ -5,15 +5,13 @@
 
 #include "common/drive_map.h"
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "decompiler/menu_writer.h"
 #include "platform/host_error.h"
 
 namespace zent {
 
-void ShowDecompilerBanner() {
-  Console& console = TheConsole();
+void ShowDecompilerBanner(Console& console) {
   console.EndLine();
   console.SetColor(kLightBlue);
   console.Write("UnZENT ");
@@ -31,7 +29,7 @@ void ShowDecompilerBanner() {
 }
 
 void ShowProgressLabel(DecompileRun& run) {
-  Console& console = TheConsole();
+  Console& console = run.files.console;
   console.SetColor(kYellow);
   console.Write("MENU: ");
   run.progress_column = console.column();
@@ -44,26 +42,29 @@ void RunDecompiler(DecompileRun& run) {
   OutputFile menus(run.files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
   menus.KeepEarlierAs("MENUS.BAK");
   run.config = ReadBbsConfig(run.files);
-  ShowDecompilerBanner();
+  ShowDecompilerBanner(run.files.console);
   ShowProgressLabel(run);
   WriteMenus(run, "TOP", menus);
-  TheConsole().EndLine();
+  run.files.console.EndLine();
   // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
   if (run.written.empty()) {
     if (const std::string missing =
             MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
         !missing.empty()) {
-      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+      run.files.console.WriteErrorLine(
+          DiagnosticLine(run.files.console, FailureContext{missing, "", 0, ""}));
     }
     EndProgram(kFileNotFound);
   }
   menus.Close();
   // A hand-written MENUS.ZNT replaced by a decompile is never a surprise.
   if (!menus.kept_earlier_as().empty()) {
-    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
-        ShownPath(menus.path()),
-        menus.kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
-        "kept as " + ShownPath(menus.kept_earlier_as())}));
+    run.files.console.WriteErrorLine(DiagnosticLine(
+        run.files.console,
+        FailureContext{
+            ShownPath(menus.path()),
+            menus.kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
+            "kept as " + ShownPath(menus.kept_earlier_as())}));
   }
 }
 

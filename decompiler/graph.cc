@@ -6,7 +6,6 @@
 #include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
-#include "common/host.h"
 #include "common/menu_record.h"
 #include "common/menu_walk.h"
 #include "common/text_utils.h"
@@ -139,14 +138,15 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
 void RunGraph(DecompileRun& run) {
   // Standard output is the graph's alone: a failure is told on standard
   // error only, so that `unzent --graph | dot` shows it.
-  EndAlreadyShown graph_only;
+  EndAlreadyShown graph_only(run.files.console);
   run.config = ReadBbsConfig(run.files);
   const std::vector<GraphMenu> menus = WalkMenuTree(run);
   const std::string dot = MenuTreeDot(menus);
-  CheckBreak();
+  CheckBreak(run.files.console);
   if (const int error = WriteStandardOutput(dot); error != 0) {
     // As for the screen of any run: a write fault, whatever the host error.
-    RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""},
+    RuntimeFailure(run.files.console, kWriteFault,
+                   FailureContext{"standard output", "write error", error, ""},
                    FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
   }
   // Without TOP to start from, the run fails as a decompile does, after the
@@ -155,7 +155,8 @@ void RunGraph(DecompileRun& run) {
     std::string missing =
         MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
     if (missing.empty()) missing = "menu TOP: " + std::string(StateNote(menus.front().state));
-    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+    run.files.console.WriteErrorLine(
+        DiagnosticLine(run.files.console, FailureContext{missing, "", 0, ""}));
     EndProgram(kFileNotFound);
   }
 }

@@ -29,7 +29,7 @@ class MenuLoaderTest : public ::testing::Test, protected Sandbox {
   // Reads `name` into the table of `into`; the exit code of the read.
   int Read(const std::string& name, bool* found = nullptr) { return Read(run, name, found); }
   int Read(DecompileRun& into, const std::string& name, bool* found = nullptr) {
-    return RunInstalled([&] {
+    return RunInstalled(into.files.console, into.files.disk, [&] {
       const bool read = ReadMenu(into, name);
       if (found) *found = read;
     });
@@ -49,7 +49,7 @@ class MenuLoaderTest : public ::testing::Test, protected Sandbox {
   // The row below the label.
   std::string MessageRow() const { return console.RowText(2); }
 
-  FileSession files;
+  FileSession files{console, disk};
   DecompileRun run{files};
 };
 
@@ -163,9 +163,11 @@ TEST_F(MenuLoaderTest, ShortLastRecordIsError100) {
   for (const std::string& bytes :
        {across, MenuFile({Record(0, "head"), Record(0, "item")}).substr(0, 167 + 100)}) {
     Console screen;
-    HostScope scope(screen, disk);
+    FileSession screen_files(screen, disk);
+    DecompileRun screen_run{screen_files};
+    screen_run.config.MenuPath = run.config.MenuPath;
     disk.AddFile("MENUS/TOP.MNU", bytes);
-    EXPECT_EQ(Read("TOP"), 100) << bytes.size();
+    EXPECT_EQ(Read(screen_run, "TOP"), 100) << bytes.size();
     EXPECT_EQ(screen.RowText(1).substr(0, 21), "Runtime error 100 at ") << bytes.size();
   }
 }
@@ -214,10 +216,11 @@ TEST_F(MenuLoaderTest, EachMessageCoversTheOneBefore) {
   for (std::string_view ending : {kMissingMenuEnding, kEmptyMenuEnding, kBadNameEnding}) {
     EXPECT_EQ(ending.size(), kMissingMenuEnding.size()) << ending;
   }
-  ASSERT_EQ(RunInstalled([&] {
-              ShowSkipMessage(run, "LONGNAME", kMissingMenuEnding);
-              ShowSkipMessage(run, "A", kEmptyMenuEnding);
-            }),
+  ASSERT_EQ(RunInstalled(console, disk,
+                         [&] {
+                           ShowSkipMessage(run, "LONGNAME", kMissingMenuEnding);
+                           ShowSkipMessage(run, "A", kEmptyMenuEnding);
+                         }),
             0);
   EXPECT_EQ(MessageRow(), "Menu        A.MNU has no records. Skipping.");
 }
