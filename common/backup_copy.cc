@@ -8,7 +8,6 @@
 #include "common/drive_map.h"
 #include "common/file_checks.h"
 #include "common/file_reading.h"
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "common/output_file.h"
 #include "common/replacement.h"
@@ -17,17 +16,17 @@
 
 namespace zent {
 
-std::unique_ptr<EarlierBytes> EarlierBytes::Open(const std::string& path) {
+std::unique_ptr<EarlierBytes> EarlierBytes::Open(FileSession& files, const std::string& path) {
   constexpr int kSpareDescriptors = 2;
   EntryInfo before;
   EntryInfo after;
   std::unique_ptr<ReadHandle> handle;
-  if (TheDisk().Stat(path, &before) != 0 || before.is_directory || before.is_special ||
-      !TheDisk().CanOpenMore(1 + kSpareDescriptors) || TheDisk().OpenRead(path, &handle) != 0) {
+  if (files.disk.Stat(path, &before) != 0 || before.is_directory || before.is_special ||
+      !files.disk.CanOpenMore(1 + kSpareDescriptors) || files.disk.OpenRead(path, &handle) != 0) {
     return nullptr;
   }
   // The file opened is the one looked up when nothing changed in between.
-  if (TheDisk().Stat(path, &after) != 0 || !(after.version == before.version)) {
+  if (files.disk.Stat(path, &after) != 0 || !(after.version == before.version)) {
     handle->Close();
     return nullptr;
   }
@@ -103,7 +102,7 @@ void SetAsideBackup(FileSession& files, std::string_view backup_dos_path,
   const std::string backup = FindExistingEntry(files, backup_dos_path);
   EntryInfo info;
   // An entry that is no regular file is refused where it would be replaced.
-  if (backup.empty() || TheDisk().Stat(backup, &info) != 0 || !IsReplaceable(info)) return;
+  if (backup.empty() || files.disk.Stat(backup, &info) != 0 || !IsReplaceable(info)) return;
   std::string path = backup;
   std::string bytes;
   std::size_t size = 0;
@@ -114,18 +113,18 @@ void SetAsideBackup(FileSession& files, std::string_view backup_dos_path,
     const std::string numbered = NumberedBackupName(backup_dos_path, number);
     if (EntryExists(files, numbered)) continue;
     const std::string kept = NameForCreate(files, numbered);
-    if (const int error = TheDisk().Rename(backup, kept); error != 0) {
-      FailFileOperation(error, backup, FileOperation::kReplace);
+    if (const int error = files.disk.Rename(backup, kept); error != 0) {
+      FailFileOperation(files, error, backup, FileOperation::kReplace);
     }
     files.renamed_directories.insert(DirectoryOf(kept));
-    TheConsole().WriteErrorLine(DiagnosticLine(
+    files.console.WriteErrorLine(DiagnosticLine(files.console, 
         FailureContext{ShownPath(backup), "kept as " + ShownPath(kept), 0,
-                       "it holds a source not written by " + TheConsole().program_name()}));
+                       "it holds a source not written by " + files.console.program_name()}));
     return;
   }
-  RuntimeFailure(kAccessDenied,
+  RuntimeFailure(files.console, kAccessDenied,
                  FailureContext{ShownPath(backup), "cannot replace", 0,
-                                "it holds a source not written by " + TheConsole().program_name() +
+                                "it holds a source not written by " + files.console.program_name() +
                                     ", and " + ShownPath(NumberedBackupName(backup, 1)) + " to " +
                                     ShownPath(NumberedBackupName(backup, 99)) + " are all taken"},
                  PlaceOf(FileOperation::kReplace, backup));
@@ -135,7 +134,7 @@ std::string KeepEarlierCopy(FileSession& files, const std::string& path,
                             const std::string& temporary_path, std::string_view backup_dos_path,
                             std::unique_ptr<EarlierBytes> compared, OwnFileTest own) {
   EntryInfo info;
-  if (TheDisk().Stat(path, &info) != 0) return "";
+  if (files.disk.Stat(path, &info) != 0) return "";
   std::optional<bool> differs;
   if (compared) differs = compared->Differs(info.version);
   compared.reset();
@@ -160,7 +159,7 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
                                   OwnFileTest own) {
   KeptEarlier kept;
   EntryInfo copied;
-  if (TheDisk().Stat(path, &copied) != 0) {
+  if (files.disk.Stat(path, &copied) != 0) {
     // Nothing to keep (the file went away meanwhile): the new file is put
     // in its place.
     PutInPlace(files, *temporary_path, path);
@@ -170,10 +169,10 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
   kept.changed = !compared_version || !SameFileAndContent(copied.version, *compared_version);
   kept.path =
       KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, std::move(compared), own);
-  const int error = TheDisk().Exchange(*temporary_path, path);
+  const int error = files.disk.Exchange(*temporary_path, path);
   if (error == ENOSYS || error == EINVAL || error == EOPNOTSUPP || error == ENOTSUP) {
     EntryInfo again;
-    if (TheDisk().Stat(path, &again) == 0 && !SameFileAndContent(again.version, copied.version)) {
+    if (files.disk.Stat(path, &again) == 0 && !SameFileAndContent(again.version, copied.version)) {
       kept.changed = true;
       kept.path = KeepEarlierCopy(files, path, *temporary_path, backup_dos_path, nullptr, own);
     }
@@ -181,20 +180,20 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
     temporary_path->clear();
     return kept;
   }
-  if (error != 0) FailFileOperation(error, path, FileOperation::kReplace);
+  if (error != 0) FailFileOperation(files, error, path, FileOperation::kReplace);
   files.renamed_directories.insert(DirectoryOf(path));
   // The temporary name now holds the file that was at `path`. When that is
   // the one copied, it is the temporary file still, which the caller removes
   // again if this removal fails.
   const std::string outgoing = *temporary_path;
   EntryInfo out;
-  if (TheDisk().Stat(outgoing, &out) == 0 && SameFileAndContent(out.version, copied.version)) {
+  if (files.disk.Stat(outgoing, &out) == 0 && SameFileAndContent(out.version, copied.version)) {
     // The new file is whole and in place: a leftover earlier file under the
     // temporary name is told, and the next run's sweep removes it.
-    if (const int removed = TheDisk().Remove(outgoing); removed == 0) {
+    if (const int removed = files.disk.Remove(outgoing); removed == 0) {
       temporary_path->clear();
     } else {
-      TheConsole().WriteErrorLine(DiagnosticLine(
+      files.console.WriteErrorLine(DiagnosticLine(files.console, 
           FailureContext{ShownPath(outgoing), "cannot delete the earlier file", removed, ""}));
     }
     return kept;
@@ -204,9 +203,9 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
   kept.changed = true;
   SetAsideBackup(files, backup_dos_path, outgoing, own);
   if (kept.path.empty()) kept.path = NameForCreate(files, backup_dos_path);
-  CheckReplaceable(kept.path);
-  if (const int moved = TheDisk().Rename(outgoing, kept.path); moved != 0) {
-    FailFileOperation(moved, kept.path, FileOperation::kReplace);
+  CheckReplaceable(files, kept.path);
+  if (const int moved = files.disk.Rename(outgoing, kept.path); moved != 0) {
+    FailFileOperation(files, moved, kept.path, FileOperation::kReplace);
   }
   files.renamed_directories.insert(DirectoryOf(kept.path));
   return kept;
@@ -228,14 +227,14 @@ int CopyAll(ReadHandle& in, WriteHandle& out) {
 
 // The copy written into the existing file `to` itself, for a directory that
 // refuses new entries.
-int CopyInPlace(const std::string& from, const std::string& to) {
+int CopyInPlace(FileSession& files, const std::string& from, const std::string& to) {
   EntryInfo info;
-  if (const int error = TheDisk().Stat(to, &info); error != 0) return error;
+  if (const int error = files.disk.Stat(to, &info); error != 0) return error;
   if (!IsReplaceable(info)) return EACCES;
   std::unique_ptr<ReadHandle> in;
-  if (const int error = TheDisk().OpenRead(from, &in); error != 0) return error;
+  if (const int error = files.disk.OpenRead(from, &in); error != 0) return error;
   std::unique_ptr<WriteHandle> out;
-  int error = TheDisk().OpenInPlace(to, &out);
+  int error = files.disk.OpenInPlace(to, &out);
   if (error == 0) error = out->Truncate();
   if (error == 0) error = CopyAll(*in, *out);
   if (out) {
@@ -250,26 +249,26 @@ int CopyInPlace(const std::string& from, const std::string& to) {
 
 int TryCopy(FileSession& files, const std::string& from, const std::string& to) {
   EntryInfo info;
-  if (TheDisk().Stat(to, &info) == 0 && !IsReplaceable(info)) return EACCES;
+  if (files.disk.Stat(to, &info) == 0 && !IsReplaceable(info)) return EACCES;
   std::unique_ptr<ReadHandle> in;
-  if (const int error = TheDisk().OpenRead(from, &in); error != 0) return error;
+  if (const int error = files.disk.OpenRead(from, &in); error != 0) return error;
   std::string temporary;
   std::unique_ptr<WriteHandle> out;
-  if (const int error = CreateTemporaryFile(to, &temporary, &out); error != 0) {
+  if (const int error = CreateTemporaryFile(files, to, &temporary, &out); error != 0) {
     in->Close();
-    return (error == EACCES || error == EPERM) && TheDisk().Stat(to, &info) == 0
-               ? CopyInPlace(from, to)
+    return (error == EACCES || error == EPERM) && files.disk.Stat(to, &info) == 0
+               ? CopyInPlace(files, from, to)
                : error;
   }
   // A backup that is there already keeps its owner, group and permissions.
-  if (TheDisk().Stat(to, &info) == 0) KeepAttributes(files, *out, to, info);
+  if (files.disk.Stat(to, &info) == 0) KeepAttributes(files, *out, to, info);
   int error = CopyAll(*in, *out);
   const int closed = out->Close();
   if (error == 0) error = closed;
   in->Close();
-  if (error == 0) error = TheDisk().Rename(temporary, to);
+  if (error == 0) error = files.disk.Rename(temporary, to);
   if (error != 0) {
-    TheDisk().Remove(temporary);
+    files.disk.Remove(temporary);
     return error;
   }
   files.renamed_directories.insert(DirectoryOf(to));

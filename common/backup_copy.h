@@ -28,7 +28,7 @@ class EarlierBytes {
   // regular file to compare with or it cannot be opened. Its descriptor is
   // held through the run only where that leaves room for the files the run
   // opens meanwhile (a menu file, a directory listing).
-  static std::unique_ptr<EarlierBytes> Open(const std::string& path);
+  static std::unique_ptr<EarlierBytes> Open(FileSession& files, const std::string& path);
   ~EarlierBytes();
   EarlierBytes(const EarlierBytes&) = delete;
   EarlierBytes& operator=(const EarlierBytes&) = delete;

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
 #include "tests/support/file_layer.h"
@@ -49,16 +48,16 @@ TEST_F(BackupCopyTest, EarlierFileThatDiffersIsKeptAsBackup) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryDisk disk;
-    HostScope scope(console_, disk);
     if (c.earlier) disk.AddFile("MENUS.ZNT", *c.earlier);
     if (c.earlier_backup) disk.AddFile("MENUS.BAK", *c.earlier_backup);
     disk.SetDirectoryWritable("", c.directory_writable);
-    ASSERT_EQ(Run([](FileSession& files) {
-                OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
-                out.KeepEarlierAs("MENUS.BAK");
-                out.Write("new");
-                out.Close();
-              }),
+    ASSERT_EQ(Run(console_, disk,
+                  [](FileSession& files) {
+                    OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                    out.KeepEarlierAs("MENUS.BAK");
+                    out.Write("new");
+                    out.Close();
+                  }),
               0);
     EXPECT_EQ(disk.Bytes("MENUS.ZNT"), "new");
     EXPECT_EQ(disk.HasFile("MENUS.BAK"), c.backup.has_value());
@@ -158,26 +157,26 @@ TEST_F(BackupCopyTest, BackupIsMadeExactlyWhenTheEarlierFileAtCloseDiffers) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(r.name) + ", " + c.name);
       UnevenReadsDisk disk(r.most, r.fail_at);
-      HostScope scope(console_, disk);
       if (c.earlier) disk.AddFile("MENUS.ZNT", *c.earlier);
       std::optional<std::string> at_close = c.earlier;
       const bool fails = r.fail_at != 0 && !c.earlier && c.meanwhile && *c.meanwhile;
-      ASSERT_EQ(Run([&](FileSession& files) {
-                  OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
-                  out.KeepEarlierAs("MENUS.BAK");
-                  for (std::size_t at = 0; at < c.written.size(); at += 1000) {
-                    if (at == 100000 && c.meanwhile) {
-                      at_close = *c.meanwhile;
-                      if (at_close) {
-                        disk.AddFile("MENUS.ZNT", *at_close);
-                      } else {
-                        disk.Remove("MENUS.ZNT");
+      ASSERT_EQ(Run(console_, disk,
+                    [&](FileSession& files) {
+                      OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                      out.KeepEarlierAs("MENUS.BAK");
+                      for (std::size_t at = 0; at < c.written.size(); at += 1000) {
+                        if (at == 100000 && c.meanwhile) {
+                          at_close = *c.meanwhile;
+                          if (at_close) {
+                            disk.AddFile("MENUS.ZNT", *at_close);
+                          } else {
+                            disk.Remove("MENUS.ZNT");
+                          }
+                        }
+                        out.Write(c.written.substr(at, 1000));
                       }
-                    }
-                    out.Write(c.written.substr(at, 1000));
-                  }
-                  out.Close();
-                }),
+                      out.Close();
+                    }),
                 fails ? 162 : 0);
       if (fails) {
         EXPECT_TRUE(disk.Bytes("MENUS.ZNT") == *at_close);
@@ -231,16 +230,16 @@ TEST_F(BackupCopyTest, FileSavedByAnotherDuringTheReplacementIsKeptAsBackup) {
       Console console;
       SavingDisk disk;
       disk.SetExchangeSupported(exchange);
-      HostScope scope(console, disk);
       disk.AddFile("MENUS.ZNT", earlier);
-      ASSERT_EQ(Run([&](FileSession& files) {
-                  OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
-                  out.KeepEarlierAs("MENUS.BAK");
-                  out.Write(fresh.substr(0, 70000));
-                  if (while_writing) disk.SaveOnce();
-                  out.Write(fresh.substr(70000));
-                  out.Close();
-                }),
+      ASSERT_EQ(Run(console, disk,
+                    [&](FileSession& files) {
+                      OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                      out.KeepEarlierAs("MENUS.BAK");
+                      out.Write(fresh.substr(0, 70000));
+                      if (while_writing) disk.SaveOnce();
+                      out.Write(fresh.substr(70000));
+                      out.Close();
+                    }),
                 0);
       EXPECT_EQ(disk.Bytes("MENUS.ZNT"), fresh);
       EXPECT_EQ(disk.Bytes("MENUS.BAK"), "saved by the editor");
@@ -258,14 +257,14 @@ TEST_F(BackupCopyTest, ReplacementByExchangeWithoutASaveKeepsTheEarlierFileOnce)
     SCOPED_TRACE(differs ? "differs" : "same");
     Console console;
     MemoryDisk disk;
-    HostScope scope(console, disk);
     disk.AddFile("MENUS.ZNT", "earlier");
-    ASSERT_EQ(Run([&](FileSession& files) {
-                OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
-                out.KeepEarlierAs("MENUS.BAK");
-                out.Write(differs ? "new" : "earlier");
-                out.Close();
-              }),
+    ASSERT_EQ(Run(console, disk,
+                  [&](FileSession& files) {
+                    OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                    out.KeepEarlierAs("MENUS.BAK");
+                    out.Write(differs ? "new" : "earlier");
+                    out.Close();
+                  }),
               0);
     EXPECT_EQ(disk.Bytes("MENUS.ZNT"), differs ? "new" : "earlier");
     EXPECT_EQ(disk.FilePaths(), differs ? (Paths{"MENUS.BAK", "MENUS.ZNT"}) : (Paths{"MENUS.ZNT"}));
@@ -322,17 +321,17 @@ class InPlaceLogDisk : public MemoryDisk {
 TEST_F(BackupCopyTest, InPlaceWriteKeepsTheBackupWholeAndDurableFirst) {
   const std::string earlier(200000, 'e');
   InPlaceLogDisk disk;
-  HostScope scope(console_, disk);
   disk.AddFile("MENUS.ZNT", earlier);
   disk.AddFile("MENUS.BAK", "older");
   disk.SetDirectoryWritable("", false);
   disk.FailWritesAfter(static_cast<long>(earlier.size()) + 70000);
-  EXPECT_EQ(Run([](FileSession& files) {
-              OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
-              out.KeepEarlierAs("MENUS.BAK");
-              for (int k = 0; k < 4; ++k) out.Write(std::string(50000, 'n'));
-              out.Close();
-            }),
+  EXPECT_EQ(Run(console_, disk,
+                [](FileSession& files) {
+                  OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                  out.KeepEarlierAs("MENUS.BAK");
+                  for (int k = 0; k < 4; ++k) out.Write(std::string(50000, 'n'));
+                  out.Close();
+                }),
             101);
   EXPECT_EQ(disk.Bytes("MENUS.BAK"), earlier);
   EXPECT_EQ(disk.log, (Lines{"truncate MENUS.BAK", "write MENUS.BAK", "sync MENUS.BAK",

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/host.h"
 #include "common/text_utils.h"
 #include "platform/host_error.h"
 
@@ -17,7 +16,7 @@ const DirectoryListing& ListingOf(FileSession& files, const std::string& directo
   auto [it, fresh] = files.listings.try_emplace(directory);
   if (fresh) {
     std::vector<std::string> names;
-    if (TheDisk().List(directory, &names) != 0) names.clear();
+    if (files.disk.List(directory, &names) != 0) names.clear();
     std::sort(names.begin(), names.end());
     for (const std::string& name : names)
       it->second.by_upper_name.try_emplace(UpperAscii(name), name);
@@ -31,7 +30,7 @@ const DirectoryListing& ListingOf(FileSession& files, const std::string& directo
 std::string MatchIn(FileSession& files, const std::string& directory, const std::string& name,
                     EntryInfo& info) {
   std::string given = JoinPath(directory, name);
-  if (TheDisk().Stat(given, &info) == 0) return given;
+  if (files.disk.Stat(given, &info) == 0) return given;
   if (name == "." || name == "..") return "";
   const DirectoryListing& listing = ListingOf(files, directory);
   auto it = listing.by_upper_name.find(UpperAscii(name));
@@ -39,7 +38,7 @@ std::string MatchIn(FileSession& files, const std::string& directory, const std:
   // The listing may be older than the entry: only an entry that is still
   // there counts.
   std::string found = JoinPath(directory, it->second);
-  return TheDisk().Stat(found, &info) == 0 ? found : "";
+  return files.disk.Stat(found, &info) == 0 ? found : "";
 }
 
 // The existing entry matching `host_path`, each of its parts found as
@@ -48,7 +47,7 @@ std::string MatchIn(FileSession& files, const std::string& directory, const std:
 std::string Match(FileSession& files, const std::string& host_path, EntryInfo* found = nullptr) {
   EntryInfo own;
   EntryInfo& info = found != nullptr ? *found : own;
-  if (TheDisk().Stat(host_path, &info) == 0) return host_path;
+  if (files.disk.Stat(host_path, &info) == 0) return host_path;
   std::string current = host_path.rfind('/', 0) == 0 ? "/" : "";
   std::size_t start = 0;
   while (start <= host_path.size()) {
@@ -138,11 +137,11 @@ bool IsBoardFile(std::string_view dos_path, std::string_view board_directory) {
   return directory.empty() || directory == "." || directory == board;
 }
 
-int DosErrorForPath(int host_error, const std::string& host_path) {
+int DosErrorForPath(FileSession& files, int host_error, const std::string& host_path) {
   if (host_error == ENOENT) {
     std::string directory = DirectoryOf(host_path);
     EntryInfo info;
-    if (!directory.empty() && (TheDisk().Stat(directory, &info) != 0 || !info.is_directory)) {
+    if (!directory.empty() && (files.disk.Stat(directory, &info) != 0 || !info.is_directory)) {
       return kPathNotFound;
     }
   }

@@ -61,7 +61,7 @@ bool IsBoardFile(std::string_view dos_path, std::string_view board_directory);
 
 // The DOS error number for a host error met on `host_path`: a missing file in
 // a missing directory is "path not found".
-int DosErrorForPath(int host_error, const std::string& host_path);
+int DosErrorForPath(FileSession& files, int host_error, const std::string& host_path);
 
 }  // namespace zent
 

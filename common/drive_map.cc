@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "common/dos_names.h"
-#include "common/host.h"
 #include "common/text_utils.h"
 #include "platform/host_error.h"
 #include "platform/working_directory.h"
@@ -44,7 +43,7 @@ std::vector<std::string> DosDirectories(std::string_view directories) {
 bool IsExistingDirectory(FileSession& files, const std::string& path) {
   if (path.empty()) return true;  // the board directory itself
   EntryInfo info;
-  return TheDisk().Stat(FindEntry(files, path), &info) == 0 && info.is_directory;
+  return files.disk.Stat(FindEntry(files, path), &info) == 0 && info.is_directory;
 }
 
 std::string Joined(const std::vector<std::string>& parts, std::size_t from) {
@@ -125,7 +124,7 @@ std::string MenuPathPrefix(FileSession& files, std::string_view menu_path) {
     case MenuDirectory::Outcome::kFound:
       return directory.prefix;
     case MenuDirectory::Outcome::kHoldsNul:
-      RuntimeFailure(kPathNotFound,
+      RuntimeFailure(files.console, kPathNotFound,
                      FailureContext{"MenuPath " + std::string(menu_path), "cannot be used", 0,
                                     "it holds a NUL byte"},
                      FailurePlace{FileKind::kDirectory, FileOperation::kFindDirectory});
@@ -133,7 +132,7 @@ std::string MenuPathPrefix(FileSession& files, std::string_view menu_path) {
       break;
   }
   const std::string drive = std::string(1, directory.drive);
-  RuntimeFailure(kPathNotFound,
+  RuntimeFailure(files.console, kPathNotFound,
                  FailureContext{"MenuPath " + std::string(menu_path),
                                 "no such directory below the board directory", 0,
                                 "map drive " + drive + ": with --drive " + drive +

@@ -124,7 +124,7 @@ TEST(DriveMapTest, MenuPathFormsMapsAndBoardDirectories) {
         box.disk.AddDirectory(entry);
       }
     }
-    FileSession files;
+    FileSession files(box.console, box.disk);
     const MenuDirectory found = LocateMenuPath(files, c.menu_path, c.drives, c.board);
     EXPECT_EQ(found.outcome, c.outcome);
     EXPECT_EQ(found.prefix, c.prefix);
@@ -188,10 +188,11 @@ TEST(DriveMapTest, RunFailsWithError3AndTellsHowToMapTheDrive) {
     Sandbox box;
     box.console.set_program_name(ProgramName(c.program));
     std::string prefix;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) {
-                files.drives = c.drives;
-                prefix = MenuPathPrefix(files, c.menu_path);
-              }),
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&](FileSession& files) {
+                             files.drives = c.drives;
+                             prefix = MenuPathPrefix(files, c.menu_path);
+                           }),
               c.exit_code);
     EXPECT_EQ(prefix, c.prefix);
     if (c.exit_code == 0) {
@@ -222,7 +223,7 @@ TEST(DriveMapTest, DriveOfTheHostItselfIsUsedAsItStands) {
   const std::string missing_path = std::string(1, missing) + ":\\MENUS\\";
   Sandbox box;
   box.disk.AddDirectory("MENUS");
-  FileSession files;
+  FileSession files(box.console, box.disk);
   const MenuDirectory as_it_stands = LocateMenuPath(files, own_path, {}, "/srv/bbs");
   EXPECT_EQ(as_it_stands.outcome, Outcome::kFound);
   EXPECT_EQ(as_it_stands.prefix, std::string(1, own) + ":/QBBS\\MENUS\\");

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "common/command_line.h"
-#include "common/host.h"
 #include "common/temporary_files.h"
 #include "common/text_utils.h"
 #include "platform/host_error.h"
@@ -115,8 +114,8 @@ std::string VisibleText(std::string_view text) {
   return visible;
 }
 
-std::string DiagnosticLine(const FailureContext& context) {
-  return DiagnosticLine(TheConsole().program_name(), context);
+std::string DiagnosticLine(const Console& console, const FailureContext& context) {
+  return DiagnosticLine(console.program_name(), context);
 }
 
 std::string DiagnosticLine(std::string_view program, const FailureContext& context) {
@@ -130,35 +129,36 @@ std::string DiagnosticLine(std::string_view program, const FailureContext& conte
   return line;
 }
 
-void RuntimeFailure(int dos_error) {
-  RuntimeFailure(dos_error,
+void RuntimeFailure(Console& console, int dos_error) {
+  RuntimeFailure(console, dos_error,
                  FailureContext{"", "run-time error " + ErrorNumber(dos_error), 0,
                                 std::string(DosErrorMeaning(dos_error))},
                  FailurePlace{});
 }
 
-void RuntimeFailure(int dos_error, const FailureContext& context, FailurePlace place) {
-  if (!TheConsole().end_shown()) {
-    TheConsole().WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " + PlaceText(place) +
-                           ".");
+void RuntimeFailure(Console& console, int dos_error, const FailureContext& context,
+                    FailurePlace place) {
+  if (!console.end_shown()) {
+    console.WriteLine("Runtime error " + ErrorNumber(dos_error) + " at " + PlaceText(place) + ".");
   }
-  TheConsole().WriteErrorLine(DiagnosticLine(context));
+  console.WriteErrorLine(DiagnosticLine(console, context));
   EndProgram(dos_error);
 }
 
-void CheckBreak() {
+void CheckBreak(Console& console) {
   if (!BreakPending()) return;
   SetBreakPending(false);
   // On a terminal the ^C written here covers the terminal's own echo of it.
   // A termination signal pressed no key: nothing to show for it.
-  if (BreakFromKeyboard() && !TheConsole().end_shown()) {
-    TheConsole().Resynchronize();
-    TheConsole().WriteLine("^C");
+  if (BreakFromKeyboard() && !console.end_shown()) {
+    console.Resynchronize();
+    console.WriteLine("^C");
   }
   EndProgram(kExitBreak);
 }
 
-EndAlreadyShown::EndAlreadyShown() : console_(TheConsole()), outer_(console_.end_shown()) {
+EndAlreadyShown::EndAlreadyShown(Console& console)
+    : console_(console), outer_(console_.end_shown()) {
   console_.set_end_shown(true);
 }
 

@@ -41,33 +41,36 @@ struct FailureContext {
 // Ends the run with `exit_code` and no output.
 [[noreturn]] void EndProgram(int exit_code);
 
-// Writes the run-time failure line for `dos_error` (at 0000:0000) and ends
-// with it as exit code. No colour is set.
-[[noreturn]] void RuntimeFailure(int dos_error);
+// Writes the run-time failure line for `dos_error` (at 0000:0000) on
+// `console` and ends with it as exit code. No colour is set.
+[[noreturn]] void RuntimeFailure(Console& console, int dos_error);
 // The same at `place`, and then the line on standard error that `context`
 // gives.
-[[noreturn]] void RuntimeFailure(int dos_error, const FailureContext& context, FailurePlace place);
+[[noreturn]] void RuntimeFailure(Console& console, int dos_error, const FailureContext& context,
+                                 FailurePlace place);
 
-// The line on standard error for a failure, the program's name first.
-std::string DiagnosticLine(const FailureContext& context);
+// The line on standard error for a failure, the name of the program that
+// `console` shows first.
+std::string DiagnosticLine(const Console& console, const FailureContext& context);
 // The same for the program `program`, before a run has a console.
 std::string DiagnosticLine(std::string_view program, const FailureContext& context);
 // `text` with its control bytes shown as ^@ .. ^_ and ^?, so that a line
 // for standard error stays one line and shows every byte.
 std::string VisibleText(std::string_view text);
 
-// When a keyboard break is pending: shows ^C and ends with exit code 255.
-void CheckBreak();
+// When a keyboard break is pending: shows ^C on `console` and ends with exit
+// code 255.
+void CheckBreak(Console& console);
 
-// While one lives, the run is ending already and its screen (the console
-// installed when it was made) shows how: work
+// While one lives, the run is ending already and its screen (the console it
+// was made with) shows how: work
 // still done on the way out (files put in place) that fails ends it as
 // usual, but shows no Runtime error line (the line on standard error is
 // still written), and a keyboard break shows no ^C, so that nothing follows
 // what the screen shows as the end.
 class EndAlreadyShown {
  public:
-  EndAlreadyShown();
+  explicit EndAlreadyShown(Console& console);
   ~EndAlreadyShown();
   EndAlreadyShown(const EndAlreadyShown&) = delete;
   EndAlreadyShown& operator=(const EndAlreadyShown&) = delete;

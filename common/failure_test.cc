@@ -78,7 +78,7 @@ TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
        [](FileSession& files) { TextReader reader(files, "A\x1B\n.ZNT"); }, 2,
        "zent: A^[^J.ZNT: cannot open for reading: No such file or directory", "0000:0001"},
       {"no words given", ProgramKind::kCompiler, [](MemoryDisk&) {},
-       [](FileSession&) { RuntimeFailure(kHardwareFailure); }, 162,
+       [](FileSession& files) { RuntimeFailure(files.console, kHardwareFailure); }, 162,
        "zent: run-time error 162: device error", "0000:0000"},
   };
   for (const Case& c : cases) {
@@ -86,7 +86,7 @@ TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
     Sandbox box;
     box.console.set_program_name(ProgramName(c.program));
     c.prepare(box.disk);
-    ASSERT_EQ(RunInstalled(c.body), c.exit_code);
+    ASSERT_EQ(RunInstalled(box.console, box.disk, c.body), c.exit_code);
     EXPECT_EQ(box.console.ErrorLines(), std::vector<std::string>{c.line});
     char number[4];
     std::snprintf(number, sizeof number, "%03d", c.exit_code);
@@ -127,7 +127,8 @@ TEST(FailureTest, ThePlaceIsTheKindOfFileAndTheOperation) {
 // An early end that is no failure says nothing on standard error.
 TEST(FailureTest, SourceErrorsAndBreaksWriteNoErrorLine) {
   Sandbox box;
-  EXPECT_EQ(RunInstalled([] { EndProgram(kExitSourceError); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [] { EndProgram(kExitSourceError); }),
+            kExitSourceError);
   EXPECT_TRUE(box.console.ErrorLines().empty());
 }
 

@@ -4,20 +4,20 @@
 
 #include "common/dos_names.h"
 #include "common/drive_map.h"
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "platform/host_error.h"
 
 namespace zent {
 
-void FailFileOperation(int host_error, const std::string& path, FileOperation operation) {
-  CheckBreak();  // an operation cut short by a keyboard break is no failure
+void FailFileOperation(FileSession& files, int host_error, const std::string& path,
+                       FileOperation operation) {
+  CheckBreak(files.console);  // an operation cut short by a keyboard break is no failure
   // An entry that is no regular file is told in the words RefuseEntry has
   // for it, whichever operation met it.
   EntryInfo info;
-  const bool special = host_error == EPERM && TheDisk().Stat(path, &info) == 0 && info.is_special;
+  const bool special = host_error == EPERM && files.disk.Stat(path, &info) == 0 && info.is_special;
   RuntimeFailure(
-      DosErrorForPath(host_error, path),
+      files.console, DosErrorForPath(files, host_error, path),
       FailureContext{ShownPath(path.empty() ? "." : path), std::string(OperationWords(operation)),
                      host_error, special ? "not a regular file" : ""},
       PlaceOf(operation, path));
@@ -35,18 +35,20 @@ FailureContext Refusal(const EntryInfo& info, const std::string& path, FileOpera
 
 }  // namespace
 
-void RefuseEntry(const EntryInfo& info, const std::string& path, FileOperation operation) {
-  RuntimeFailure(kAccessDenied, Refusal(info, path, operation), PlaceOf(operation, path));
+void RefuseEntry(FileSession& files, const EntryInfo& info, const std::string& path,
+                 FileOperation operation) {
+  RuntimeFailure(files.console, kAccessDenied, Refusal(info, path, operation),
+                 PlaceOf(operation, path));
 }
 
 bool IsReplaceable(const EntryInfo& info) {
   return !info.is_directory && !info.is_special && info.writable;
 }
 
-std::optional<EntryInfo> CheckReplaceable(const std::string& path) {
+std::optional<EntryInfo> CheckReplaceable(FileSession& files, const std::string& path) {
   EntryInfo info;
-  if (TheDisk().Stat(path, &info) != 0) return std::nullopt;
-  if (!IsReplaceable(info)) RefuseEntry(info, path, FileOperation::kReplace);
+  if (files.disk.Stat(path, &info) != 0) return std::nullopt;
+  if (!IsReplaceable(info)) RefuseEntry(files, info, path, FileOperation::kReplace);
   return info;
 }
 
@@ -57,7 +59,7 @@ bool MayWriteInPlace(int error, const std::optional<EntryInfo>& replaced) {
 std::optional<FailureContext> WhyNotWritable(FileSession& files, std::string_view dos_path) {
   const std::string path = NameForCreate(files, dos_path);
   EntryInfo info;
-  const bool exists = TheDisk().Stat(path, &info) == 0;
+  const bool exists = files.disk.Stat(path, &info) == 0;
   if (exists) {
     // A directory that refuses new entries still lets an existing file be
     // written in place.
@@ -66,9 +68,9 @@ std::optional<FailureContext> WhyNotWritable(FileSession& files, std::string_vie
   }
   const std::string directory = DirectoryOf(path);
   EntryInfo place;
-  int error = TheDisk().Stat(directory, &place);
+  int error = files.disk.Stat(directory, &place);
   if (error == 0 && !place.is_directory) error = ENOTDIR;
-  if (error == 0) error = TheDisk().MayChangeEntries(directory);
+  if (error == 0) error = files.disk.MayChangeEntries(directory);
   if (error != 0) return FailureContext{ShownPath(path), "cannot create", error, ""};
   return std::nullopt;
 }

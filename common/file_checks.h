@@ -22,12 +22,12 @@ inline constexpr std::size_t kFileBufferSize = 1 << 16;
 // Ends the run for `host_error` met doing `operation` on `path` ("" is the
 // current directory, named "."); a keyboard break that cut the operation
 // short ends it as a break instead.
-[[noreturn]] void FailFileOperation(int host_error, const std::string& path,
+[[noreturn]] void FailFileOperation(FileSession& files, int host_error, const std::string& path,
                                     FileOperation operation);
 
 // Ends the run with error 5 for the entry `info` at `path`, which may not
 // be replaced or deleted.
-[[noreturn]] void RefuseEntry(const EntryInfo& info, const std::string& path,
+[[noreturn]] void RefuseEntry(FileSession& files, const EntryInfo& info, const std::string& path,
                               FileOperation operation);
 
 // True when the entry `info` is a regular file that may be written.
@@ -36,7 +36,7 @@ bool IsReplaceable(const EntryInfo& info);
 // An existing entry that a new file would replace must be a writable file
 // (RefuseEntry otherwise). Returns what is known of it, or nothing when there
 // is no such entry.
-std::optional<EntryInfo> CheckReplaceable(const std::string& path);
+std::optional<EntryInfo> CheckReplaceable(FileSession& files, const std::string& path);
 
 // True when `error`, met creating a new entry beside an existing writable
 // file, means that the directory refuses new entries while the file itself

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
 #include "tests/support/file_layer.h"
@@ -90,10 +89,9 @@ TEST_F(FileChecksTest, EntryThatIsNoRegularFileIsError5) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryDisk disk;
-    HostScope scope(console_, disk);
     disk.AddSpecial("FIFO");
     disk.AddLink("LINK", "FIFO");
-    EXPECT_EQ(Run(c.body), 5);
+    EXPECT_EQ(Run(console_, disk, c.body), 5);
     // One wording for the entry, whichever operation met it.
     ASSERT_FALSE(console_.ErrorLines().empty());
     EXPECT_TRUE(console_.ErrorLines().back().ends_with(": not a regular file"))
@@ -113,14 +111,14 @@ TEST_F(FileChecksTest, DirectoryThatCannotBeSyncedIsNamed) {
    public:
     int SyncDirectory(const std::string&) override { return EIO; }
   } disk;
-  HostScope scope(console_, disk);
   disk.AddDirectory("MENUS");
   for (const char* path : {"MENUS.ZNT", "MENUS/TOP.MNU"}) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(Run([&](FileSession& files) {
-                OutputFile out(files, path, OutputFile::Mode::kReplaceWhole);
-                out.Close();
-              }),
+    EXPECT_EQ(Run(console_, disk,
+                  [&](FileSession& files) {
+                    OutputFile out(files, path, OutputFile::Mode::kReplaceWhole);
+                    out.Close();
+                  }),
               162);
     EXPECT_EQ(console_.ErrorLines().back(), std::string("zent: ") +
                                                 (path[5] == '/' ? "MENUS" : ".") +

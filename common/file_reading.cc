@@ -7,7 +7,6 @@
 #include "common/dos_names.h"
 #include "common/drive_map.h"
 #include "common/file_checks.h"
-#include "common/host.h"
 #include "platform/host_error.h"
 
 namespace zent {
@@ -28,30 +27,31 @@ std::size_t FirstOfEither(std::string_view text, char a, char b) {
 // The name as given is opened first; only when that fails is it looked up
 // as FindEntry finds it, so an entry found under its own name costs no
 // lookup of its own.
-InputFile::InputFile(FileSession& files, std::string_view dos_path) : path_(HostPath(dos_path)) {
-  CheckBreak();
-  if (TheDisk().OpenRead(path_, &handle_) == 0) return;
-  CheckBreak();  // a keyboard break cuts a waiting open short
+InputFile::InputFile(FileSession& files, std::string_view dos_path)
+    : files_(files), path_(HostPath(dos_path)) {
+  CheckBreak(files.console);
+  if (files.disk.OpenRead(path_, &handle_) == 0) return;
+  CheckBreak(files.console);  // a keyboard break cuts a waiting open short
   path_ = FindEntry(files, dos_path);
-  int error = TheDisk().OpenRead(path_, &handle_);
-  if (error != 0) FailFileOperation(error, path_, FileOperation::kOpen);
+  int error = files.disk.OpenRead(path_, &handle_);
+  if (error != 0) FailFileOperation(files, error, path_, FileOperation::kOpen);
 }
 
 bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes, std::size_t* size,
                       std::size_t limit) {
-  CheckBreak();
+  CheckBreak(files.console);
   MakeHostPath(path);
   ReadStep failed = ReadStep::kOpen;
-  int error = TheDisk().ReadWhole(path, bytes, size, &failed, limit);
+  int error = files.disk.ReadWhole(path, bytes, size, &failed, limit);
   if (error != 0 && failed == ReadStep::kOpen) {
-    CheckBreak();  // a keyboard break cuts a waiting open short
+    CheckBreak(files.console);  // a keyboard break cuts a waiting open short
     path = FindExistingEntry(files, path);
     if (path.empty()) return false;
-    error = TheDisk().ReadWhole(path, bytes, size, &failed, limit);
+    error = files.disk.ReadWhole(path, bytes, size, &failed, limit);
   }
-  CheckBreak();
+  CheckBreak(files.console);
   if (error != 0) {
-    FailFileOperation(error, path,
+    FailFileOperation(files, error, path,
                       failed == ReadStep::kOpen   ? FileOperation::kOpen
                       : failed == ReadStep::kRead ? FileOperation::kRead
                                                   : FileOperation::kClose);
@@ -62,11 +62,11 @@ bool ReadFileIfExists(FileSession& files, std::string& path, std::string& bytes,
 InputFile::~InputFile() = default;
 
 void InputFile::Fill() {
-  CheckBreak();
+  CheckBreak(files_.console);
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kFileBufferSize);
   std::size_t got = 0;
   int error = handle_->Read(buffer_.get(), kFileBufferSize, &got);
-  if (error != 0) FailFileOperation(error, path_, FileOperation::kRead);
+  if (error != 0) FailFileOperation(files_, error, path_, FileOperation::kRead);
   filled_ = got;
   position_ = 0;
   at_end_ = got == 0;
@@ -92,10 +92,10 @@ std::size_t InputFile::Take(char* out, std::size_t size) {
     // straight into place rather than through the buffer, to the end of
     // the request (or of the file).
     straight = true;
-    CheckBreak();
+    CheckBreak(files_.console);
     std::size_t got = 0;
     if (const int error = handle_->Read(out + taken, size - taken, &got); error != 0) {
-      FailFileOperation(error, path_, FileOperation::kRead);
+      FailFileOperation(files_, error, path_, FileOperation::kRead);
     }
     at_end_ = got == 0;
     taken += got;
@@ -104,11 +104,11 @@ std::size_t InputFile::Take(char* out, std::size_t size) {
 }
 
 void InputFile::Close() {
-  CheckBreak();
+  CheckBreak(files_.console);
   if (!handle_) return;
   int error = handle_->Close();
   handle_.reset();
-  if (error != 0) FailFileOperation(error, path_, FileOperation::kClose);
+  if (error != 0) FailFileOperation(files_, error, path_, FileOperation::kClose);
 }
 
 TextReader::TextReader(FileSession& files, std::string_view dos_path) {
@@ -116,7 +116,7 @@ TextReader::TextReader(FileSession& files, std::string_view dos_path) {
   // of the text makes it a DOS file.
   {
     InputFile scan(files, dos_path);
-    if (EntryInfo info; TheDisk().Stat(scan.path(), &info) == 0) {
+    if (EntryInfo info; files.disk.Stat(scan.path(), &info) == 0) {
       files.text_files_read.try_emplace(scan.path(), info.version);
     }
     unix_lines_ = true;
@@ -185,8 +185,9 @@ RecordReader::RecordReader(FileSession& files, std::string_view dos_path, std::s
 
 bool RecordReader::AtEnd() { return file_.Peek() < 0; }
 
-void ShortRecordFailure(const std::string& host_path, std::size_t record_size, std::size_t got) {
-  RuntimeFailure(kReadPastEnd,
+void ShortRecordFailure(FileSession& files, const std::string& host_path, std::size_t record_size,
+                        std::size_t got) {
+  RuntimeFailure(files.console, kReadPastEnd,
                  FailureContext{ShownPath(host_path),
                                 "cannot read a record of " + std::to_string(record_size) + " bytes",
                                 0, "the file ends after " + std::to_string(got) + " of them"},
@@ -196,7 +197,7 @@ void ShortRecordFailure(const std::string& host_path, std::size_t record_size, s
 std::string RecordReader::Read() {
   std::string record(record_size_, '\0');
   if (std::size_t got = file_.Take(record.data(), record_size_); got < record_size_) {
-    ShortRecordFailure(file_.path(), record_size_, got);
+    ShortRecordFailure(file_.files(), file_.path(), record_size_, got);
   }
   return record;
 }
@@ -225,9 +226,11 @@ bool SameBytes(FileSession& files, const std::string& first_path, const std::str
 void TellChangedTextFiles(FileSession& files) {
   for (const auto& [path, version] : files.text_files_read) {
     EntryInfo now;
-    if (TheDisk().Stat(path, &now) == 0 && SameFileAndContent(now.version, version)) continue;
-    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
-        ShownPath(path), "changed during the run; the run used it as it was before", 0, ""}));
+    if (files.disk.Stat(path, &now) == 0 && SameFileAndContent(now.version, version)) continue;
+    files.console.WriteErrorLine(DiagnosticLine(
+        files.console,
+        FailureContext{ShownPath(path), "changed during the run; the run used it as it was before",
+                       0, ""}));
   }
   files.text_files_read.clear();
 }

@@ -54,9 +54,11 @@ class InputFile {
   void Skip(std::size_t count) { position_ += count; }
   void Close();
   const std::string& path() const { return path_; }
+  FileSession& files() const { return files_; }
 
  private:
   void Fill();
+  FileSession& files_;
   std::string path_;
   std::unique_ptr<ReadHandle> handle_;
   std::unique_ptr<char[]> buffer_;
@@ -112,8 +114,8 @@ class TextReader {
 
 // The run-time failure of a file of `record_size`-byte records whose last
 // record holds only `got` bytes: error 100, told in words with the path.
-[[noreturn]] void ShortRecordFailure(const std::string& host_path, std::size_t record_size,
-                                     std::size_t got);
+[[noreturn]] void ShortRecordFailure(FileSession& files, const std::string& host_path,
+                                     std::size_t record_size, std::size_t got);
 
 // A file of fixed-size records, read from the start.
 class RecordReader {

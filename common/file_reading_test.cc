@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
 #include "tests/support/file_layer.h"
@@ -118,20 +117,20 @@ TEST_F(FileReadingTest, TextFileChangedDuringTheRunIsTold) {
     SCOPED_TRACE(c.name);
     Console console;
     MemoryDisk disk;
-    HostScope scope(console, disk);
     disk.AddFile("MENUS.ZNT", "MENU:A\r\n");
-    EXPECT_EQ(Run([&](FileSession& files) {
-                TextReader reader(files, "MENUS.ZNT");
-                reader.ReadLine(90);
-                reader.Close();
-                // The run's own scratch file, read and deleted.
-                OutputFile dat(files, "MENUS.DAT", OutputFile::Mode::kTruncate);
-                dat.WriteLine("x");
-                dat.Close();
-                TextReader(files, "MENUS.DAT").Close();
-                DeleteFile(files, "MENUS.DAT");
-                c.meanwhile(disk);
-              }),
+    EXPECT_EQ(Run(console, disk,
+                  [&](FileSession& files) {
+                    TextReader reader(files, "MENUS.ZNT");
+                    reader.ReadLine(90);
+                    reader.Close();
+                    // The run's own scratch file, read and deleted.
+                    OutputFile dat(files, "MENUS.DAT", OutputFile::Mode::kTruncate);
+                    dat.WriteLine("x");
+                    dat.Close();
+                    TextReader(files, "MENUS.DAT").Close();
+                    DeleteFile(files, "MENUS.DAT");
+                    c.meanwhile(disk);
+                  }),
               c.exit_code);
     using Told = std::vector<std::string>;
     EXPECT_EQ(console.ErrorLines(),

@@ -1,9 +1,10 @@
-// What the file layer remembers during one run of a program: the directory
-// listings read for lookups that ignore letter case, the directories in
-// which files were renamed (synced as the run ends) and those already swept
-// of stale temporary files. One is made for each run and handed to every
-// file operation that needs it; a new run, or a test that changes the disk
-// behind the programs' back, makes a fresh one.
+// What a run of a program works on and what the file layer remembers during
+// it: the console that shows the run and the disk that holds its files, the
+// directory listings read for lookups that ignore letter case, the
+// directories in which files were renamed (synced as the run ends) and those
+// already swept of stale temporary files. One is made for each run and handed
+// to every file operation and every report that needs it; a new run, or a
+// test that changes the disk behind the programs' back, makes a fresh one.
 #ifndef ZENT_COMMON_FILE_SESSION_H_
 #define ZENT_COMMON_FILE_SESSION_H_
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "platform/console.h"
 #include "platform/disk.h"
 
 namespace zent {
@@ -26,6 +28,10 @@ struct DirectoryListing {
 };
 
 struct FileSession {
+  FileSession(Console& run_console, Disk& run_disk) : console(run_console), disk(run_disk) {}
+
+  Console& console;
+  Disk& disk;
   // The drive maps of the run's command line (--drive, ZENT_DRIVES), by
   // which a MenuPath with a drive letter is found (drive_map.h).
   std::vector<DriveMapping> drives;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "tests/support/in_process.h"
 #include "tests/support/memory_disk.h"
@@ -79,10 +78,10 @@ TEST(BbsConfigTest, ReadsMenuPathFromTheFirstRecord) {
     Console console;
     MemoryDisk disk;
     disk.AddFile("CONFIG.BBS", record);
-    HostScope host(console, disk);
     BbsConfig config;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { config = ReadBbsConfig(files); }),
-              c.exit_code);
+    EXPECT_EQ(
+        RunInstalled(console, disk, [&](FileSession& files) { config = ReadBbsConfig(files); }),
+        c.exit_code);
     if (c.exit_code == 0) {
       EXPECT_EQ(config.MenuPath, "M:\\X");
     }

@@ -5,7 +5,6 @@
 #include "common/drive_map.h"
 #include "common/file_checks.h"
 #include "common/file_reading.h"
-#include "common/host.h"
 #include "common/replacement.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
@@ -17,9 +16,10 @@ OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode)
   // The lookup's stat of the entry is the one the check of it needs.
   std::optional<EntryInfo> replaced;
   path_ = NameForCreate(files, dos_path, &replaced);
-  CheckBreak();
+  CheckBreak(files.console);
   files.text_files_read.erase(path_);  // changed by the run itself from here on
-  if (replaced && !IsReplaceable(*replaced)) RefuseEntry(*replaced, path_, FileOperation::kReplace);
+  if (replaced && !IsReplaceable(*replaced))
+    RefuseEntry(files, *replaced, path_, FileOperation::kReplace);
   if (mode_ == Mode::kTruncate) {
     CreateAnew(replaced);
     return;
@@ -31,11 +31,13 @@ OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode)
   // Once for each directory of the run: the promise of a whole file or the
   // earlier one does not hold there.
   if (in_place_ && files.in_place_directories.insert(DirectoryOf(path_)).second) {
-    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
-        ShownPath(path_), "the directory refuses new files: written in place, not atomically", 0,
-        ""}));
+    files.console.WriteErrorLine(DiagnosticLine(
+        files.console,
+        FailureContext{ShownPath(path_),
+                       "the directory refuses new files: written in place, not atomically", 0,
+                       ""}));
   }
-  if (!in_place_ && &TheDisk() == &HostDisk()) {
+  if (!in_place_ && files.disk.HoldsHostFiles()) {
     break_slot_ = RegisterTemporaryFile(temporary_path_);
   }
 }
@@ -43,18 +45,18 @@ OutputFile::OutputFile(FileSession& files, std::string_view dos_path, Mode mode)
 void OutputFile::CreateAnew(const std::optional<EntryInfo>& replaced) {
   // Whatever the entry is (a symbolic link included), a new file takes its
   // place: nothing is written through it.
-  int error = TheDisk().Remove(path_);
+  int error = files_->disk.Remove(path_);
   if (error == 0 || error == ENOENT) {
-    error = TheDisk().Create(path_, true, &handle_);
-    if (error != 0) FailFileOperation(error, path_, FileOperation::kCreate);
+    error = files_->disk.Create(path_, true, &handle_);
+    if (error != 0) FailFileOperation(*files_, error, path_, FileOperation::kCreate);
     return;
   }
-  if (MayWriteInPlace(error, replaced) && TheDisk().OpenInPlace(path_, &handle_) == 0) {
+  if (MayWriteInPlace(error, replaced) && files_->disk.OpenInPlace(path_, &handle_) == 0) {
     in_place_ = true;
     StartInPlace();
     return;
   }
-  FailFileOperation(error, path_, FileOperation::kCreate);
+  FailFileOperation(*files_, error, path_, FileOperation::kCreate);
 }
 
 void OutputFile::StartInPlace(bool whole) {
@@ -69,21 +71,23 @@ void OutputFile::StartInPlace(bool whole) {
       kept_as_ = backup;
       kept_differed_ = whole;
     } else {
-      CheckBreak();
+      CheckBreak(files_->console);
       // The earlier file may be the only copy of a source written by hand.
       if (own_ != nullptr && !OwnFile()) {
         RuntimeFailure(
-            DosErrorFromErrno(error),
+            files_->console, DosErrorFromErrno(error),
             FailureContext{ShownPath(path_), "cannot keep the earlier file as " + ShownPath(backup),
                            error, ""},
             PlaceOf(FileOperation::kReplace, backup));
       }
-      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
-          ShownPath(path_), "cannot keep the earlier file as " + ShownPath(backup), error, ""}));
+      files_->console.WriteErrorLine(DiagnosticLine(
+          files_->console, FailureContext{ShownPath(path_),
+                                          "cannot keep the earlier file as " + ShownPath(backup),
+                                          error, ""}));
     }
   }
   int error = handle_->Truncate();
-  if (error != 0) FailFileOperation(error, path_, FileOperation::kWrite);
+  if (error != 0) FailFileOperation(*files_, error, path_, FileOperation::kWrite);
 }
 
 OutputFile::~OutputFile() {
@@ -92,7 +96,7 @@ OutputFile::~OutputFile() {
     handle_->Write(buffer_.data(), buffer_.size());
   }
   if (handle_) handle_->Close();
-  if (!temporary_path_.empty()) TheDisk().Remove(temporary_path_);
+  if (!temporary_path_.empty()) files_->disk.Remove(temporary_path_);
   ForgetTemporaryFile(break_slot_);
 }
 
@@ -108,16 +112,16 @@ void OutputFile::Flush() {
   if (buffer_.empty()) return;
   int error = WriteOut(buffer_);
   buffer_.clear();
-  if (error != 0) FailFileOperation(error, path_, FileOperation::kWrite);
+  if (error != 0) FailFileOperation(*files_, error, path_, FileOperation::kWrite);
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  CheckBreak();
+  CheckBreak(files_->console);
   // A piece as large as the buffer goes out as it is, not copied first: the
   // writes are the same ones the buffer would have made.
   if (buffer_.empty() && bytes.size() >= kFileBufferSize) {
     if (int error = WriteOut(bytes); error != 0) {
-      FailFileOperation(error, path_, FileOperation::kWrite);
+      FailFileOperation(*files_, error, path_, FileOperation::kWrite);
     }
     return;
   }
@@ -130,7 +134,7 @@ void OutputFile::Write(std::string_view bytes) {
 void OutputFile::WriteLine(std::string_view line) {
   // Write(line) and Write("\r\n") in one step: a compile writes every line
   // of MENUS.DAT through here.
-  CheckBreak();
+  CheckBreak(files_->console);
   if (buffer_.capacity() < kFileBufferSize) buffer_.reserve(kFileBufferSize);
   buffer_.append(line);
   buffer_.append("\r\n", 2);
@@ -153,18 +157,18 @@ void OutputFile::Close() {
   // empty) has it compared and written in one write.
   if (buffer_.size() < kFileBufferSize) StartInPlace(/*whole=*/true);
   Flush();
-  CheckBreak();
+  CheckBreak(files_->console);
   if (!handle_) return;
   if (mode_ == Mode::kReplaceWhole) {
     int error = handle_->Sync();
-    if (error != 0) FailFileOperation(error, path_, FileOperation::kWrite);
+    if (error != 0) FailFileOperation(*files_, error, path_, FileOperation::kWrite);
   }
   int error = handle_->Close();
   handle_.reset();
-  if (error != 0) FailFileOperation(error, path_, FileOperation::kWrite);
+  if (error != 0) FailFileOperation(*files_, error, path_, FileOperation::kWrite);
   if (mode_ == Mode::kReplaceWhole && !in_place_) {
     // The entry may have turned read-only while the file was being written.
-    CheckReplaceable(path_);
+    CheckReplaceable(*files_, path_);
     if (backup_path_.empty()) {
       PutInPlace(*files_, temporary_path_, path_);
       temporary_path_.clear();
@@ -178,9 +182,11 @@ void OutputFile::Close() {
       kept_as_ = kept.path;
       kept_differed_ = !kept_as_.empty();
       if (kept.changed && !kept_as_.empty()) {
-        TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
-            ShownPath(path_),
-            "changed during the run; the changed file is kept as " + ShownPath(kept_as_), 0, ""}));
+        files_->console.WriteErrorLine(DiagnosticLine(
+            files_->console, FailureContext{ShownPath(path_),
+                                            "changed during the run; the changed file is kept as " +
+                                                ShownPath(kept_as_),
+                                            0, ""}));
       }
     }
     ForgetTemporaryFile(break_slot_);
@@ -204,21 +210,21 @@ void OutputFile::KeepEarlierAs(std::string_view backup_dos_path, bool (*own)(std
   // compared before its first write).
   if (mode_ == Mode::kReplaceWhole && !in_place_ && !flushed_ && buffer_.empty()) {
     EntryInfo info;
-    if (TheDisk().Stat(path_, &info) == 0) earlier_version_ = info.version;
-    earlier_ = EarlierBytes::Open(path_);
+    if (files_->disk.Stat(path_, &info) == 0) earlier_version_ = info.version;
+    earlier_ = EarlierBytes::Open(*files_, path_);
   }
 }
 
 void DeleteFile(FileSession& files, std::string_view dos_path) {
-  CheckBreak();
+  CheckBreak(files.console);
   std::string path = FindEntry(files, dos_path);
   files.text_files_read.erase(path);  // the run's own file, gone by its own hand
   EntryInfo info;
-  int error = TheDisk().Stat(path, &info);
-  if (error != 0) FailFileOperation(error, path, FileOperation::kDelete);
-  if (!IsReplaceable(info)) RefuseEntry(info, path, FileOperation::kDelete);
-  error = TheDisk().Remove(path);
-  if (error != 0) FailFileOperation(error, path, FileOperation::kDelete);
+  int error = files.disk.Stat(path, &info);
+  if (error != 0) FailFileOperation(files, error, path, FileOperation::kDelete);
+  if (!IsReplaceable(info)) RefuseEntry(files, info, path, FileOperation::kDelete);
+  error = files.disk.Remove(path);
+  if (error != 0) FailFileOperation(files, error, path, FileOperation::kDelete);
 }
 
 }  // namespace zent

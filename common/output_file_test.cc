@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
 #include "tests/support/file_layer.h"
@@ -43,14 +42,14 @@ TEST_F(OutputFileTest, NewFileTakesThePlaceOfALinkAndNothingIsWrittenThroughIt) 
   for (auto mode : {OutputFile::Mode::kTruncate, OutputFile::Mode::kReplaceWhole}) {
     SCOPED_TRACE(mode == OutputFile::Mode::kTruncate ? "in place" : "replaced whole");
     WatchedDisk disk;
-    HostScope scope(console_, disk);
     disk.AddFile("ELSEWHERE/VICTIM", "victim");
     disk.AddLink("MENUS.DAT", "ELSEWHERE/VICTIM");
-    ASSERT_EQ(Run([&](FileSession& files) {
-                OutputFile out(files, "MENUS.DAT", mode);
-                out.Write("new");
-                out.Close();
-              }),
+    ASSERT_EQ(Run(console_, disk,
+                  [&](FileSession& files) {
+                    OutputFile out(files, "MENUS.DAT", mode);
+                    out.Write("new");
+                    out.Close();
+                  }),
               0);
     EXPECT_EQ(disk.Bytes("ELSEWHERE/VICTIM"), "victim");
     EXPECT_FALSE(disk.HasLink("MENUS.DAT"));

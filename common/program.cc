@@ -10,7 +10,6 @@
 #include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
-#include "common/host.h"
 #include "platform/board_lock.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
@@ -21,8 +20,8 @@
 
 namespace zent {
 
-int RunInstalled(const RunBody& body) {
-  FileSession files;
+int RunInstalled(Console& console, Disk& disk, const RunBody& body) {
+  FileSession files(console, disk);
   try {
     try {
       body(files);
@@ -30,7 +29,8 @@ int RunInstalled(const RunBody& body) {
       SyncRenamedDirectories(files, /*check=*/true);
       return kExitSuccess;
     } catch (const std::bad_alloc&) {
-      RuntimeFailure(kOutOfStorage, FailureContext{"storage", "cannot allocate", ENOMEM, ""},
+      RuntimeFailure(console, kOutOfStorage,
+                     FailureContext{"storage", "cannot allocate", ENOMEM, ""},
                      FailurePlace{FileKind::kOther, FileOperation::kAllocate});
     }
   } catch (const ProgramEnd& end) {
@@ -40,8 +40,8 @@ int RunInstalled(const RunBody& body) {
   }
 }
 
-int RunInstalled(const std::function<void()>& body) {
-  return RunInstalled([&](FileSession&) { body(); });
+int RunInstalled(Console& console, Disk& disk, const std::function<void()>& body) {
+  return RunInstalled(console, disk, [&](FileSession&) { body(); });
 }
 
 int RunProgram(ProgramKind program, const RunBody& body) { return RunProgram(program, 1, body); }
@@ -52,12 +52,11 @@ int RunProgram(ProgramKind program, int screen_fd, const RunBody& body) {
   Console::Mode mode = DetectConsoleMode(screen_fd, &width);
   Console console(mode, width, screen_fd, 2, DetectGlyphs(screen_fd));
   console.set_program_name(ProgramName(program));
-  HostScope host(console, HostDisk());
   if (mode == Console::Mode::kPipe) {
     SetImmediateEndNotice(console.program_name() +
                           ": ended by a second signal before its screen was written\n");
   }
-  int exit_code = RunInstalled(body);
+  int exit_code = RunInstalled(console, HostDisk(), body);
   console.Finish();
   SetImmediateEndNotice("");
   // The files are complete; the screen that could not be shown still fails
@@ -123,16 +122,17 @@ int RunMain(ProgramKind program, int argc, char** argv, const MainBody& body,
     // Taken before any file of the board is touched, held to the end. The
     // name is looked up apart from the run's files: another run may change
     // the board while this one waits.
-    FileSession before_lock;
+    FileSession before_lock(files.console, files.disk);
     const std::string config = FindEntry(before_lock, "CONFIG.BBS");
     BoardLock lock(config, [&] {
       WriteStandardError(name + ": waiting for another run on this board to finish\n");
     });
-    if (lock.interrupted()) CheckBreak();
+    if (lock.interrupted()) CheckBreak(files.console);
     if (lock.failure() != 0) {
-      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
-          ShownPath(config), "cannot lock", 0,
-          HostErrorText(lock.failure()) + "; runs at the same time are not prevented"}));
+      files.console.WriteErrorLine(DiagnosticLine(
+          files.console, FailureContext{ShownPath(config), "cannot lock", 0,
+                                        HostErrorText(lock.failure()) +
+                                            "; runs at the same time are not prevented"}));
     }
     body(files, command_line);
   });

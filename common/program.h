@@ -28,13 +28,13 @@ using RunBody = std::function<void(FileSession& files)>;
 int RunProgram(ProgramKind program, const RunBody& body);
 int RunProgram(ProgramKind program, int screen_fd, const RunBody& body);
 
-// Runs `body` on the console and disk already installed (tests use this with
-// a HostScope) and returns the exit code as RunProgram does. Each call is a
-// run of its own, with a fresh FileSession; the directories that it renamed
+// Runs `body` on `console` and `disk` (tests pass a model console and an
+// in-memory disk) and returns the exit code as RunProgram does. Each call is
+// a run of its own, with a fresh FileSession; the directories that it renamed
 // files in are synced as it ends.
-int RunInstalled(const RunBody& body);
+int RunInstalled(Console& console, Disk& disk, const RunBody& body);
 // The same for a body that needs no file session of its own.
-int RunInstalled(const std::function<void()>& body);
+int RunInstalled(Console& console, Disk& disk, const std::function<void()>& body);
 
 // The whole process of a program: parses the command line (a bad one is exit
 // code 64 with one line on standard error), answers --help and --version,

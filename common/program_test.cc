@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "common/host.h"
 #include "tests/support/memory_disk.h"
 
 namespace zent {
@@ -13,8 +12,7 @@ namespace {
 TEST(ProgramTest, StorageThatCannotBeHadIsRuntimeError203) {
   Console console;
   MemoryDisk disk;
-  HostScope host(console, disk);
-  EXPECT_EQ(RunInstalled([] { throw std::bad_alloc(); }), 203);
+  EXPECT_EQ(RunInstalled(console, disk, [] { throw std::bad_alloc(); }), 203);
   EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 203 at ");
 }
 

@@ -4,7 +4,6 @@
 
 #include "common/drive_map.h"
 #include "common/file_checks.h"
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "common/temporary_files.h"
 
@@ -14,13 +13,13 @@ ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
                                   const std::optional<EntryInfo>& replaced) {
   ReplacementTarget target;
   SweepStaleTemporaryFiles(files, DirectoryOf(path));
-  int error = CreateTemporaryFile(path, &target.temporary_path, &target.handle);
+  int error = CreateTemporaryFile(files, path, &target.temporary_path, &target.handle);
   if (error != 0 && MayWriteInPlace(error, replaced) &&
-      TheDisk().OpenInPlace(path, &target.handle) == 0) {
+      files.disk.OpenInPlace(path, &target.handle) == 0) {
     target.in_place = true;
     return target;
   }
-  if (error != 0) FailFileOperation(error, path, FileOperation::kCreate);
+  if (error != 0) FailFileOperation(files, error, path, FileOperation::kCreate);
   // The new file keeps the owner, group and permissions of the one it
   // replaces.
   if (replaced) KeepAttributes(files, *target.handle, path, *replaced);
@@ -31,7 +30,7 @@ void KeepAttributes(FileSession& files, WriteHandle& handle, const std::string& 
                     const EntryInfo& replaced) {
   const auto warn = [&](int error, const std::string& what) {
     if (error == 0 || !files.said_once.insert(what).second) return;
-    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+    files.console.WriteErrorLine(DiagnosticLine(files.console, FailureContext{
         ShownPath(path), "cannot keep the " + what + " of the earlier file", error, ""}));
   };
   warn(handle.SetOwner(replaced.owner, replaced.group), "owner and group");
@@ -39,8 +38,8 @@ void KeepAttributes(FileSession& files, WriteHandle& handle, const std::string& 
 }
 
 void PutInPlace(FileSession& files, const std::string& temporary_path, const std::string& path) {
-  const int error = TheDisk().Rename(temporary_path, path);
-  if (error != 0) FailFileOperation(error, path, FileOperation::kReplace);
+  const int error = files.disk.Rename(temporary_path, path);
+  if (error != 0) FailFileOperation(files, error, path, FileOperation::kReplace);
   files.renamed_directories.insert(DirectoryOf(path));
 }
 
@@ -48,8 +47,9 @@ void SyncRenamedDirectories(FileSession& files, bool check) {
   std::set<std::string> directories;
   directories.swap(files.renamed_directories);
   for (const std::string& directory : directories) {
-    int error = TheDisk().SyncDirectory(directory);
-    if (error != 0 && check) FailFileOperation(error, directory, FileOperation::kSyncDirectory);
+    int error = files.disk.SyncDirectory(directory);
+    if (error != 0 && check)
+      FailFileOperation(files, error, directory, FileOperation::kSyncDirectory);
   }
 }
 

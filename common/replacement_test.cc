@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
@@ -80,11 +79,10 @@ TEST_F(ReplacementTest, DirectoryThatRefusesNewEntriesHasItsWritableFilesWritten
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WatchedDisk disk;
-    HostScope scope(console_, disk);
     disk.AddDirectory("MENUS");
     if (c.exists) disk.AddFile("MENUS/TOP.MNU", "old", c.writable);
     disk.SetDirectoryWritable("MENUS", false);
-    EXPECT_EQ(WriteFile("MENUS/TOP.MNU", c.mode, c.bytes), c.exit_code);
+    EXPECT_EQ(WriteFile(console_, disk, "MENUS/TOP.MNU", c.mode, c.bytes), c.exit_code);
     EXPECT_EQ(disk.Bytes("MENUS/TOP.MNU"), c.after);
     EXPECT_EQ(disk.FilePaths(), c.exists ? Paths{"MENUS/TOP.MNU"} : Paths{});
     if (c.writes >= 0) {
@@ -148,9 +146,8 @@ TEST_F(ReplacementTest, DirectoriesWithRenamesAreSyncedOnceAsTheRunEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryDisk disk;
-    HostScope scope(console_, disk);
     disk.AddDirectory("MENUS");
-    EXPECT_EQ(Run(c.body), c.exit_code);
+    EXPECT_EQ(Run(console_, disk, c.body), c.exit_code);
     EXPECT_EQ(disk.SyncedDirectories(), c.synced);
   }
 }
@@ -184,22 +181,22 @@ class AttributeFailingDisk : public MemoryDisk {
 // a run, and exit code 0.
 TEST_F(ReplacementTest, FailuresThatLeaveTheFileWholeAndInPlaceAreWarnings) {
   AttributeFailingDisk disk;
-  HostScope scope(console_, disk);
   disk.AddDirectory("MENUS");
   disk.AddFile("MENUS/A.MNU", "old a");
   disk.AddFile("MENUS/B.MNU", "old b");
   disk.AddFile("MENUS.ZNT", "old source");
-  EXPECT_EQ(Run([](FileSession& files) {
-              for (const char* name : {"MENUS/A.MNU", "MENUS/B.MNU"}) {
-                OutputFile out(files, name, OutputFile::Mode::kReplaceWhole);
-                out.Write("new");
-                out.Close();
-              }
-              OutputFile menus(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
-              menus.KeepEarlierAs("MENUS.BAK");
-              menus.Write("new source");
-              menus.Close();
-            }),
+  EXPECT_EQ(Run(console_, disk,
+                [](FileSession& files) {
+                  for (const char* name : {"MENUS/A.MNU", "MENUS/B.MNU"}) {
+                    OutputFile out(files, name, OutputFile::Mode::kReplaceWhole);
+                    out.Write("new");
+                    out.Close();
+                  }
+                  OutputFile menus(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+                  menus.KeepEarlierAs("MENUS.BAK");
+                  menus.Write("new source");
+                  menus.Close();
+                }),
             0);
   EXPECT_EQ(disk.Bytes("MENUS/A.MNU"), "new");
   EXPECT_EQ(disk.Bytes("MENUS/B.MNU"), "new");

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "common/host.h"
 #include "platform/disk.h"
 #include "platform/host_error.h"
 
@@ -30,7 +29,9 @@ namespace zent {
 template <typename T, typename Codec, std::size_t kBlock = 4096>
 class ScratchLog {
  public:
-  ScratchLog() = default;
+  // The scratch file is made on `disk`; a failed read-back of it ends the
+  // run on `console`.
+  ScratchLog(Disk& disk, Console& console) : disk_(disk), console_(console) {}
   ScratchLog(const ScratchLog&) = delete;
   ScratchLog& operator=(const ScratchLog&) = delete;
   ScratchLog& operator=(std::initializer_list<T> records) {
@@ -69,7 +70,7 @@ class ScratchLog {
 
   // Writes the full tail after the blocks set aside; false when it stays.
   bool SetAside() {
-    if (!file_ && (no_file_ || TheDisk().CreateScratch(&file_) != 0)) {
+    if (!file_ && (no_file_ || disk_.CreateScratch(&file_) != 0)) {
       no_file_ = true;
       return false;
     }
@@ -90,8 +91,8 @@ class ScratchLog {
     cached_block_ = block;
     const std::uint64_t offset = static_cast<std::uint64_t>(block) * kBlockBytes;
     if (const int error = file_->ReadAt(offset, bytes.data(), bytes.size()); error != 0) {
-      CheckBreak();
-      RuntimeFailure(DosErrorFromErrno(error),
+      CheckBreak(console_);
+      RuntimeFailure(console_, DosErrorFromErrno(error),
                      FailureContext{"scratch file", "cannot read", error, ""},
                      FailurePlace{FileKind::kOther, FileOperation::kRead});
     }
@@ -99,6 +100,8 @@ class ScratchLog {
       cache_[i] = Codec::Get(bytes.data() + i * Codec::kSize);
   }
 
+  Disk& disk_;
+  Console& console_;
   std::vector<T> tail_;  // the records after those set aside
   std::size_t set_aside_ = 0;
   std::unique_ptr<ScratchHandle> file_;

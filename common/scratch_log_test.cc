@@ -47,7 +47,10 @@ struct PairCodec {
 // file.
 using Log = ScratchLog<Pair, PairCodec, 4>;
 
-class ScratchLogTest : public ::testing::Test, protected Sandbox {};
+class ScratchLogTest : public ::testing::Test, protected Sandbox {
+ protected:
+  Console console_;
+};
 
 TEST_F(ScratchLogTest, EveryRecordReadsBackWhereverItWasKept) {
   struct Case {
@@ -63,7 +66,7 @@ TEST_F(ScratchLogTest, EveryRecordReadsBackWhereverItWasKept) {
     SCOPED_TRACE(c.what);
     disk.SetScratch(c.scratch, c.scratch_budget);
     const int made_before = disk.ScratchFilesMade();
-    Log log;
+    Log log(disk, console_);
     constexpr std::uint32_t kCount = 23;
     for (std::uint32_t i = 0; i < kCount; ++i) {
       log.push_back({i, 1000 + i});
@@ -82,7 +85,7 @@ TEST_F(ScratchLogTest, EveryRecordReadsBackWhereverItWasKept) {
 }
 
 TEST_F(ScratchLogTest, ClearedOrAssignedItHoldsOnlyTheNewRecords) {
-  Log log;
+  Log log(disk, console_);
   for (std::uint32_t i = 0; i < 10; ++i) log.push_back({i, i});
   log = {{7, 8}, {9, 10}};
   ASSERT_EQ(log.size(), 2u);
@@ -122,11 +125,10 @@ class UnreadableScratchDisk : public MemoryDisk {
 TEST(ScratchLogFailureTest, ARecordThatCannotBeReadBackIsARunTimeFailure) {
   Console console;
   UnreadableScratchDisk disk;
-  HostScope host(console, disk);
-  Log log;
+  Log log(disk, console);
   for (std::uint32_t i = 0; i < 9; ++i) log.push_back({i, i});
   EXPECT_EQ(log[8].first, 8u);  // in memory still
-  EXPECT_EQ(RunInstalled([&] { (void)log[1]; }), 162);
+  EXPECT_EQ(RunInstalled(console, disk, [&] { (void)log[1]; }), 162);
   EXPECT_EQ(console.ErrorLines(),
             std::vector<std::string>{"zent: scratch file: cannot read: " + HostErrorText(EIO)});
   EXPECT_NE(testing::RowTexts(console).back().find("Runtime error 162 at 0000:0003."),

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "platform/board_lock.h"
 
@@ -18,7 +17,7 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
+int CreateTemporaryFile(FileSession& files, const std::string& path, std::string* temporary_path,
                         std::unique_ptr<WriteHandle>* handle) {
   const std::string directory = DirectoryOf(path);
   const std::string pid = std::to_string(CurrentProcessId());
@@ -26,7 +25,7 @@ int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
   for (const std::string& stem : {"." + BaseNameOf(path) + "." + pid, "." + pid}) {
     for (int attempt = 0; attempt <= 1000; ++attempt) {
       *temporary_path = JoinPath(directory, stem + "." + std::to_string(attempt) + ".tmp");
-      error = TheDisk().Create(*temporary_path, true, handle);
+      error = files.disk.Create(*temporary_path, true, handle);
       if (error != EEXIST) break;
     }
     if (error != ENAMETOOLONG) break;
@@ -38,10 +37,10 @@ int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
 void SweepStaleTemporaryFiles(FileSession& files, const std::string& directory) {
   if (!files.swept_directories.insert(directory).second) return;
   std::vector<std::string> names;
-  if (TheDisk().List(directory, &names) != 0) return;
+  if (files.disk.List(directory, &names) != 0) return;
   for (const std::string& name : names) {
     const long owner = TemporaryFileOwner(name);
-    if (owner != 0 && !ProcessRunning(owner)) TheDisk().Remove(JoinPath(directory, name));
+    if (owner != 0 && !ProcessRunning(owner)) files.disk.Remove(JoinPath(directory, name));
   }
 }
 

@@ -19,7 +19,7 @@ namespace zent {
 // Creates a new temporary file beside the host path `path` and opens it for
 // writing; returns the host error (0 on success), with `*temporary_path`
 // empty on failure.
-int CreateTemporaryFile(const std::string& path, std::string* temporary_path,
+int CreateTemporaryFile(FileSession& files, const std::string& path, std::string* temporary_path,
                         std::unique_ptr<WriteHandle>* handle);
 
 // Removes from `directory` the temporary files of processes that no longer

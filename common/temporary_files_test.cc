@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/keyboard_break.h"
 #include "tests/support/file_layer.h"

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "common/failure.h"
-#include "common/host.h"
 
 namespace zent {
 
@@ -46,9 +45,9 @@ void WriteBackQueue::Add(std::unique_ptr<OutputFile> file) {
   constexpr int kSpareDescriptors = 2;
   if (!room_for_all_) {
     const std::size_t more = in_flight_ >= waiting_.size() ? in_flight_ - waiting_.size() : 0;
-    room_for_all_ = TheDisk().CanOpenMore(static_cast<int>(more) + kSpareDescriptors);
+    room_for_all_ = files_.disk.CanOpenMore(static_cast<int>(more) + kSpareDescriptors);
   }
-  while (!*room_for_all_ && !waiting_.empty() && !TheDisk().CanOpenMore(kSpareDescriptors)) {
+  while (!*room_for_all_ && !waiting_.empty() && !files_.disk.CanOpenMore(kSpareDescriptors)) {
     CloseOldest();
   }
   // A group complete: the one before it, whose waits began when it was
@@ -71,7 +70,7 @@ WriteBackQueue::~WriteBackQueue() {
   // already, or ends it now without a second report on the screen (its line
   // on standard error says what failed); the temporary files of it and of
   // those after it go as the files go.
-  const EndAlreadyShown end_shown;
+  const EndAlreadyShown end_shown(files_.console);
   try {
     if (!failed_) StartSyncs();
     while (!failed_ && !waiting_.empty()) CloseOldest();

@@ -40,8 +40,10 @@ class WriteBackQueue {
   // At most `in_flight` files wait; each holds a temporary file, and a
   // second keyboard break must find them all (keyboard_break.h). Enough wait
   // together for their durability waits to share the file system's journal
-  // commits (the host's run in the background, disk.h).
-  explicit WriteBackQueue(std::size_t in_flight = 128) : in_flight_(in_flight) {}
+  // commits (the host's run in the background, disk.h). The files are
+  // those of the run `files`.
+  explicit WriteBackQueue(FileSession& files, std::size_t in_flight = 128)
+      : files_(files), in_flight_(in_flight) {}
   ~WriteBackQueue();
   WriteBackQueue(const WriteBackQueue&) = delete;
   WriteBackQueue& operator=(const WriteBackQueue&) = delete;
@@ -57,6 +59,7 @@ class WriteBackQueue {
   // Begins the durability waits of the files that wait without one.
   void StartSyncs();
 
+  FileSession& files_;
   std::size_t in_flight_;
   std::deque<std::unique_ptr<OutputFile>> waiting_;
   // How many of the oldest files have their durability waits begun.

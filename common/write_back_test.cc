@@ -24,7 +24,7 @@ class WriteBackQueueTest : public ::testing::Test, protected Sandbox {
     file->Write("new " + name);
     queue.Add(std::move(file));
   }
-  FileSession files;
+  FileSession files{console, disk};
 };
 
 TEST_F(WriteBackQueueTest, FilesGoInPlaceInOrderAndAllBeforeTheQueueGoes) {
@@ -34,7 +34,7 @@ TEST_F(WriteBackQueueTest, FilesGoInPlaceInOrderAndAllBeforeTheQueueGoes) {
     {
       // Four may wait, in groups of two: a group goes in place when the
       // group after it is complete.
-      WriteBackQueue queue(4);
+      WriteBackQueue queue(files, 4);
       const std::vector<std::pair<std::string, std::set<std::string>>> steps = {
           {"A", {}}, {"B", {}}, {"C", {}}, {"D", {"A", "B"}}, {"E", {"A", "B"}}};
       for (const auto& [name, in_place] : steps) {
@@ -99,10 +99,10 @@ class BreakingDisk : public MemoryDisk {
 
 // Hands A, B, C, D over to a queue of `in_flight` until the run ends;
 // returns the exit code it ended with (0 when it did not end).
-int HandOverAll(std::size_t in_flight) {
-  FileSession files;
+int HandOverAll(Console& console, Disk& disk, std::size_t in_flight) {
+  FileSession files(console, disk);
   try {
-    WriteBackQueue queue(in_flight);
+    WriteBackQueue queue(files, in_flight);
     for (const char* name : {"A", "B", "C", "D"}) {
       auto file = std::make_unique<OutputFile>(files, name, OutputFile::Mode::kReplaceWhole);
       file->Write(std::string("new ") + name);
@@ -121,8 +121,7 @@ TEST(WriteBackQueueEndTest, ABreakLeavesInPlaceEveryFileHandedOverBeforeIt) {
   Console console;
   BreakingDisk disk;
   disk.breaks_at = ".C.";
-  HostScope host(console, disk);
-  EXPECT_EQ(HandOverAll(2), kExitBreak);
+  EXPECT_EQ(HandOverAll(console, disk, 2), kExitBreak);
   EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B", "C"}));
   EXPECT_EQ(disk.Bytes("A"), "new A");
   EXPECT_EQ(disk.Bytes("C"), "new C");
@@ -137,8 +136,7 @@ TEST(WriteBackQueueEndTest, ASecondBreakWhileFilesGoInPlaceShowsNoSecondCaret) {
   BreakingDisk disk;
   disk.breaks_at = ".C.";
   disk.breaks_again_at = ".B.";
-  HostScope host(console, disk);
-  EXPECT_EQ(HandOverAll(2), kExitBreak);
+  EXPECT_EQ(HandOverAll(console, disk, 2), kExitBreak);
   EXPECT_EQ(console.ScreenText(), "^C\n");
   EXPECT_EQ(disk.FilePaths(), (std::set<std::string>{"A", "B"}));
 }
@@ -153,8 +151,8 @@ TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesOutThatFileAndEveryLaterOn
     SCOPED_TRACE(c.good_syncs);
     for (const std::string& name : disk.FilePaths()) disk.Remove(name);
     disk.FailSyncsAfter(c.good_syncs);
-    EXPECT_EQ(HandOverAll(2), 162);           // a device error
-    EXPECT_EQ(disk.FilePaths(), c.in_place);  // no temporary file either
+    EXPECT_EQ(HandOverAll(console, disk, 2), 162);  // a device error
+    EXPECT_EQ(disk.FilePaths(), c.in_place);        // no temporary file either
   }
 }
 
@@ -165,7 +163,7 @@ TEST_F(WriteBackQueueTest, AFailedDurabilityWaitLeavesFilesWrittenInPlaceAfterIt
   for (const char* name : {"A", "B", "C", "D"}) disk.AddFile(name, std::string("old ") + name);
   disk.SetDirectoryWritable("", false);
   disk.FailSyncsAfter(1);
-  EXPECT_EQ(HandOverAll(2), 162);
+  EXPECT_EQ(HandOverAll(console, disk, 2), 162);
   EXPECT_EQ(disk.Bytes("A"), "new A");
   EXPECT_EQ(disk.Bytes("C"), "old C");
   EXPECT_EQ(disk.Bytes("D"), "old D");

@@ -15,7 +15,6 @@
 #include "common/failure.h"
 #include "common/file_checks.h"
 #include "common/files.h"
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "common/menu_record.h"
 #include "common/menu_walk.h"
@@ -159,7 +158,7 @@ class MenuChecker final : public MenuOutput {
     const std::string place =
         DirectoryOf(NameForCreate(files, MenuFilePath(directory.prefix, kTopFile)));
     EntryInfo info;
-    if (TheDisk().Stat(place, &info) == 0 && !info.is_directory) {
+    if (files.disk.Stat(place, &info) == 0 && !info.is_directory) {
       problem("menu directory " + ShownPath(place) +
               "/ (MenuPath of CONFIG.BBS) is not a directory");
       return;
@@ -221,7 +220,7 @@ class BuildWhileExpanding final : public ExpansionOutput {
 bool Readable(FileSession& files, std::string_view dos_name, CheckSink& sink) {
   const std::string path = FindEntry(files, dos_name);
   std::unique_ptr<ReadHandle> handle;
-  const int error = TheDisk().OpenRead(path, &handle);
+  const int error = files.disk.OpenRead(path, &handle);
   if (error == 0) {
     handle->Close();
     return true;
@@ -234,7 +233,7 @@ bool Readable(FileSession& files, std::string_view dos_name, CheckSink& sink) {
 void TryMenusDat(FileSession& files, CheckSink& sink) {
   if (auto failure = WhyNotWritable(files, "MENUS.DAT")) {
     sink.errors.push_back(FileFinding(*failure));
-  } else if (const int error = TheDisk().MayChangeEntries(""); error != 0) {
+  } else if (const int error = files.disk.MayChangeEntries(""); error != 0) {
     sink.errors.push_back(
         FileFinding({ShownPath(FindEntry(files, "MENUS.DAT")), "cannot delete", error, ""}));
   }
@@ -397,8 +396,7 @@ BoardCheck CheckBoard(FileSession& files, bool utf8) {
   return check;
 }
 
-void ShowFinding(const CheckFinding& finding) {
-  Console& console = TheConsole();
+void ShowFinding(Console& console, const CheckFinding& finding) {
   console.SetColor(kTerminalColor);
   std::string place = finding.file + ":";
   if (finding.line > 0) {
@@ -436,9 +434,9 @@ void ShowCheck(FileSession& files, const BoardCheck& check, std::string_view dir
   for (const CheckFinding& finding : check.findings) {
     CheckFinding shown = finding;
     shown.file = ShownFile(files, finding.file, directory);
-    ShowFinding(shown);
+    ShowFinding(files.console, shown);
   }
-  Console& console = TheConsole();
+  Console& console = files.console;
   console.SetColor(kTerminalColor);
   console.WriteLine(FindingSummary(check.errors, check.warnings));
 }

@@ -92,7 +92,7 @@ BoardCheck CheckBoard(FileSession& files, bool utf8);
 // for a whole file), the word error in light red and warning in yellow, the
 // rest in the terminal's own colour, then the shown line indented by four
 // blanks.
-void ShowFinding(const CheckFinding& finding);
+void ShowFinding(Console& console, const CheckFinding& finding);
 
 // "N errors, M warnings" with singular forms for 1, or "no problems".
 std::string FindingSummary(int errors, int warnings);

@@ -172,7 +172,8 @@ CompileOutcome Compiled(const Board& board, bool utf8) {
   Sandbox box;
   Install(box.disk, board);
   CompileOutcome outcome;
-  outcome.exit_code = RunInstalled([&](FileSession& files) { RunCompiler(files, utf8); });
+  outcome.exit_code =
+      RunInstalled(box.console, box.disk, [&](FileSession& files) { RunCompiler(files, utf8); });
   if (outcome.exit_code != kExitSourceError) return outcome;
   const Lines rows = RowTexts(box.console);
   for (std::size_t row = 0; row + 1 < rows.size(); ++row) {
@@ -208,7 +209,9 @@ TEST(CheckDifferentialTest, TheCheckFindsWhatTheCompileStopsAt) {
     Install(box.disk, board);
     const auto before = BoardState(box.disk);
     BoardCheck check;
-    ASSERT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, utf8); }), 0);
+    ASSERT_EQ(RunInstalled(box.console, box.disk,
+                           [&](FileSession& files) { check = CheckBoard(files, utf8); }),
+              0);
     EXPECT_EQ(BoardState(box.disk), before);
 
     EXPECT_EQ(check.errors == 0, compiled.exit_code == 0) << compiled.exit_code;

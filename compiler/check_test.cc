@@ -127,7 +127,8 @@ TEST(CheckTest, ReportsEveryErrorOfEverySourceFileAndWritesNothing) {
   Sandbox box;
   Install(box.disk, kBadBoard);
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   EXPECT_EQ(RowTexts(box.console), kBadBoardOutput);
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
@@ -140,7 +141,8 @@ TEST(CheckTest, MenuFileThatWouldBeABoardFileIsAnError) {
           {{"SEC=5"}, {}, {"MENU:TOP", "TYPE=0", "ENDMENU", "MENU:Defaults.ZNT", "ENDMENU"}});
   box.disk.AddFile("CONFIG.BBS", ConfigRecord(""));
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{"MENUS.ZNT:4:6: error: menu name DEFAULTS.ZNT would be written over the "
                    "board's own file DEFAULTS.ZNT [bad-menu-name]",
@@ -154,7 +156,8 @@ TEST(CheckTest, AGoodBoardHasNoProblemsAndStillGetsNoFiles) {
                      {"MACRO:GO", "TYPE=1", "DATA=$0", "ENDMAC"},
                      {"MENU:TOP", "@GO:(SUB)", "ENDMENU", "MENU:SUB", "TYPE=0", "ENDMENU"}});
   const std::set<std::string> before = box.disk.FilePaths();
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            0);
   EXPECT_EQ(RowTexts(box.console), Lines{"no problems"});
   EXPECT_EQ(box.disk.FilePaths(), before);
 }
@@ -219,7 +222,9 @@ TEST(CheckTest, EachKindOfErrorWithItsLineAndColumn) {
     Sandbox box;
     Install(box.disk, c.board);
     BoardCheck check;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&](FileSession& files) { check = CheckBoard(files, false); }),
+              0);
     ASSERT_GE(check.errors, 1);
     const CheckFinding& first = check.findings.front();
     EXPECT_EQ(first.file, c.file);
@@ -247,7 +252,9 @@ TEST(CheckTest, TheTwoReportsOfUtf8Sources) {
     Install(box.disk, {});
     box.disk.AddFile("MENUS.ZNT", c.menus);
     BoardCheck check;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, true); }), 0);
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&](FileSession& files) { check = CheckBoard(files, true); }),
+              0);
     ASSERT_EQ(check.errors, 1);
     EXPECT_EQ(check.findings[0].line, c.line);
     EXPECT_EQ(check.findings[0].column, c.column);
@@ -262,11 +269,15 @@ TEST(CheckTest, Utf8SourcesWithAByteOrderMarkAreReadAsTheCompileReadsThem) {
   box.disk.AddFile("DEFAULTS.ZNT", "\xEF\xBB\xBFSEC=5\r\n");
   box.disk.AddFile("MENUS.ZNT", "\xEF\xBB\xBFMENU:TOP\r\nTYPE=0\r\nENDMENU\r\n");
   BoardCheck check;
-  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, true); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk,
+                         [&](FileSession& files) { check = CheckBoard(files, true); }),
+            0);
   EXPECT_EQ(check.errors, 0);
   // Without --utf8 the mark is three bytes of the first line: MENU: is not
   // at its start, and the ENDMENU then ends no menu. (SEC= counts anywhere.)
-  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk,
+                         [&](FileSession& files) { check = CheckBoard(files, false); }),
+            0);
   ASSERT_EQ(check.errors, 2);
   EXPECT_EQ(check.findings[0].file, "MENUS.ZNT");
   EXPECT_EQ(check.findings[0].line, 1);
@@ -345,7 +356,8 @@ TEST(CheckTest, WarnsAboutTheTree) {
     Sandbox box;
     Install(box.disk, {{}, {}, c.menus});
     box.disk.AddFile("MENUS/ONDISK.MNU", "");
-    EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
+    EXPECT_EQ(
+        RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }), 0);
     EXPECT_EQ(RowTexts(box.console), c.output);
   }
 }
@@ -357,7 +369,8 @@ TEST(CheckTest, WarnsAboutAMenuPathWithoutSeparatorAndALoneLineFeed) {
   // Line 2 holds a line feed without its carriage return: TEXT= and all
   // after it are one line with the TYPE=.
   box.disk.AddFile("MENUS.ZNT", "MENU:TOP\r\nTYPE=0\nTEXT=lost\r\nENDMENU\r\n");
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            0);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{
                 "CONFIG.BBS: warning: MenuPath MENUS does not end in '\\' or '/': the menu files "
@@ -376,7 +389,8 @@ TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
   menus.insert(menus.end(), {"DATA=NOWHERE", "ENDMENU", "MENU:AFTER", "ENDMENU"});
   Sandbox box;
   Install(box.disk, {{}, {}, menus});
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{
                 "MENUS.ZNT:4:1: error: MENU: line inside the menu begun at line 1: the ENDMENU "
@@ -398,7 +412,8 @@ TEST(CheckTest, TooManyItemsShowsTheLineOfMenusZnt) {
   menus.insert(menus.end(), {"  @PAIR:(x)", "ENDMENU"});
   Sandbox box;
   Install(box.disk, {{}, macros, menus});
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   EXPECT_EQ(RowTexts(box.console),
             (Lines{"MENUS.ZNT:101:3: error: menu TOP has more than 99 items [too-many-items]",
                    "      @PAIR:(x)",
@@ -409,7 +424,9 @@ TEST(CheckTest, TooManyItemsShowsTheLineOfMenusZnt) {
 
   Sandbox compile;
   Install(compile.disk, {{}, macros, menus});
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCompiler(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(compile.console, compile.disk,
+                         [](FileSession& files) { RunCompiler(files, false); }),
+            kExitSourceError);
   const Lines rows = RowTexts(compile.console);
   const auto message = std::find(rows.begin(), rows.end(), messages::kTooManyItems);
   ASSERT_NE(message, rows.end());
@@ -422,7 +439,8 @@ TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {
   Install(box.disk, {{},
                      {"MACRO:A", "TYPE=1", "ENDMAC", "MACRO:B", "@NOPE:", "ENDMAC"},
                      {"MENU:TOP", "@A:(x", "TYPE=0", "@B:", "ENDMENU"}});
-  EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+            kExitSourceError);
   // Each under the line of its call; TOP keeps its one good item, so it is
   // not reported empty.
   EXPECT_EQ(RowTexts(box.console),
@@ -455,7 +473,9 @@ TEST(CheckTest, MessagesSayWhatIsReallyWrong) {
     Sandbox box;
     Install(box.disk, c.board);
     BoardCheck check;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&](FileSession& files) { check = CheckBoard(files, false); }),
+              0);
     ASSERT_GE(check.errors, 1);
     EXPECT_EQ(check.findings.front().message, c.message);
   }
@@ -472,7 +492,9 @@ TEST(CheckTest, ReadsOnAfterAChunkWhoseLinesAreAllDropped) {
     Sandbox box;
     Install(box.disk, {{}, {}, menus});
     BoardCheck check;
-    EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&](FileSession& files) { check = CheckBoard(files, false); }),
+              0);
     EXPECT_EQ(check.errors, 11);
     EXPECT_EQ(check.warnings, 0);
     ASSERT_EQ(check.findings.size(), 11u);
@@ -521,7 +543,9 @@ TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
     Install(box.disk, good, c.menu_directory);
     c.change(box.disk);
     const std::set<std::string> before = box.disk.FilePaths();
-    EXPECT_EQ(RunInstalled([](FileSession& files) { RunCheck(files, false); }), kExitSourceError);
+    EXPECT_EQ(
+        RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+        kExitSourceError);
     EXPECT_EQ(RowTexts(box.console), c.output);
     EXPECT_EQ(box.disk.FilePaths(), before);
   }
@@ -529,8 +553,9 @@ TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
 
 TEST(CheckTest, ColoursOnlyTheWordsErrorAndWarning) {
   Sandbox box;
-  ShowFinding({true, "MENUS.ZNT", 4, 2, ProblemKind::kNoKeyword, "message", "shown"});
-  ShowFinding({false, "MENUS.ZNT", 12, 1, ProblemKind::kEmptyMenu, "note", std::nullopt});
+  ShowFinding(box.console, {true, "MENUS.ZNT", 4, 2, ProblemKind::kNoKeyword, "message", "shown"});
+  ShowFinding(box.console,
+              {false, "MENUS.ZNT", 12, 1, ProblemKind::kEmptyMenu, "note", std::nullopt});
   const struct {
     int column;
     int row;

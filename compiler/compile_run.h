@@ -19,7 +19,10 @@ namespace zent {
 
 struct CompileRun {
   CompileRun(FileSession& file_session, SourceErrorSink& error_sink, bool read_utf8 = false)
-      : files(file_session), sink(error_sink), utf8(read_utf8) {}
+      : files(file_session),
+        sink(error_sink),
+        utf8(read_utf8),
+        menus_dat_origins(file_session.disk, file_session.console) {}
 
   // What the file layer remembers during the run (file_session.h).
   FileSession& files;

@@ -4,7 +4,6 @@
 
 #include "common/files.h"
 #include "common/flag_set.h"
-#include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"
 #include "compiler/line_keywords.h"

@@ -40,7 +40,7 @@ void ExpectDefaults(const DefaultValues& actual, const DefaultValues& expected) 
 
 // ReadDefaults on `run` as a compile runs it; the exit code.
 int Read(CompileRun& run) {
-  return RunInstalled([&] { ReadDefaults(run); });
+  return RunInstalled(run.files.console, run.files.disk, [&] { ReadDefaults(run); });
 }
 
 // The line "Reading  DEFAULTS.ZNT" is the driver's (driver_test.cc): the
@@ -48,8 +48,8 @@ int Read(CompileRun& run) {
 TEST(ReadDefaultsTest, EmptyFileGivesTheStartingValuesWhateverWasThereBefore) {
   Sandbox box;
   box.disk.AddFile("DEFAULTS.ZNT", "");
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   run.defaults = {
       .sec = 99, .flags = {1, 2, 3, 4}, .text = "t", .key = 'k', .data = "d", .fg = 1, .bg = 2};
@@ -96,8 +96,8 @@ TEST(ReadDefaultsTest, SettingsFromTheLines) {
     SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
     box.disk.AddFile("DEFAULTS.ZNT", DosLines(c.lines));
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     EXPECT_EQ(Read(run), 0) << box.console.ScreenText();
     ExpectDefaults(run.defaults, c.expected);
@@ -128,8 +128,8 @@ TEST(ReadDefaultsTest, BadLinesAreReportedNamingDefaultsZnt) {
     SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
     box.disk.AddFile("DEFAULTS.ZNT", DosLines(c.lines));
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     EXPECT_EQ(Read(run), 1);
     ExpectReport(box.console, 1, "DEFAULTS.ZNT", c.report);
@@ -144,7 +144,7 @@ TEST(ReadDefaultsTest, AfterAReportTheBadLineCountsAsNotWritten) {
                                              "A=XXXXXXXX B=XXXXXXXX C=XXXXXXXX D=XXXXXXX", "hello",
                                              "A=XXXXXXXX B=XX", "KEY=k"}));
   RecordingSink sink;
-  FileSession files;
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   EXPECT_EQ(Read(run), 0);
   ExpectDefaults(run.defaults, {.sec = 5, .flags = {1, 2, 0, 0}, .key = 'k'});
@@ -174,8 +174,8 @@ TEST(ReadDefaultsTest, AfterAReportTheBadLineCountsAsNotWritten) {
 // "Reading  DEFAULTS.ZNT" before it is the driver's (driver_test.cc).
 TEST(ReadDefaultsTest, MissingFileIsRuntimeError2) {
   Sandbox box;
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   EXPECT_EQ(Read(run), 2);
   EXPECT_EQ(box.console.RowText(1).substr(0, 21), "Runtime error 002 at ");
@@ -196,11 +196,13 @@ TEST(ParseFlagSetsTest, ReadsEachSetAfterItsFirstKeyword) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Sandbox box;
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     std::optional<FlagSets> flags;
-    EXPECT_EQ(RunInstalled([&] { flags = ParseFlagSets(run, c.line, SourceFile::kMenus); }), 0);
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&] { flags = ParseFlagSets(run, c.line, SourceFile::kMenus); }),
+              0);
     EXPECT_EQ(flags, std::optional<FlagSets>(c.flags));
   }
 }
@@ -209,11 +211,12 @@ TEST(ParseFlagSetsTest, ReportNamesTheFileTheCallerChose) {
   for (SourceFile file : {SourceFile::kDefaults, SourceFile::kMenus}) {
     SCOPED_TRACE(std::string(SourceFileName(file)));
     Sandbox box;
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     run.line_number = 7;
-    EXPECT_EQ(RunInstalled([&] { ParseFlagSets(run, "A=x------- B=", file); }), 1);
+    EXPECT_EQ(
+        RunInstalled(box.console, box.disk, [&] { ParseFlagSets(run, "A=x------- B=", file); }), 1);
     ExpectReport(box.console, 1, SourceFileName(file), {7, {kFlagSetA}, "A=x------- B="});
   }
 }

@@ -1,7 +1,6 @@
 #include "compiler/driver.h"
 
 #include "common/command_line.h"
-#include "common/host.h"
 #include "common/menu_record.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
@@ -13,8 +12,7 @@
 
 namespace zent {
 
-void ShowCompilerBanner() {
-  Console& console = TheConsole();
+void ShowCompilerBanner(Console& console) {
   console.SetColor(kLightBlue);
   console.Write("ZENT ");
   console.Write("1.00");
@@ -29,9 +27,9 @@ void ShowCompilerBanner() {
 }
 
 void Compile(CompileRun& run) {
-  ShowCompilerBanner();
+  ShowCompilerBanner(run.files.console);
   const BbsConfig config = ReadBbsConfig(run.files);
-  Console& console = TheConsole();
+  Console& console = run.files.console;
   console.SetColor(kGreen);
   console.WriteLine("Reading  DEFAULTS.ZNT");
   ReadDefaults(run);
@@ -43,7 +41,7 @@ void Compile(CompileRun& run) {
 }
 
 void RunCompiler(FileSession& files, bool utf8) {
-  ShowAndEndSink sink;
+  ShowAndEndSink sink(files.console);
   CompileRun run(files, sink, utf8);
   Compile(run);
 }

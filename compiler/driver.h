@@ -18,7 +18,7 @@ void RunCompiler(FileSession& files, bool utf8);
 void Compile(CompileRun& run);
 
 // The banner, in its colours.
-void ShowCompilerBanner();
+void ShowCompilerBanner(Console& console);
 
 }  // namespace zent
 

@@ -35,8 +35,8 @@ int CompileBoard(Sandbox& box, const std::optional<std::string>& defaults,
   if (defaults) box.disk.AddFile("DEFAULTS.ZNT", *defaults);
   if (macros) box.disk.AddFile("MACROS.ZNT", *macros);
   box.disk.AddFile("MENUS.ZNT", menus);
-  return RunInstalled([](FileSession& files) {
-    ShowAndEndSink sink;
+  return RunInstalled(box.console, box.disk, [](FileSession& files) {
+    ShowAndEndSink sink(files.console);
     CompileRun run(files, sink);
     Compile(run);
   });

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"
 #include "compiler/macro_library.h"
@@ -264,7 +263,7 @@ class MenusDatWriter final : public ExpansionOutput {
 }  // namespace
 
 void WriteMenusDat(CompileRun& run) {
-  TheConsole().WriteLine("Creating MENUS.DAT");
+  run.files.console.WriteLine("Creating MENUS.DAT");
   // MENUS.ZNT is opened first: a missing one fails before MENUS.DAT is made.
   SourceReader menus(run, SourceFile::kMenus);
   OutputFile dat(run.files, "MENUS.DAT", OutputFile::Mode::kTruncate);

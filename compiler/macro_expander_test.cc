@@ -62,12 +62,12 @@ class ExpanderTest : public ::testing::Test, protected Sandbox {
  protected:
   // Runs `body` expecting a report; returns the rows the report wrote.
   Lines ReportOf(const std::function<void()>& body) {
-    EXPECT_EQ(RunInstalled(body), kExitSourceError);
+    EXPECT_EQ(RunInstalled(console, disk, body), kExitSourceError);
     return RowTexts(console);
   }
 
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink{console};
+  FileSession files{console, disk};
   CompileRun run{files, sink};
   MacroExpander expander{run};
 };
@@ -279,9 +279,10 @@ TEST_F(ExpanderTest, AfterAReportCheckedLinesAreDroppedOrEndTheMenuFirst) {
   disk.AddFile("MENUS.ZNT",
                DosLines({"MENU:A", "TYPE=1", "MENU:B", "hello", "TYPE=2", "ENDMENU", "ENDMENU"}));
   RecordingSink recorder;
-  FileSession going_on_files;
+  FileSession going_on_files(console, disk);
   CompileRun going_on(going_on_files, recorder);
-  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(going_on); }), 0) << console.ScreenText();
+  ASSERT_EQ(RunInstalled(console, disk, [&] { WriteMenusDat(going_on); }), 0)
+      << console.ScreenText();
   EXPECT_EQ(disk.Bytes("MENUS.DAT"),
             DosLines({"MENU:A", "TYPE=1", "ENDMENU", "MENU:B", "TYPE=2", "ENDMENU"}));
   OriginCursor cursor;
@@ -326,7 +327,7 @@ TEST_F(ExpanderTest, AfterAReportTheFailedLineGivesNoLinesAndTheRestGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingSink recorder;
-    FileSession going_on_files;
+    FileSession going_on_files(console, disk);
     CompileRun going_on(going_on_files, recorder);
     Define(going_on, "ITEM", {"TYPE=$0"});
     Define(going_on, "OUTER", {"TEXT=ok", "@INNR:(1)"});
@@ -334,7 +335,8 @@ TEST_F(ExpanderTest, AfterAReportTheFailedLineGivesNoLinesAndTheRestGoesOn) {
     Define(going_on, "LOOP", {"TEXT=x", "@LOOP:"});
     source[2] = c.call;
     disk.AddFile("MENUS.ZNT", DosLines(source));
-    ASSERT_EQ(RunInstalled([&] { WriteMenusDat(going_on); }), 0) << console.ScreenText();
+    ASSERT_EQ(RunInstalled(console, disk, [&] { WriteMenusDat(going_on); }), 0)
+        << console.ScreenText();
     EXPECT_EQ(disk.Bytes("MENUS.DAT"), DosLines(dat));
     OriginCursor cursor;
     for (const std::int32_t origin : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
@@ -375,17 +377,18 @@ TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FileSession fresh_files;
-    CompileRun fresh_run(fresh_files, sink);
     Console fresh;
-    HostScope scope(fresh, disk);
+    ShowAndEndSink fresh_sink(fresh);
+    FileSession fresh_files(fresh, disk);
+    CompileRun fresh_run(fresh_files, fresh_sink);
     for (const auto& [name, body] : c.macros) Define(fresh_run, name, body);
     MacroExpander fresh_expander(fresh_run);
     fresh_run.line_number = 3;
     const std::string call = "@" + c.macros.front().first + ":";
-    EXPECT_EQ(RunInstalled([&] {
-                Expand(fresh_expander, {"MENU:A", call, "ENDMENU"});
-              }),
+    EXPECT_EQ(RunInstalled(fresh, disk,
+                           [&] {
+                             Expand(fresh_expander, {"MENU:A", call, "ENDMENU"});
+                           }),
               kExitSourceError);
     EXPECT_EQ(fresh.RowText(1), "\xAE-ERROR in line 3 of MENUS.ZNT-\xAF");
     EXPECT_EQ(fresh.RowText(2), c.message);
@@ -398,7 +401,7 @@ TEST_F(ExpanderTest, SelfCallingMacrosEndWithAReport) {
 TEST_F(ExpanderTest, SelfCallingMacroOfLongLinesStopsWithinAFewMegabytes) {
   const std::string call = "@TWICE:" + std::string(kExpandLineLength - 7, 'x');
   Define(run, "TWICE", {call, call});
-  EXPECT_EQ(RunInstalled([&] { Expand(expander, {"@TWICE:"}); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(console, disk, [&] { Expand(expander, {"@TWICE:"}); }), kExitSourceError);
   EXPECT_EQ(console.RowText(2), messages::kExpansionTooLarge);
   std::size_t held = 0;
   for (const LineBuffer* buffer : {&expander.buffer_a(), &expander.buffer_b()}) {
@@ -445,7 +448,7 @@ TEST_F(ExpanderTest, ParseMacroArgsWithoutClosingParenthesisIsReported) {
 
   // When the run goes on, the call is refused and the arguments stay.
   RecordingSink recorder;
-  FileSession going_on_files;
+  FileSession going_on_files(console, disk);
   CompileRun going_on(going_on_files, recorder);
   MacroExpander going_on_expander(going_on);
   going_on_expander.arguments()[0] = "kept";
@@ -565,7 +568,7 @@ TEST_F(ExpanderTest, ExpandSourceWritesEachChunkAndKeepsLineOrigins) {
   source.push_back("ENDMENU");  // 13
   disk.AddFile("MENUS.ZNT", DosLines(source));
   console.SetColor(kGreen);
-  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 0) << console.ScreenText();
+  ASSERT_EQ(RunInstalled(console, disk, [&] { WriteMenusDat(run); }), 0) << console.ScreenText();
   EXPECT_EQ(console.RowText(1), "Creating MENUS.DAT");
   EXPECT_EQ(console.CellAt(1, 1).color, kGreen);
 
@@ -589,7 +592,7 @@ TEST_F(ExpanderTest, OriginsTakeOneRunPerStretchOfLinesAlike) {
   for (int i = 0; i < 300; ++i) source.push_back("; plain");
   for (int i = 0; i < 300; ++i) source.push_back("@ITEM:(x)");
   disk.AddFile("MENUS.ZNT", DosLines(source));
-  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 0) << console.ScreenText();
+  ASSERT_EQ(RunInstalled(console, disk, [&] { WriteMenusDat(run); }), 0) << console.ScreenText();
   ASSERT_EQ(run.menus_dat_origins.size(), 2u);
   EXPECT_EQ(run.menus_dat_origins[0].source_lines, 300u);
   EXPECT_EQ(run.menus_dat_origins[0].lines_each, 1u);
@@ -600,13 +603,13 @@ TEST_F(ExpanderTest, OriginsTakeOneRunPerStretchOfLinesAlike) {
 TEST_F(ExpanderTest, EmptyMenusZntGivesEmptyMenusDat) {
   disk.AddFile("MENUS.ZNT", "");
   disk.AddFile("MENUS.DAT", "old contents\r\n");
-  ASSERT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 0);
+  ASSERT_EQ(RunInstalled(console, disk, [&] { WriteMenusDat(run); }), 0);
   EXPECT_TRUE(disk.HasFile("MENUS.DAT"));
   EXPECT_EQ(disk.Bytes("MENUS.DAT"), "");
 }
 
 TEST_F(ExpanderTest, MissingMenusZntCreatesNoMenusDat) {
-  EXPECT_EQ(RunInstalled([&] { WriteMenusDat(run); }), 2);
+  EXPECT_EQ(RunInstalled(console, disk, [&] { WriteMenusDat(run); }), 2);
   EXPECT_FALSE(disk.HasFile("MENUS.DAT"));
   EXPECT_EQ(console.RowText(1), "Creating MENUS.DAT");
   EXPECT_EQ(console.RowText(2).substr(0, 21), "Runtime error 002 at ");
@@ -619,7 +622,7 @@ TEST_F(ExpanderTest, CheckedLineStopsItsChunkBeforeExpansion) {
   source.push_back("@ITEM:");
   source.push_back("NO KEYWORD");  // line 12
   disk.AddFile("MENUS.ZNT", DosLines(source));
-  EXPECT_EQ(RunInstalled([&] { WriteMenusDat(run); }), kExitSourceError);
+  EXPECT_EQ(RunInstalled(console, disk, [&] { WriteMenusDat(run); }), kExitSourceError);
   EXPECT_EQ(console.RowText(2), "\xAE-ERROR in line 12 of MENUS.ZNT-\xAF");
   // MENUS.DAT stays, holding at most the first chunk, nothing of the second.
   ASSERT_TRUE(disk.HasFile("MENUS.DAT"));

@@ -24,7 +24,7 @@ using testing::Sandbox;
 // Reads `file` as MACROS.ZNT into the tables of `run`; returns the exit code.
 int ReadLibrary(CompileRun& run, Sandbox& box, const std::string& file) {
   box.disk.AddFile("MACROS.ZNT", file);
-  return RunInstalled([&] { ReadMacroLibrary(run); });
+  return RunInstalled(box.console, box.disk, [&] { ReadMacroLibrary(run); });
 }
 
 struct Entry {
@@ -87,8 +87,8 @@ TEST(ReadMacroLibraryTest, EntriesAndBodies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(DosLines(c.lines));
     Sandbox box;
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     ASSERT_EQ(ReadLibrary(run, box, DosLines(c.lines)), 0) << box.console.ScreenText();
     ExpectEntries(run.macros, c.entries);
@@ -102,8 +102,8 @@ TEST(ReadMacroLibraryTest, EntriesAndBodies) {
 TEST(ReadMacroLibraryTest, WritesNothingAndLeavesTheColour) {
   Sandbox box;
   box.console.SetColor(kCyan);
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box, DosLines({"MACRO:A", "ENDMAC"})), 0);
   EXPECT_EQ(box.console.RowCount(), 0);
@@ -128,8 +128,8 @@ TEST(ReadMacroLibraryTest, ReportsNamingMacrosZntWithoutTheLine) {
     SCOPED_TRACE(c.file);
     Sandbox box;
     box.console.SetColor(kGreen);
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     EXPECT_EQ(ReadLibrary(run, box, c.file), 1);
     ExpectReport(box.console, 1, "MACROS.ZNT", {c.line, {c.message}, std::nullopt});
@@ -142,7 +142,7 @@ TEST(ReadMacroLibraryTest, ReportsNamingMacrosZntWithoutTheLine) {
 TEST(ReadMacroLibraryTest, AfterAReportTheMacrosSoFarAreStored) {
   Sandbox box;
   RecordingSink sink;
-  FileSession files;
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box,
                         DosLines({"MACRO:A", "x", "MACRO:B", "y1", "y2", "ENDMAC", "", "MACRO:C",
@@ -177,17 +177,17 @@ TEST(ReadMacroLibraryTest, AfterAReportTheMacrosSoFarAreStored) {
 // "Reading  MACROS.ZNT" before it is the driver's (driver_test.cc).
 TEST(ReadMacroLibraryTest, MissingFileIsRuntimeError2) {
   Sandbox box;
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
-  EXPECT_EQ(RunInstalled([&] { ReadMacroLibrary(run); }), 2);
+  EXPECT_EQ(RunInstalled(box.console, box.disk, [&] { ReadMacroLibrary(run); }), 2);
   EXPECT_EQ(box.console.RowText(1).substr(0, 21), "Runtime error 002 at ");
 }
 
 TEST(FindMacroTest, LatestExactMatchWins) {
   Sandbox box;
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box,
                         DosLines({"MACRO:A", "1", "ENDMAC", "MACRO:B", "2", "ENDMAC", "MACRO:a",
@@ -211,8 +211,8 @@ TEST(FindMacroTest, LatestExactMatchWins) {
 
 TEST(FindMacroTest, EmptyNameIsAName) {
   Sandbox box;
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box, DosLines({"MACRO:X", "ENDMAC", "MACRO:", "ENDMAC"})), 0);
   EXPECT_EQ(FindMacro(run.macros, ""), 2u);
@@ -220,17 +220,18 @@ TEST(FindMacroTest, EmptyNameIsAName) {
 
 // Nothing of one run's library is known to the next run in the process.
 TEST(FindMacroTest, ARunKnowsOnlyTheNamesOfItsOwnLibrary) {
-  ShowAndEndSink sink;
   {
     Sandbox box;
-    FileSession first_files;
+    ShowAndEndSink sink(box.console);
+    FileSession first_files(box.console, box.disk);
     CompileRun first(first_files, sink);
     ASSERT_EQ(ReadLibrary(first, box, DosLines({"MACRO:OLD", "ENDMAC", "MACRO:BOTH", "ENDMAC"})),
               0);
     ASSERT_EQ(FindMacro(first.macros, "BOTH"), 2u);
   }
   Sandbox box;
-  FileSession second_files;
+  ShowAndEndSink sink(box.console);
+  FileSession second_files(box.console, box.disk);
   CompileRun second(second_files, sink);
   ASSERT_EQ(ReadLibrary(second, box, DosLines({"MACRO:BOTH", "ENDMAC"})), 0);
   EXPECT_EQ(FindMacro(second.macros, "OLD"), 0u);
@@ -251,8 +252,8 @@ TEST(FindMacroTest, ThousandMacrosAndLongBodies) {
   lines.push_back("MACRO:M7");  // shadows entry 8
   lines.push_back("ENDMAC");
   Sandbox box;
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   ASSERT_EQ(ReadLibrary(run, box, DosLines(lines)), 0);
   const MacroLibrary& library = run.macros;

@@ -6,7 +6,6 @@
 #include "common/dos_names.h"
 #include "common/drive_map.h"
 #include "common/files.h"
-#include "common/host.h"
 #include "common/text_utils.h"
 #include "common/write_back.h"
 #include "compiler/compile_run.h"
@@ -44,14 +43,14 @@ bool StartsWith(std::string_view line, std::string_view keyword) {
 // the name shown as it starts.
 class MenuFileWriter final : public MenuOutput {
  public:
-  MenuFileWriter(std::string_view menu_path, WriteBackQueue& write_back)
+  MenuFileWriter(Console& console, std::string_view menu_path, WriteBackQueue& write_back)
       : menu_path_(menu_path),
         write_back_(write_back),
-        progress_column_(TheConsole().column()),
-        progress_row_(TheConsole().row()) {}
+        progress_column_(console.column()),
+        progress_row_(console.row()) {}
 
-  void MenuStarts(CompileRun& /*run*/, std::string_view file_name) override {
-    Console& console = TheConsole();
+  void MenuStarts(CompileRun& run, std::string_view file_name) override {
+    Console& console = run.files.console;
     console.SetColor(kCyan);
     console.MoveTo(progress_column_, progress_row_);
     console.Write("Creating MENU: ");
@@ -67,7 +66,7 @@ class MenuFileWriter final : public MenuOutput {
       // is said as such, not only as the file that could not be created.
       if (const std::string missing = MissingMenuDirectory(run.files, *menu_prefix_);
           !missing.empty()) {
-        RuntimeFailure(kPathNotFound, FailureContext{missing, "", 0, ""},
+        RuntimeFailure(run.files.console, kPathNotFound, FailureContext{missing, "", 0, ""},
                        FailurePlace{FileKind::kDirectory, FileOperation::kFindDirectory});
       }
     }
@@ -250,12 +249,12 @@ void MenuBuilder::End() {
 }
 
 void BuildMenuFiles(CompileRun& run, const BbsConfig& config) {
-  Console& console = TheConsole();
+  Console& console = run.files.console;
   TextReader dat(run.files, "MENUS.DAT");
   console.WriteLine("Reading  MENUS.DAT");
   OriginCursor origins;
-  WriteBackQueue write_back;
-  MenuFileWriter writer(config.MenuPath.view(), write_back);
+  WriteBackQueue write_back(run.files);
+  MenuFileWriter writer(console, config.MenuPath.view(), write_back);
   console.SetColor(kCyan);
   MenuBuilder builder(run, writer);
   std::string line;

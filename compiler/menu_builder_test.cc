@@ -44,12 +44,13 @@ MenuRecord Fresh() {
 // BuildMenuFiles as a compile runs it, with the menu directory `menu_path`:
 // on a fresh run of the file session the program's run makes (a run keeps
 // the menu directory it found at its first menu), whose menus_dat_origins are
-// `origins`. The exit code.
-int BuildIn(std::string_view menu_path, const std::vector<OriginRun>& origins = {}) {
+// `origins`, on `console` and `disk`. The exit code.
+int BuildIn(Console& console, Disk& disk, std::string_view menu_path,
+            const std::vector<OriginRun>& origins = {}) {
   BbsConfig config;
   config.MenuPath = menu_path;
-  return RunInstalled([&](FileSession& files) {
-    ShowAndEndSink sink;
+  return RunInstalled(console, disk, [&](FileSession& files) {
+    ShowAndEndSink sink(console);
     CompileRun run(files, sink);
     for (const OriginRun& origin : origins) run.menus_dat_origins.push_back(origin);
     BuildMenuFiles(run, config);
@@ -68,7 +69,7 @@ class BuilderTest : public ::testing::Test, protected Sandbox {
   int Build(const Lines& dat, std::string_view menu_path = "MENUS\\",
             const std::vector<OriginRun>& origins = {}) {
     disk.AddFile("MENUS.DAT", DosLines(dat));
-    return BuildIn(menu_path, origins);
+    return BuildIn(console, disk, menu_path, origins);
   }
 
   std::vector<std::string> Rows() const { return RowTexts(console); }
@@ -82,8 +83,8 @@ class BuilderTest : public ::testing::Test, protected Sandbox {
     void MenuEnds(CompileRun&, const MenuBuilder&) override {}
   };
 
-  FileSession files;
-  ShowAndEndSink sink;
+  FileSession files{console, disk};
+  ShowAndEndSink sink{console};
   CompileRun run{files, sink};
   NoOutput no_output;
   MenuBuilder builder{run, no_output};
@@ -218,10 +219,14 @@ TEST_F(BuilderTest, InvalidFlagSetsAreReportedShowingTheLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Console fresh;
-    HostScope scope(fresh, disk);
-    run.line_number = 6;
-    builder.StartRecords();
-    EXPECT_EQ(RunInstalled([&] { builder.ApplyLine(c.line); }), kExitSourceError);
+    ShowAndEndSink fresh_sink(fresh);
+    FileSession fresh_files(fresh, disk);
+    CompileRun fresh_run(fresh_files, fresh_sink);
+    MenuBuilder fresh_builder(fresh_run, no_output);
+    fresh_run.line_number = 6;
+    fresh_builder.StartRecords();
+    EXPECT_EQ(RunInstalled(fresh, disk, [&] { fresh_builder.ApplyLine(c.line); }),
+              kExitSourceError);
     EXPECT_EQ(fresh.RowText(1), Heading(6));
     EXPECT_EQ(fresh.RowText(2), c.message);
     EXPECT_EQ(fresh.RowText(3), c.line);
@@ -301,9 +306,8 @@ TEST_F(BuilderTest, RecordsWrittenAndWhereAMenuEnds) {
     SCOPED_TRACE(c.what);
     MemoryDisk fresh;
     fresh.AddDirectory("MENUS");
-    HostScope scope(console, fresh);
     fresh.AddFile("MENUS.DAT", DosLines(c.dat));
-    ASSERT_EQ(BuildIn("MENUS/"), 0);
+    ASSERT_EQ(BuildIn(console, fresh, "MENUS/"), 0);
     std::set<std::string> expected_files;
     for (const auto& [file, records] : c.records) {
       expected_files.insert("MENUS/" + file);
@@ -322,9 +326,8 @@ TEST_F(BuilderTest, MenuPathIsUsedWholeAsPrefix) {
     SCOPED_TRACE(c.menu_path);
     MemoryDisk fresh;
     fresh.AddDirectory("MENUS");
-    HostScope scope(console, fresh);
     fresh.AddFile("MENUS.DAT", DosLines({"MENU:TOP", "ENDMENU"}));
-    ASSERT_EQ(BuildIn(c.menu_path), 0);
+    ASSERT_EQ(BuildIn(console, fresh, c.menu_path), 0);
     EXPECT_EQ(fresh.FilePaths(), std::set<std::string>{c.file});
   }
 }
@@ -355,9 +358,8 @@ TEST_F(BuilderTest, FailedMenuLeavesTheEarlierFileAsItWas) {
     fresh.AddFile("MENUS/A.MNU", "earlier menu");
     fresh.AddFile("MENUS.DAT", DosLines(c.dat));
     Console screen;
-    HostScope scope(screen, fresh);
     fresh.FailWritesAfter(c.write_budget);
-    EXPECT_EQ(BuildIn("MENUS\\"), c.exit_code) << screen.ScreenText();
+    EXPECT_EQ(BuildIn(screen, fresh, "MENUS\\"), c.exit_code) << screen.ScreenText();
     EXPECT_EQ(fresh.Bytes("MENUS/A.MNU"), "earlier menu");
     EXPECT_EQ(fresh.Bytes("MENUS/B.MNU").size(), 167u);
     EXPECT_EQ(fresh.FilePaths(),
@@ -374,9 +376,8 @@ TEST_F(BuilderTest, MenuFileFailingAfterAReportShowsNoSecondReport) {
   fresh.AddDirectory("MENUS");
   fresh.AddFile("MENUS.DAT", DosLines({"MENU:B", "ENDMENU", "MENU:A/C", "ENDMENU"}));
   Console screen;
-  HostScope scope(screen, fresh);
   fresh.FailSyncsAfter(0);
-  EXPECT_EQ(BuildIn("MENUS\\", {{4, 1}}), kExitSourceError);
+  EXPECT_EQ(BuildIn(screen, fresh, "MENUS\\", {{4, 1}}), kExitSourceError);
   const Lines rows = RowTexts(screen);
   ASSERT_EQ(rows.size(), 5u) << screen.ScreenText();
   EXPECT_EQ(rows[1], "Creating MENU: A/C.MNU       " + Heading(3));
@@ -395,9 +396,8 @@ TEST_F(BuilderTest, MenuFileThatCannotBeCreatedIsARuntimeError) {
   EXPECT_NE(Rows().back().find("Runtime error 005 at "), std::string::npos) << Rows().back();
 
   MemoryDisk no_directory;
-  HostScope scope(console, no_directory);
   no_directory.AddFile("MENUS.DAT", DosLines({"MENU:A", "ENDMENU"}));
-  EXPECT_EQ(BuildIn("NOSUCH\\"), 3);
+  EXPECT_EQ(BuildIn(console, no_directory, "NOSUCH\\"), 3);
   EXPECT_EQ(no_directory.FilePaths(), std::set<std::string>{"MENUS.DAT"});
 }
 
@@ -422,8 +422,7 @@ TEST_F(BuilderTest, MenuNameLeavingTheMenuDirectoryIsReported) {
     fresh.AddDirectory("MENUS");
     fresh.AddFile("MENUS.DAT", DosLines({"MENU:OK", "ENDMENU", line, "TYPE=1", "ENDMENU"}));
     Console screen;
-    HostScope scope(screen, fresh);
-    EXPECT_EQ(BuildIn("MENUS\\", {{5, 1}}), kExitSourceError);
+    EXPECT_EQ(BuildIn(screen, fresh, "MENUS\\", {{5, 1}}), kExitSourceError);
     EXPECT_EQ(screen.RowText(3), message);
     EXPECT_EQ(screen.RowText(4), line);
     EXPECT_NE(screen.RowText(2).find(Heading(3)), std::string::npos) << screen.RowText(2);
@@ -451,8 +450,7 @@ TEST_F(BuilderTest, MenuFileThatWouldBeABoardFileIsReported) {
     fresh.AddFile("defaults.znt", "the sources");
     fresh.AddFile("MENUS.DAT", DosLines({c.line, "TYPE=1", "ENDMENU"}));
     Console screen;
-    HostScope scope(screen, fresh);
-    const int exit_code = BuildIn(c.menu_path, {{3, 1}});
+    const int exit_code = BuildIn(screen, fresh, c.menu_path, {{3, 1}});
     if (c.refused) {
       EXPECT_EQ(exit_code, kExitSourceError);
       EXPECT_EQ(screen.RowText(3), messages::kUnsafeMenuName);
@@ -560,7 +558,7 @@ TEST(MenuBuilderFeedTest, AfterAReportTheBuildGoesOn) {
     SCOPED_TRACE(c.what);
     Sandbox box;
     RecordingSink recorder;
-    FileSession files;
+    FileSession files(box.console, box.disk);
     CompileRun run(files, recorder);
     RecordingOutput output;
     MenuBuilder builder(run, output);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "common/failure.h"
-#include "common/host.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"
 
@@ -95,8 +94,7 @@ std::string_view KindName(ProblemKind kind) {
   return "value-holds-keyword";
 }
 
-void ShowSourceError(const SourceError& error) {
-  Console& console = TheConsole();
+void ShowSourceError(Console& console, const SourceError& error) {
   console.SetColor(kLightRed);
   console.WriteLine("\xAE-ERROR in line " + std::to_string(error.line) + " of " +
                     std::string(SourceFileName(error.file)) + "-\xAF");
@@ -110,7 +108,7 @@ void ShowSourceError(const SourceError& error) {
 }
 
 void ShowAndEndSink::Take(const SourceError& error) {
-  ShowSourceError(error);
+  ShowSourceError(console_, error);
   EndProgram(kExitSourceError);
 }
 

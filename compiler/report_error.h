@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
+
 namespace zent {
 
 struct CompileRun;
@@ -109,14 +111,19 @@ class SourceErrorSink {
 // The compile's sink: ShowSourceError, then the run ends with exit code 1.
 class ShowAndEndSink final : public SourceErrorSink {
  public:
+  // The report is shown on `console`.
+  explicit ShowAndEndSink(Console& console) : console_(console) {}
   [[noreturn]] void Take(const SourceError& error) override;
+
+ private:
+  Console& console_;
 };
 
 // The problem of a line without a keyword of `file`.
 Problem NoKeywordProblem(SourceFile file);
 
 // Writes the report of `error` in the layout above.
-void ShowSourceError(const SourceError& error);
+void ShowSourceError(Console& console, const SourceError& error);
 
 // Hands the SourceError of the line run.line_number names to the run's sink.
 // Returns only when the sink does.

@@ -17,11 +17,11 @@ using testing::Sandbox;
 
 TEST(ReportErrorTest, ShowsHeadingMessagesAndOffendingLine) {
   Sandbox box;
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   run.line_number = 12;
-  int rc = RunInstalled([&] {
+  int rc = RunInstalled(box.console, box.disk, [&] {
     ReportError(run, SourceFile::kMenus, {messages::kNoKeyword1, messages::kNoKeyword2},
                 "  TEXT=Welcome", NoKeywordProblem(SourceFile::kMenus));
   });
@@ -50,11 +50,13 @@ TEST(ReportErrorTest, ReportsWithoutOffendingLineGoStraightToTheEmptyLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.message));
     Sandbox box;
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     run.line_number = 3;
-    EXPECT_EQ(RunInstalled([&] { ReportError(run, c.file, {c.message}, std::nullopt, {}); }), 1);
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&] { ReportError(run, c.file, {c.message}, std::nullopt, {}); }),
+              1);
     ExpectRows(box.console, 1,
                {{c.heading, kLightRed}, {std::string(c.message), kLightRed}, {"", kLightGrey}});
     EXPECT_EQ(box.console.color(), kGreen);
@@ -72,14 +74,16 @@ TEST(ReportErrorTest, ASinkThatGoesOnGetsTheErrorAsAValueAndNothingIsShown) {
   } cases[] = {{"  A=bad", 0, 7}, {std::nullopt, 3, 3}};
   for (const auto& c : cases) {
     RecordingSink recorder;
-    FileSession files;
+    FileSession files(box.console, box.disk);
     CompileRun run(files, recorder);
     run.line_number = 7;
-    EXPECT_EQ(RunInstalled([&] {
-                ReportError(run, SourceFile::kDefaults,
-                            {messages::kNoKeyword1, messages::kNoKeyword2}, c.shown,
-                            {ProblemKind::kBadFlagSet, 4, "plain words", c.written_line});
-              }),
+    EXPECT_EQ(RunInstalled(box.console, box.disk,
+                           [&] {
+                             ReportError(
+                                 run, SourceFile::kDefaults,
+                                 {messages::kNoKeyword1, messages::kNoKeyword2}, c.shown,
+                                 {ProblemKind::kBadFlagSet, 4, "plain words", c.written_line});
+                           }),
               0);
     ASSERT_EQ(recorder.errors.size(), 1u);
     const SourceError& error = recorder.errors[0];
@@ -96,12 +100,13 @@ TEST(ReportErrorTest, ASinkThatGoesOnGetsTheErrorAsAValueAndNothingIsShown) {
   }
   EXPECT_EQ(box.console.RowCount(), 0);
   // With the compile's sink the same report is shown and ends the run.
-  ShowAndEndSink sink;
-  FileSession files;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   run.line_number = 7;
   EXPECT_EQ(
-      RunInstalled([&] { ReportError(run, SourceFile::kMenus, {messages::kStrayEnd}, {}, {}); }),
+      RunInstalled(box.console, box.disk,
+                   [&] { ReportError(run, SourceFile::kMenus, {messages::kStrayEnd}, {}, {}); }),
       1);
   EXPECT_EQ(box.console.RowText(1), "\xAE-ERROR in line 7 of MENUS.ZNT-\xAF");
 }

@@ -80,13 +80,14 @@ TEST(CheckSourceLineTest, AcceptedLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\"");
     Sandbox box;
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     DefineMacros(run, c.empty_macro_name);
     run.in_menu = c.in_menu;
     std::optional<LineVerdict> verdict;
-    EXPECT_EQ(RunInstalled([&] { verdict = CheckSourceLine(run, c.line); }), 0)
+    EXPECT_EQ(RunInstalled(box.console, box.disk, [&] { verdict = CheckSourceLine(run, c.line); }),
+              0)
         << box.console.ScreenText();
     EXPECT_EQ(verdict, LineVerdict::kKeep);
     EXPECT_EQ(run.in_menu, c.in_menu_after);
@@ -131,19 +132,19 @@ TEST(CheckSourceLineTest, RejectedLinesAreReportedNamingMenusZnt) {
     SCOPED_TRACE("line \"" + c.line + "\"");
     const std::optional<std::string> shown = c.shown ? std::optional(c.line) : std::nullopt;
     Sandbox box;
-    ShowAndEndSink sink;
-    FileSession files;
+    ShowAndEndSink sink(box.console);
+    FileSession files(box.console, box.disk);
     CompileRun run(files, sink);
     DefineMacros(run, false);
     run.in_menu = c.in_menu;
     run.line_number = 7;
-    EXPECT_EQ(RunInstalled([&] { CheckSourceLine(run, c.line); }), 1);
+    EXPECT_EQ(RunInstalled(box.console, box.disk, [&] { CheckSourceLine(run, c.line); }), 1);
     ExpectReport(box.console, 1, "MENUS.ZNT", {7, c.message, shown});
 
     // The same error handed to a sink that lets the run go on; the line is
     // dropped or, a MENU: line in a menu, ends that menu and starts its own.
     RecordingSink recorder;
-    FileSession going_on_files;
+    FileSession going_on_files(box.console, box.disk);
     CompileRun going_on(going_on_files, recorder);
     DefineMacros(going_on, false);
     going_on.in_menu = c.in_menu;
@@ -192,8 +193,9 @@ TEST(MacroCallTest, CallsAndTheirNames) {
 // names that only match after the cut, names that the case or the cut tells
 // apart, a ":" before the "@", lines without "@" or ":".
 TEST(MacroCallTest, FindCalledMacroFindsWhatTheNameFinds) {
-  ShowAndEndSink sink;
-  FileSession files;
+  testing::Sandbox box;
+  ShowAndEndSink sink(box.console);
+  FileSession files(box.console, box.disk);
   CompileRun run(files, sink);
   DefineMacros(run, /*with_empty_name=*/false);
   struct Case {

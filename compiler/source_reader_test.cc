@@ -48,7 +48,7 @@ class SourceEncodingTest : public ::testing::Test, protected Sandbox {
     disk.AddFile("MENUS.ZNT", menus);
   }
   int Compile(bool utf8) {
-    return RunInstalled([&](FileSession& files) { RunCompiler(files, utf8); });
+    return RunInstalled(console, disk, [&](FileSession& files) { RunCompiler(files, utf8); });
   }
 };
 
@@ -131,7 +131,9 @@ TEST(SourceEncodingReportTest, CharacterWithoutAByteIsReportedAtItsLine) {
     box.disk.AddFile("DEFAULTS.ZNT", c.defaults);
     box.disk.AddFile("MACROS.ZNT", c.macros);
     box.disk.AddFile("MENUS.ZNT", c.menus);
-    EXPECT_EQ(RunInstalled([](FileSession& files) { RunCompiler(files, true); }), 1);
+    EXPECT_EQ(
+        RunInstalled(box.console, box.disk, [](FileSession& files) { RunCompiler(files, true); }),
+        1);
     const std::vector<std::string> rows = RowTexts(box.console);
     int first = 0;
     for (std::size_t i = 0; i < rows.size() && first == 0; ++i) {
@@ -152,15 +154,16 @@ TEST(SourceReaderTest, AfterAReportTheLineCountsAsNotWritten) {
       "MENUS.ZNT",
       "MENU:A\r\nText=\xE2\x82\xAC\r\nText=ok\r\nTEXT=a\nb\r\nKEY=\xFF\r\nENDMENU\r\n");
   RecordingSink recorder;
-  FileSession files;
+  FileSession files(box.console, box.disk);
   CompileRun run(files, recorder, /*read_utf8=*/true);
   std::vector<std::string> lines;
-  EXPECT_EQ(RunInstalled([&] {
-              SourceReader reader(run, SourceFile::kMenus);
-              std::string line;
-              while (reader.Next(line, 90)) lines.push_back(line);
-              reader.Close();
-            }),
+  EXPECT_EQ(RunInstalled(box.console, box.disk,
+                         [&] {
+                           SourceReader reader(run, SourceFile::kMenus);
+                           std::string line;
+                           while (reader.Next(line, 90)) lines.push_back(line);
+                           reader.Close();
+                         }),
             0);
   EXPECT_EQ(lines, (std::vector<std::string>{"MENU:A", "Text=ok", "TEXT=a\nb", "ENDMENU"}));
   EXPECT_EQ(run.line_number, 6);

@@ -239,7 +239,9 @@ TEST(TrapsTest, EachTrapIsFoundWhereItIsWrittenAndTheCompileIsUnchanged) {
       Sandbox box;
       Install(box.disk, row.board);
       BoardCheck check;
-      EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+      EXPECT_EQ(RunInstalled(box.console, box.disk,
+                             [&](FileSession& files) { check = CheckBoard(files, false); }),
+                0);
       EXPECT_EQ(check.errors, 0);
       ASSERT_GE(check.warnings, 1);
       const CheckFinding& first = check.findings.front();
@@ -251,7 +253,9 @@ TEST(TrapsTest, EachTrapIsFoundWhereItIsWrittenAndTheCompileIsUnchanged) {
     }
     Sandbox box;
     Install(box.disk, row.board);
-    ASSERT_EQ(RunInstalled([](FileSession& files) { RunCompiler(files, false); }), 0);
+    ASSERT_EQ(
+        RunInstalled(box.console, box.disk, [](FileSession& files) { RunCompiler(files, false); }),
+        0);
     row.bytes(RecordsOf(box.disk.Bytes(std::string("MENUS/") + row.menu_file)));
   }
 }
@@ -260,7 +264,9 @@ BoardCheck Checked(const Board& board) {
   Sandbox box;
   Install(box.disk, board);
   BoardCheck check;
-  EXPECT_EQ(RunInstalled([&](FileSession& files) { check = CheckBoard(files, false); }), 0);
+  EXPECT_EQ(RunInstalled(box.console, box.disk,
+                         [&](FileSession& files) { check = CheckBoard(files, false); }),
+            0);
   return check;
 }
 

@@ -46,12 +46,12 @@ class AccessTest : public ::testing::Test, protected testing::Sandbox {
       disk.AddFile("MENUS/" + menu.name + ".MNU", MenuFile(records));
     }
     std::string lines;
-    EXPECT_EQ(RunInstalled([&] {
-                FileSession files;
-                DecompileRun run(files);
-                run.config.MenuPath = "MENUS\\";
-                lines = AccessLines(WalkMenuTree(run));
-              }),
+    EXPECT_EQ(RunInstalled(console, disk,
+                           [&](FileSession& files) {
+                             DecompileRun run(files);
+                             run.config.MenuPath = "MENUS\\";
+                             lines = AccessLines(WalkMenuTree(run));
+                           }),
               0);
     return lines;
   }

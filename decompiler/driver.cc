@@ -6,7 +6,6 @@
 
 #include "common/drive_map.h"
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "decompiler/decompiled_source.h"
 #include "decompiler/menu_writer.h"
@@ -15,8 +14,7 @@
 
 namespace zent {
 
-void ShowDecompilerBanner() {
-  Console& console = TheConsole();
+void ShowDecompilerBanner(Console& console) {
   console.EndLine();
   console.SetColor(kLightBlue);
   console.Write("UnZENT ");
@@ -34,7 +32,7 @@ void ShowDecompilerBanner() {
 }
 
 void ShowProgressLabel(DecompileRun& run) {
-  Console& console = TheConsole();
+  Console& console = run.files.console;
   console.SetColor(kYellow);
   console.Write("MENU: ");
   run.progress_column = console.column();
@@ -54,9 +52,9 @@ std::string BackupNameOf(std::string_view path) {
 namespace {
 
 // The source to standard output as it is written.
-void WriteToStandardOutput(std::string_view bytes) {
+void WriteToStandardOutput(Console& console, std::string_view bytes) {
   if (const int error = WriteStandardOutput(bytes); error != 0) {
-    RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""},
+    RuntimeFailure(console, kWriteFault, FailureContext{"standard output", "write error", error, ""},
                    FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
   }
 }
@@ -71,20 +69,22 @@ void RunDecompiler(DecompileRun& run) {
     menus->KeepEarlierAs(BackupNameOf(run.output), IsDecompiledSource);
   }
   run.config = ReadBbsConfig(run.files);
-  ShowDecompilerBanner();
+  ShowDecompilerBanner(run.files.console);
   ShowProgressLabel(run);
   if (menus) {
     WriteMenus(run, "TOP", *menus);
   } else {
-    WriteMenus(run, "TOP", WriteToStandardOutput);
+    WriteMenus(run, "TOP",
+               [&](std::string_view bytes) { WriteToStandardOutput(run.files.console, bytes); });
   }
-  TheConsole().EndLine();
+  run.files.console.EndLine();
   // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
   if (run.written.empty()) {
     if (const std::string missing =
             MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
         !missing.empty()) {
-      TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+      run.files.console.WriteErrorLine(
+          DiagnosticLine(run.files.console, FailureContext{missing, "", 0, ""}));
     }
     EndProgram(kFileNotFound);
   }
@@ -92,7 +92,7 @@ void RunDecompiler(DecompileRun& run) {
   menus->Close();
   // A hand-written MENUS.ZNT replaced by a decompile is never a surprise.
   if (!menus->kept_earlier_as().empty()) {
-    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{
+    run.files.console.WriteErrorLine(DiagnosticLine(run.files.console, FailureContext{
         ShownPath(menus->path()),
         menus->kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
         "kept as " + ShownPath(menus->kept_earlier_as())}));

@@ -31,7 +31,7 @@ void RunDecompiler(DecompileRun& run);
 std::string BackupNameOf(std::string_view path);
 
 // The banner, in its colours, ending with the "Working..." line.
-void ShowDecompilerBanner();
+void ShowDecompilerBanner(Console& console);
 
 // Writes the yellow "MENU: " label on a line of its own and sets the run's
 // progress_column and progress_row to the place of the progress field after it.

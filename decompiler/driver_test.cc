@@ -24,9 +24,9 @@ using testing::MenuFile;
 using testing::Record;
 using testing::Sandbox;
 
-// One run in a fresh state, as the program makes it.
-int Decompile() {
-  return RunInstalled([](FileSession& files) {
+// One run in a fresh state on `console` and `disk`, as the program makes it.
+int Decompile(Console& console, Disk& disk) {
+  return RunInstalled(console, disk, [](FileSession& files) {
     DecompileRun run{files};
     RunDecompiler(run);
   });
@@ -39,7 +39,7 @@ class DecompilerDriverTest : public ::testing::Test, protected Sandbox {
 
   // Decompiles the board, writing MENUS.ZNT as UTF-8 when `utf8`.
   int Run(bool utf8 = false) {
-    return RunInstalled([&](FileSession& files) {
+    return RunInstalled(console, disk, [&](FileSession& files) {
       run.emplace(files);
       run->utf8 = utf8;
       RunDecompiler(*run);
@@ -90,7 +90,7 @@ TEST_F(DecompilerDriverTest, BannerPiecesAndColours) {
 TEST_F(DecompilerDriverTest, LabelAfterEarlierOutput) {
   console.WriteLine("earlier");
   console.WriteLine("output");
-  FileSession files;
+  FileSession files(console, disk);
   DecompileRun label_run{files};
   ShowProgressLabel(label_run);
   EXPECT_EQ(console.RowText(3), "MENU:");
@@ -179,14 +179,13 @@ TEST_F(DecompilerDriverTest, RunThatEndsEarlyLeavesMenusZntAsItWas) {
       SCOPED_TRACE(std::string(c.name) + (earlier ? ", earlier MENUS.ZNT" : ", none before"));
       Console screen;
       BreakingDisk breaking(c.break_on);
-      HostScope scope(screen, breaking);
       if (c.config) breaking.AddFile("CONFIG.BBS", ConfigRecord("MENUS\\"));
       breaking.AddFile("MENUS/TOP.MNU", c.top);
       breaking.AddFile("MENUS/SUB.MNU", c.sub);
       if (earlier) breaking.AddFile("MENUS.ZNT", kOld);
       breaking.FailWritesAfter(c.write_budget);
       std::set<std::string> before = breaking.FilePaths();
-      EXPECT_EQ(Decompile(), c.exit_code);
+      EXPECT_EQ(Decompile(screen, breaking), c.exit_code);
       SetBreakPending(false);
       EXPECT_EQ(breaking.FilePaths(), before);  // no temporary file left
       EXPECT_EQ(breaking.HasFile("MENUS.ZNT"), earlier);
@@ -230,7 +229,7 @@ TEST_F(DecompilerDriverTest, NoTopMenuKeepsMenusZntAndEndsWithExitCode2) {
     if (c.top) box.disk.AddFile("MENUS/TOP.MNU", *c.top);
     if (c.earlier) box.disk.AddFile("MENUS.ZNT", *c.earlier);
     const std::set<std::string> before = box.disk.FilePaths();
-    ASSERT_EQ(Decompile(), 2);
+    ASSERT_EQ(Decompile(box.console, box.disk), 2);
     EXPECT_EQ(box.disk.FilePaths(), before);  // none created, no temporary file
     EXPECT_EQ(box.disk.Bytes("MENUS.ZNT"), c.earlier.value_or(""));
     EXPECT_EQ(box.console.RowText(7), "MENU:");

@@ -6,7 +6,6 @@
 #include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/files.h"
-#include "common/host.h"
 #include "common/menu_record.h"
 #include "common/menu_walk.h"
 #include "common/text_utils.h"
@@ -228,14 +227,15 @@ void RunBoardView(DecompileRun& run, bool keep_records,
                   const std::function<std::string(const std::vector<GraphMenu>&)>& render) {
   // Standard output is the view's alone: a failure is told on standard
   // error only, so that `unzent --graph | dot` shows it.
-  EndAlreadyShown view_only;
+  EndAlreadyShown view_only(run.files.console);
   run.config = ReadBbsConfig(run.files);
   const std::vector<GraphMenu> menus = WalkMenuTree(run, keep_records);
   const std::string text = render(menus);
-  CheckBreak();
+  CheckBreak(run.files.console);
   if (const int error = WriteStandardOutput(text); error != 0) {
     // As for the screen of any run: a write fault, whatever the host error.
-    RuntimeFailure(kWriteFault, FailureContext{"standard output", "write error", error, ""},
+    RuntimeFailure(run.files.console, kWriteFault,
+                   FailureContext{"standard output", "write error", error, ""},
                    FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
   }
   // Without TOP to start from, the run fails as a decompile does, after the
@@ -244,7 +244,8 @@ void RunBoardView(DecompileRun& run, bool keep_records,
     std::string missing =
         MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
     if (missing.empty()) missing = "menu TOP: " + std::string(StateNote(menus.front().state));
-    TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
+    run.files.console.WriteErrorLine(
+        DiagnosticLine(run.files.console, FailureContext{missing, "", 0, ""}));
     EndProgram(kFileNotFound);
   }
 }

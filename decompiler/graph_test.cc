@@ -64,18 +64,19 @@ class GraphTest : public ::testing::Test, protected Sandbox {
   // The graph of one walk in a fresh state.
   std::string Graph() {
     std::string dot;
-    EXPECT_EQ(RunInstalled([&] { dot = MenuTreeDot(WalkMenuTree(FreshRun())); }), 0);
+    EXPECT_EQ(RunInstalled(console, disk, [&] { dot = MenuTreeDot(WalkMenuTree(FreshRun())); }), 0);
     return dot;
   }
 
   DecompileRun& FreshRun() {
-    files = FileSession();
-    run.emplace(files);
+    run.reset();
+    files.emplace(console, disk);
+    run.emplace(*files);
     run->config.MenuPath = "MENUS\\";
     return *run;
   }
 
-  FileSession files;
+  std::optional<FileSession> files;
   std::optional<DecompileRun> run;
 };
 
@@ -114,7 +115,7 @@ TEST_F(GraphTest, TreeWithCycleMissingMenuAndHostileNames) {
 
 TEST_F(GraphTest, AMenuFileOfAPartRecordIsARunTimeFailureAsInADecompile) {
   disk.AddFile("MENUS/SUB.MNU", MenuFile({Header("")}) + "short");
-  EXPECT_EQ(RunInstalled([&] { WalkMenuTree(FreshRun()); }), 100);
+  EXPECT_EQ(RunInstalled(console, disk, [&] { WalkMenuTree(FreshRun()); }), 100);
 }
 
 TEST_F(GraphTest, TextsAsStoredLinksUnderTheirEscapedNames) {

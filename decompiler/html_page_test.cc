@@ -35,12 +35,12 @@ class HtmlPageTest : public ::testing::Test, protected testing::Sandbox {
 
   std::string Page(bool utf8) {
     std::string page;
-    EXPECT_EQ(RunInstalled([&] {
-                FileSession files;
-                DecompileRun run(files);
-                run.config.MenuPath = "MENUS\\";
-                page = HtmlPage(WalkMenuTree(run, true), utf8);
-              }),
+    EXPECT_EQ(RunInstalled(console, disk,
+                           [&](FileSession& files) {
+                             DecompileRun run(files);
+                             run.config.MenuPath = "MENUS\\";
+                             page = HtmlPage(WalkMenuTree(run, true), utf8);
+                           }),
               0);
     return page;
   }

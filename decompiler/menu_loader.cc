@@ -7,7 +7,6 @@
 #include "common/drive_map.h"
 #include "common/file_checks.h"
 #include "common/files.h"
-#include "common/host.h"
 #include "common/text_utils.h"
 #include "platform/host_error.h"
 
@@ -49,7 +48,7 @@ bool ReadMenu(DecompileRun& run, std::string_view name) {
   if (!ReadFileIfExists(run.files, path, table, &size, kMostBytes + 1)) return false;
   run.menu_in_table = name;
   if (size > kMostBytes) {
-    RuntimeFailure(kReadPastEnd,
+    RuntimeFailure(run.files.console, kReadPastEnd,
                    FailureContext{ShownPath(path),
                                   "cannot read more than " + std::to_string(kMaxMenuRecords) +
                                       " records of " + std::to_string(kMenuRecordSize) + " bytes",
@@ -57,14 +56,14 @@ bool ReadMenu(DecompileRun& run, std::string_view name) {
                    PlaceOf(FileOperation::kRead, path));
   }
   if (const std::size_t rest = size % kMenuRecordSize; rest != 0) {
-    ShortRecordFailure(path, kMenuRecordSize, rest);
+    ShortRecordFailure(run.files, path, kMenuRecordSize, rest);
   }
   run.record_count = static_cast<int>(size / kMenuRecordSize);
   return true;
 }
 
 void ShowSkipMessage(const DecompileRun& run, std::string_view name, std::string_view ending) {
-  Console& console = TheConsole();
+  Console& console = run.files.console;
   console.MoveTo(run.progress_column - 6, run.progress_row + 1);
   console.SetColor(kLightRed);
   std::string field = name.size() < 8 ? PadText(name, ' ', 8, 1) : std::string(name);

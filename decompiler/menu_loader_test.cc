@@ -29,7 +29,7 @@ class MenuLoaderTest : public ::testing::Test, protected Sandbox {
   // Reads `name` into the table of `into`; the exit code of the read.
   int Read(const std::string& name, bool* found = nullptr) { return Read(run, name, found); }
   int Read(DecompileRun& into, const std::string& name, bool* found = nullptr) {
-    return RunInstalled([&] {
+    return RunInstalled(into.files.console, into.files.disk, [&] {
       const bool read = ReadMenu(into, name);
       if (found) *found = read;
     });
@@ -49,7 +49,7 @@ class MenuLoaderTest : public ::testing::Test, protected Sandbox {
   // The row below the label.
   std::string MessageRow() const { return console.RowText(2); }
 
-  FileSession files;
+  FileSession files{console, disk};
   DecompileRun run{files};
 };
 
@@ -122,9 +122,11 @@ TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreError100) {
   for (const std::size_t count : {kMaxMenuRecords + 1, std::size_t{5000}}) {
     SCOPED_TRACE(count);
     Console screen;
-    HostScope scope(screen, disk);
+    FileSession screen_files{screen, disk};
+    DecompileRun screen_run{screen_files};
+    screen_run.config = run.config;
     AddMenu("BIG.MNU", std::vector<MenuRecord>(count, Record(0, "item")));
-    EXPECT_EQ(Read("BIG"), 100);
+    EXPECT_EQ(Read(screen_run, "BIG"), 100);
     EXPECT_EQ(screen.RowText(1).substr(0, 21), "Runtime error 100 at ");
     EXPECT_EQ(screen.ErrorLines(),
               std::vector<std::string>{"zent: MENUS/BIG.MNU: cannot read more than 200 records "
@@ -161,9 +163,12 @@ TEST_F(MenuLoaderTest, ShortLastRecordIsError100) {
   for (const std::string& bytes :
        {largest, MenuFile({Record(0, "head"), Record(0, "item")}).substr(0, 167 + 100)}) {
     Console screen;
-    HostScope scope(screen, disk);
+    FileSession screen_files(screen, disk);
+    DecompileRun screen_run{screen_files};
+    screen_run.config = run.config;
+    screen_run.config.MenuPath = run.config.MenuPath;
     disk.AddFile("MENUS/TOP.MNU", bytes);
-    EXPECT_EQ(Read("TOP"), 100) << bytes.size();
+    EXPECT_EQ(Read(screen_run, "TOP"), 100) << bytes.size();
     EXPECT_EQ(screen.RowText(1).substr(0, 21), "Runtime error 100 at ") << bytes.size();
   }
 }
@@ -212,10 +217,11 @@ TEST_F(MenuLoaderTest, EachMessageCoversTheOneBefore) {
   for (std::string_view ending : {kMissingMenuEnding, kEmptyMenuEnding, kBadNameEnding}) {
     EXPECT_EQ(ending.size(), kMissingMenuEnding.size()) << ending;
   }
-  ASSERT_EQ(RunInstalled([&] {
-              ShowSkipMessage(run, "LONGNAME", kMissingMenuEnding);
-              ShowSkipMessage(run, "A", kEmptyMenuEnding);
-            }),
+  ASSERT_EQ(RunInstalled(console, disk,
+                         [&] {
+                           ShowSkipMessage(run, "LONGNAME", kMissingMenuEnding);
+                           ShowSkipMessage(run, "A", kEmptyMenuEnding);
+                         }),
             0);
   EXPECT_EQ(MessageRow(), "Menu        A.MNU has no records. Skipping.");
 }

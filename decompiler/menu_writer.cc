@@ -6,7 +6,6 @@
 
 #include "common/dos_names.h"
 #include "common/file_checks.h"
-#include "common/host.h"
 #include "common/menu_walk.h"
 #include "common/text_utils.h"
 #include "common/utf8_text.h"
@@ -19,7 +18,7 @@ namespace {
 // The name and seven blanks after it, put in `shown` (its storage used
 // again from menu to menu) and written at once.
 void ShowProgress(const DecompileRun& run, std::string_view name, std::string& shown) {
-  Console& console = TheConsole();
+  Console& console = run.files.console;
   console.MoveTo(run.progress_column, run.progress_row);
   shown.assign(name).append(7, ' ');
   console.Write(shown);

@@ -31,10 +31,21 @@ using testing::Sandbox;
 class MenuWriterTest : public ::testing::Test, protected Sandbox {
  protected:
   void SetUp() override {
-    files = FileSession();
-    run.emplace(files);
-    run->config.MenuPath = "MENUS\\";
+    Use(console, disk);
     ShowProgressLabel(*run);
+  }
+
+  // Starts a fresh run on `screen` and `board`, its progress shown where the
+  // run before it showed its own.
+  void Use(Console& screen, Disk& board) {
+    const int column = run ? run->progress_column : 0;
+    const int row = run ? run->progress_row : 0;
+    run.reset();
+    files.emplace(screen, board);
+    run.emplace(*files);
+    run->config.MenuPath = "MENUS\\";
+    run->progress_column = column;
+    run->progress_row = row;
   }
 
   void AddMenu(const std::string& name, const std::vector<MenuRecord>& records) {
@@ -43,8 +54,8 @@ class MenuWriterTest : public ::testing::Test, protected Sandbox {
 
   // Runs WriteMenus(top) into MENUS.ZNT and returns the exit code.
   int Decompile(const std::string& top = "TOP") {
-    return RunInstalled([&] {
-      OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kTruncate);
+    return RunInstalled(files->console, files->disk, [&] {
+      OutputFile out(*files, "MENUS.ZNT", OutputFile::Mode::kTruncate);
       WriteMenus(*run, top, out);
       out.Close();
     });
@@ -55,7 +66,7 @@ class MenuWriterTest : public ::testing::Test, protected Sandbox {
   // The names of the blocks of MENUS.ZNT, in order.
   Lines Blocks() const { return MenuBlocks(disk.Bytes("MENUS.ZNT")); }
 
-  FileSession files;
+  std::optional<FileSession> files;
   std::optional<DecompileRun> run;
 };
 
@@ -226,7 +237,7 @@ TEST_F(MenuWriterTest, EveryMenuFileIsReadOnce) {
   // (one attempt to open it), empty or badly named (never opened); a skipped
   // one is still reported at every reference. Other items lead to no load.
   CountingDisk counting;
-  HostScope scope(console, counting);
+  Use(console, counting);
   auto add = [&](const std::string& name, const std::vector<MenuRecord>& records) {
     counting.AddFile("MENUS/" + name + ".MNU", MenuFile(records));
   };
@@ -274,7 +285,7 @@ class WriteSizesDisk : public MemoryDisk {
 // pieces meet, also inside a menu of many items.
 TEST_F(MenuWriterTest, LargeFileIsWrittenInWholePiecesOfTheBuffer) {
   WriteSizesDisk recording;
-  HostScope scope(console, recording);
+  Use(console, recording);
   // Ten menus of 150 items each below TOP: pieces end inside them.
   const int kHubs = 10;
   const int kPerHub = 150;
@@ -299,7 +310,8 @@ TEST_F(MenuWriterTest, LargeFileIsWrittenInWholePiecesOfTheBuffer) {
   std::string plain;
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "--utf8" : "bytes");
-    SetUp();
+    Use(console, recording);
+    ShowProgressLabel(*run);
     run->utf8 = utf8;
     recording.sizes.clear();
     ASSERT_EQ(Decompile(), 0);
@@ -384,13 +396,13 @@ TEST_F(MenuWriterTest, AMenuNotWrittenIsReportedOnTheMessageRow) {
     SCOPED_TRACE(c.name);
     Console screen;
     MemoryDisk board;
-    HostScope scope(screen, board);
     board.AddFile("MENUS/TOP.MNU", MenuFile({Header("t"), Item(1, c.name)}));
     board.AddFile("MENUS/EMPTY.MNU", "");
     // Files that a bad name would reach if it were opened.
     board.AddFile("MENUS/A/B.MNU", MenuFile({Header("outside")}));
     board.AddFile("B.MNU", MenuFile({Header("b")}));
-    SetUp();
+    Use(screen, board);
+    ShowProgressLabel(*run);
     ASSERT_EQ(Decompile(), 0);
     EXPECT_EQ(MenuBlocks(board.Bytes("MENUS.ZNT")), Lines{"TOP"});
     const int row = run->progress_row + 1;
@@ -441,7 +453,7 @@ TEST_F(MenuWriterTest, MenusReadAgainOnADeepBoardKeepTheOrder) {
     }
   }
   CountingDisk counting;
-  HostScope scope(console, counting);
+  Use(console, counting);
   for (int m = 0; m < kMenus; ++m) {
     std::vector<MenuRecord> records = {Header(name(m))};
     for (const int to : links[m])

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "common/flag_set.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "compiler/defaults.h"
@@ -57,29 +56,31 @@ struct KeepingSink final : SourceErrorSink {
   std::vector<SourceError> errors;
 };
 
-// Runs `body` on a fresh run with `sink`, on a model console and a disk
-// holding only `defaults`.
-RunResult RunAlone(std::string_view defaults, SourceErrorSink& sink,
-                   const std::function<void(CompileRun&)>& body) {
+// Runs `body` on a fresh run with `sink` (the compile's sink when null), on a
+// model console and a disk holding only `defaults`.
+RunResult RunAloneWith(std::string_view defaults, SourceErrorSink* sink,
+                       const std::function<void(CompileRun&)>& body) {
   Console console;
   MemoryDisk disk;
   disk.AddFile("DEFAULTS.ZNT", std::string(defaults));
+  ShowAndEndSink shown(console);
   RunResult result;
-  {
-    HostScope host(console, disk);
-    result.exit_code = RunInstalled([&](FileSession& files) {
-      CompileRun run(files, sink);
-      body(run);
-    });
-  }
+  result.exit_code = RunInstalled(console, disk, [&](FileSession& files) {
+    CompileRun run(files, sink != nullptr ? *sink : shown);
+    body(run);
+  });
   result.screen = console.ScreenText();
   return result;
 }
 
+RunResult RunAlone(std::string_view defaults, SourceErrorSink& sink,
+                   const std::function<void(CompileRun&)>& body) {
+  return RunAloneWith(defaults, &sink, body);
+}
+
 // The same with the compile's sink.
 RunResult RunAlone(std::string_view defaults, const std::function<void(CompileRun&)>& body) {
-  ShowAndEndSink sink;
-  return RunAlone(defaults, sink, body);
+  return RunAloneWith(defaults, nullptr, body);
 }
 
 void CheckFlagSetLine(std::string_view line) {

@@ -6,7 +6,6 @@
 #include <iterator>
 #include <set>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "compiler/compile_run.h"
 #include "compiler/driver.h"
@@ -105,10 +104,7 @@ RunResult RunOnBoard(const BoardFiles& files, const RunBody& body) {
   disk.AddDirectory(std::string(kMenuDirectory.substr(0, kMenuDirectory.size() - 1)));
   for (const auto& [path, bytes] : files) disk.AddFile(path, bytes);
   RunResult result;
-  {
-    HostScope host(console, disk);
-    result.exit_code = RunInstalled(body);
-  }
+  result.exit_code = RunInstalled(console, disk, body);
   for (const std::string& path : disk.FilePaths()) result.files[path] = disk.Bytes(path);
   result.screen = console.ScreenText();
   return result;
@@ -175,7 +171,7 @@ BoardFiles DecompileBoard(std::string_view input) {
 RunResult RunCompile(const BoardFiles& files) {
   // A run of its own for each compile: nothing of one input reaches the next.
   return RunOnBoard(files, [](FileSession& session) {
-    ShowAndEndSink sink;
+    ShowAndEndSink sink(session.console);
     CompileRun run(session, sink);
     Compile(run);
   });

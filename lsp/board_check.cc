@@ -8,7 +8,6 @@
 #include "common/dos_names.h"
 #include "common/file_session.h"
 #include "common/flag_set.h"
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "common/program.h"
 #include "common/text_utils.h"
@@ -146,9 +145,11 @@ class GoOnSink : public SourceErrorSink {
 };
 
 // The lines that MENUS.ZNT line `line` expands to with the macros of a
-// check (as MENUS.DAT would hold them).
-std::vector<std::string> ExpandOne(const MacroLibrary& macros, bool utf8, std::string_view line) {
-  FileSession files;
+// check (as MENUS.DAT would hold them), on `disk`.
+std::vector<std::string> ExpandOne(const MacroLibrary& macros, bool utf8, std::string_view line,
+                                   Disk& disk) {
+  Console console(Console::Mode::kModelOnly);
+  FileSession files(console, disk);
   GoOnSink sink;
   CompileRun run(files, sink, utf8);
   run.macros = macros;
@@ -164,15 +165,15 @@ std::vector<std::string> ExpandOne(const MacroLibrary& macros, bool utf8, std::s
 
 // The arguments (from 0) of a call of `name` that its expansion writes on a
 // DATA= line: a call with a mark for each argument, expanded, tells.
-std::set<std::size_t> DataArguments(const MacroLibrary& macros, bool utf8,
-                                    const std::string& name) {
+std::set<std::size_t> DataArguments(const MacroLibrary& macros, bool utf8, const std::string& name,
+                                    Disk& disk) {
   std::string call = "@" + name + ":(";
   for (std::size_t k = 0; k < kArgumentCount; ++k) {
     call += (k == 0 ? "\x01" : ",\x01") + std::string(1, static_cast<char>('A' + k));
   }
   call += ")";
   std::set<std::size_t> found;
-  for (const std::string& line : ExpandOne(macros, utf8, call)) {
+  for (const std::string& line : ExpandOne(macros, utf8, call, disk)) {
     if (!StartsWithKeyword(line, "DATA=")) continue;
     for (std::size_t k = 0; k < kArgumentCount; ++k) {
       if (line.find(std::string("\x01") + static_cast<char>('A' + k)) != std::string::npos) {
@@ -211,26 +212,25 @@ BoardView CheckBoardSources(const std::string& board,
   }
   BoardDisk disk(board, std::move(bytes), host);
   Console console(Console::Mode::kModelOnly);
-  HostScope scope(console, disk);
   BoardView view;
   view.board = board;
   std::optional<BoardCheck> check;
   DefaultValues defaults;
-  const int exit_code = RunInstalled([&](FileSession& files) { check = CheckBoard(files, utf8); });
+  const int exit_code =
+      RunInstalled(console, disk, [&](FileSession& files) { check = CheckBoard(files, utf8); });
   if (check) {
     // The defaults that every record starts from, for hover, read in a run
     // of their own: a DEFAULTS.ZNT that cannot be read is the check's
     // finding already.
     Console defaults_console(Console::Mode::kModelOnly);
-    HostScope defaults_scope(defaults_console, disk);
-    RunInstalled([&](FileSession& files) {
+    RunInstalled(defaults_console, disk, [&](FileSession& files) {
       GoOnSink sink;
       CompileRun run(files, sink, utf8);
       ReadDefaults(run);
       defaults = run.defaults;
     });
   }
-  FileSession files;
+  FileSession files(console, disk);
   GatherSources(files, view, disk, open_texts, utf8);
   if (check) {
     for (const CheckFinding& finding : check->findings) {
@@ -260,9 +260,11 @@ BoardView CheckBoardSources(const std::string& board,
     view.menu_path = check->menu_path;
     view.defaults = DefaultTexts(defaults);
     auto macros = std::make_shared<const MacroLibrary>(std::move(check->macros));
-    view.expand = [macros, utf8](std::string_view line) { return ExpandOne(*macros, utf8, line); };
+    view.expand = [macros, utf8, &host](std::string_view line) {
+      return ExpandOne(*macros, utf8, line, host);
+    };
     for (const MacroEntry& entry : macros->macro_table) {
-      view.menu_arguments[entry.name.str()] = DataArguments(*macros, utf8, entry.name.str());
+      view.menu_arguments[entry.name.str()] = DataArguments(*macros, utf8, entry.name.str(), disk);
     }
   }
   if (exit_code > 1) {

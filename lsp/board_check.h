@@ -2,8 +2,8 @@
 // directory, with the open documents' text in place of their files
 // (board_disk.h), its findings and what it saw gathered into a BoardView.
 //
-// A check puts its console and disk in place of the process's (host.h), so
-// checks run one at a time and on one thread: the server's worker.
+// Each check runs on a console and a disk of its own, so that checks of
+// several boards may run at once, on threads of their own.
 #ifndef ZENT_LSP_BOARD_CHECK_H_
 #define ZENT_LSP_BOARD_CHECK_H_
 
@@ -28,7 +28,9 @@ struct OpenText {
 // `open_texts`: absolute path -> the text of each open document of the
 // board. The sources are kept in code page 437 unless `utf8`
 // (--utf8): the editor's text is turned into it for the check, a character
-// that it lacks becoming "?".
+// that it lacks becoming "?". `host` is the disk the board's files are read
+// from, which the view's expansions use after the check too: it must
+// outlive the view.
 BoardView CheckBoardSources(const std::string& board,
                             const std::map<std::string, OpenText>& open_texts, bool utf8,
                             Disk& host);

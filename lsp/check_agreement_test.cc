@@ -12,7 +12,6 @@
 #include <set>
 #include <sstream>
 
-#include "common/host.h"
 #include "common/program.h"
 #include "common/utf8_text.h"
 #include "compiler/check.h"
@@ -139,10 +138,7 @@ class CheckAgreementTest : public ::testing::Test {
     // The board directory as the check's current one; it writes nothing.
     BoardDisk board("/b", {}, saved);
     Console console(Console::Mode::kModelOnly);
-    {
-      HostScope scope(console, board);
-      RunInstalled([&](FileSession& files) { RunCheck(files, utf8_); });
-    }
+    RunInstalled(console, board, [&](FileSession& files) { RunCheck(files, utf8_); });
     std::multiset<std::string> found;
     // The screen holds code page 437; the editor is shown it as UTF-8.
     std::istringstream screen(Cp437TextToUtf8(console.ScreenText()));

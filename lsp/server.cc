@@ -15,7 +15,6 @@
 #include "common/drive_map.h"
 #include "common/failure.h"
 #include "common/file_session.h"
-#include "common/host.h"
 #include "common/host_paths.h"
 #include "common/menu_record.h"
 #include "lsp/board_check.h"
@@ -264,8 +263,7 @@ struct Server::State {
     if (LeavesDirectory(file_name)) return std::nullopt;
     BoardDisk disk(view.board, {}, host);
     Console console(Console::Mode::kModelOnly);
-    HostScope scope(console, disk);
-    FileSession files;
+    FileSession files(console, disk);
     std::optional<std::string> found;
     try {
       const std::string path =

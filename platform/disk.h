@@ -149,6 +149,9 @@ class Disk {
   // True when `count` (at most 128) more files could be opened now within the
   // process's limit on open files: a hint for how many to keep open at once.
   virtual bool CanOpenMore(int /*count*/) { return true; }
+  // True when the paths name the host's own files, which a second keyboard
+  // break may remove by name (keyboard_break.h); false for a disk of models.
+  virtual bool HoldsHostFiles() const { return false; }
 };
 
 // Reads `handle` to its end into `bytes` from their start, as

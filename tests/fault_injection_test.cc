@@ -225,10 +225,9 @@ std::string PlaceTold(const std::string& line) {
 Outcome RunOn(const Files& board, const RunBody& program, long fail_at, int error) {
   Console console;
   FailingDisk disk(fail_at, error);
-  HostScope scope(console, disk);
   disk.AddDirectory("MENUS");
   for (const auto& [path, bytes] : board) disk.AddFile(path, bytes);
-  const int exit_code = RunInstalled(program);
+  const int exit_code = RunInstalled(console, disk, program);
   return {exit_code,         FilesOf(disk),       disk.hit(),
           disk.operations(), PlaceShown(console), console.ErrorLines()};
 }

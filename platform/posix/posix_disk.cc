@@ -269,6 +269,7 @@ void GiveDirectoryOwner(int fd, const std::string& path) {
 
 class PosixDisk : public Disk {
  public:
+  bool HoldsHostFiles() const override { return true; }
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
     int fd = -1;
     off_t size = 0;

@@ -158,6 +158,7 @@ int KeepIfDisk(HANDLE handle) {
 
 class WindowsDisk : public Disk {
  public:
+  bool HoldsHostFiles() const override { return true; }
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
     const std::wstring wide = LongPath(path);
     if (wide.empty()) return EPERM;

@@ -1,6 +1,6 @@
 // A fixture for tests of the file layer: a model console and an in-memory
-// disk that logs what the file layer does with it, installed for the test,
-// with runs of the file operations on them.
+// disk that logs what the file layer does with it, with runs of the file
+// operations on them.
 #ifndef ZENT_TESTS_SUPPORT_FILE_LAYER_H_
 #define ZENT_TESTS_SUPPORT_FILE_LAYER_H_
 
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "common/files.h"
-#include "common/host.h"
 #include "common/program.h"
 #include "platform/console.h"
 #include "tests/support/forwarding_handle.h"
@@ -55,12 +54,19 @@ class WatchedDisk : public MemoryDisk {
 class FileLayerTest : public ::testing::Test {
  protected:
   // Runs `body` as a run of its own, returning its exit code (0 when it
-  // returns).
-  int Run(const RunBody& body) { return RunInstalled(body); }
+  // returns), on the fixture's console and disk or on those given.
+  int Run(const RunBody& body) { return Run(console_, disk_, body); }
+  int Run(Console& console, Disk& disk, const RunBody& body) {
+    return RunInstalled(console, disk, body);
+  }
 
   // Writes `bytes` to `path` in pieces of at most 1,000 bytes.
   int WriteFile(const std::string& path, OutputFile::Mode mode, const std::string& bytes) {
-    return Run([&](FileSession& files) {
+    return WriteFile(console_, disk_, path, mode, bytes);
+  }
+  int WriteFile(Console& console, Disk& disk, const std::string& path, OutputFile::Mode mode,
+                const std::string& bytes) {
+    return Run(console, disk, [&](FileSession& files) {
       OutputFile out(files, path, mode);
       for (std::size_t at = 0; at < bytes.size(); at += 1000) out.Write(bytes.substr(at, 1000));
       out.Close();
@@ -82,7 +88,6 @@ class FileLayerTest : public ::testing::Test {
 
   Console console_;
   WatchedDisk disk_;
-  HostScope host_{console_, disk_};
 };
 
 }  // namespace zent::testing

@@ -1,5 +1,5 @@
-// In-process test support: a sandbox that installs a model console and an
-// in-memory disk for a test, the bytes of the files the programs read (text
+// In-process test support: a sandbox of a model console and an in-memory
+// disk for a test to run on, the bytes of the files the programs read (text
 // files, menu files, CONFIG.BBS) built from plain values, and checks of the
 // rows the console model holds.
 //
@@ -18,19 +18,17 @@
 #include <utility>
 #include <vector>
 
-#include "common/host.h"
 #include "common/menu_record.h"
 #include "platform/console.h"
 #include "tests/support/memory_disk.h"
 
 namespace zent::testing {
 
-// A model console and an in-memory disk, installed for as long as it lives.
-// Fixtures may derive from it to have `console` and `disk` as members.
+// A model console and an in-memory disk, which a test passes to the runs it
+// makes. Fixtures may derive from it to have `console` and `disk` as members.
 struct Sandbox {
   Console console;
   MemoryDisk disk;
-  HostScope host{console, disk};
 };
 
 // Lines joined with CR LF, each line ended: the form of the programs' text files.
