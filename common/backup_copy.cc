@@ -261,8 +261,9 @@ int TryCopy(FileSession& files, const std::string& from, const std::string& to) 
                ? CopyInPlace(from, to)
                : error;
   }
-  // A backup that is there already keeps its owner, group and permissions.
-  if (TheDisk().Stat(to, &info) == 0) KeepAttributes(files, *out, to, info);
+  // A backup that is there already keeps its owner, group and permissions
+  // (a link's target gives none).
+  if (TheDisk().Stat(to, &info) == 0 && !info.is_link) KeepAttributes(files, *out, to, info);
   int error = CopyAll(*in, *out);
   const int closed = out->Close();
   if (error == 0) error = closed;
