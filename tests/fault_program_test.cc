@@ -579,6 +579,30 @@ TEST(FaultProgramTest, MenuFileNameNearTheHostLimitGetsAShortTemporaryName) {
                                                   "MENUS.ZNT", prefix + "TOP.MNU"}));
 }
 
+TEST(FaultProgramTest, MenuFileNameBeyondTheHostLimitIsToldAsATooLongName) {
+  // MenuPath of 255 characters without a separator: the menu file's name
+  // (262 characters) is too long, though its directory is there and no such
+  // file can be there to replace.
+  const long limit = ::pathconf(".", _PC_NAME_MAX);
+  if (limit != 255) GTEST_SKIP() << "names here are limited to " << limit;
+  ScratchDir dir;
+  const std::string prefix(255, 'P');
+  dir.WriteConfig(prefix);
+  dir.Write("DEFAULTS.ZNT", "");
+  dir.Write("MACROS.ZNT", "");
+  dir.Write("MENUS.ZNT", DosLines({"MENU: TOP", "TEXT=Main", "ENDMENU"}));
+  const RunResult result = RunProgramIn("zent", dir.path());
+  EXPECT_EQ(result.exit_code, 162) << result.output;
+  EXPECT_NE(result.output.find("Creating MENU: TOP.MNU       Runtime error 162 at 0006:0007."),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.errors, "zent: " + prefix +
+                               "TOP.MNU: cannot create: its name of 262 characters is longer "
+                               "than the file system allows\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"CONFIG.BBS", "DEFAULTS.ZNT", "MACROS.ZNT",
+                                                  "MENUS.DAT", "MENUS.ZNT"}));
+}
+
 TEST(FaultProgramTest, WritableFilesInADirectoryThatRefusesNewEntriesAreWrittenInPlace) {
   // Permissions do not bind the superuser: run as it, the programs run as
   // the unprivileged "nobody" on a board that user owns.
