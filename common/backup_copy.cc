@@ -117,7 +117,8 @@ void SetAsideBackup(FileSession& files, std::string_view backup_dos_path,
       FailFileOperation(files, error, backup, FileOperation::kReplace);
     }
     files.renamed_directories.insert(DirectoryOf(kept));
-    files.console.WriteErrorLine(DiagnosticLine(files.console, 
+    files.console.WriteErrorLine(DiagnosticLine(
+        files.console,
         FailureContext{ShownPath(backup), "kept as " + ShownPath(kept), 0,
                        "it holds a source not written by " + files.console.program_name()}));
     return;
@@ -193,7 +194,8 @@ KeptEarlier ReplaceKeepingEarlier(FileSession& files, const std::string& path,
     if (const int removed = files.disk.Remove(outgoing); removed == 0) {
       temporary_path->clear();
     } else {
-      files.console.WriteErrorLine(DiagnosticLine(files.console, 
+      files.console.WriteErrorLine(DiagnosticLine(
+          files.console,
           FailureContext{ShownPath(outgoing), "cannot delete the earlier file", removed, ""}));
     }
     return kept;
@@ -260,8 +262,9 @@ int TryCopy(FileSession& files, const std::string& from, const std::string& to) 
                ? CopyInPlace(files, from, to)
                : error;
   }
-  // A backup that is there already keeps its owner, group and permissions.
-  if (files.disk.Stat(to, &info) == 0) KeepAttributes(files, *out, to, info);
+  // A backup that is there already keeps its owner, group and permissions
+  // (a link's target gives none).
+  if (files.disk.Stat(to, &info) == 0 && !info.is_link) KeepAttributes(files, *out, to, info);
   int error = CopyAll(*in, *out);
   const int closed = out->Close();
   if (error == 0) error = closed;

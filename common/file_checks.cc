@@ -9,6 +9,17 @@
 
 namespace zent {
 
+namespace {
+
+// The number of characters of the UTF-8 text `text`.
+std::size_t CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+}  // namespace
+
 void FailFileOperation(FileSession& files, int host_error, const std::string& path,
                        FileOperation operation) {
   CheckBreak(files.console);  // an operation cut short by a keyboard break is no failure
@@ -16,11 +27,20 @@ void FailFileOperation(FileSession& files, int host_error, const std::string& pa
   // for it, whichever operation met it.
   EntryInfo info;
   const bool special = host_error == EPERM && files.disk.Stat(path, &info) == 0 && info.is_special;
-  RuntimeFailure(
-      files.console, DosErrorForPath(files, host_error, path),
-      FailureContext{ShownPath(path.empty() ? "." : path), std::string(OperationWords(operation)),
-                     host_error, special ? "not a regular file" : ""},
-      PlaceOf(operation, path));
+  std::string words(OperationWords(operation));
+  std::string reason = special ? "not a regular file" : "";
+  // A name too long in a directory that is there is the file's own (a
+  // MenuPath without a separator runs into the menu's name): no file of
+  // that name can be there, so nothing was to be replaced.
+  if (host_error == ENAMETOOLONG && !path.empty() &&
+      files.disk.Stat(DirectoryOf(path), &info) == 0) {
+    if (operation == FileOperation::kReplace) words = OperationWords(FileOperation::kCreate);
+    reason = "its name of " + std::to_string(CharacterCount(BaseNameOf(path))) +
+             " characters is longer than the file system allows";
+  }
+  RuntimeFailure(files.console, DosErrorForPath(files, host_error, path),
+                 FailureContext{ShownPath(path.empty() ? "." : path), words, host_error, reason},
+                 PlaceOf(operation, path));
 }
 
 namespace {

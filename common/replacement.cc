@@ -21,8 +21,8 @@ ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,
   }
   if (error != 0) FailFileOperation(files, error, path, FileOperation::kCreate);
   // The new file keeps the owner, group and permissions of the one it
-  // replaces.
-  if (replaced) KeepAttributes(files, *target.handle, path, *replaced);
+  // replaces; one that replaces a link has those of any new file there.
+  if (replaced && !replaced->is_link) KeepAttributes(files, *target.handle, path, *replaced);
   return target;
 }
 

@@ -26,7 +26,8 @@ struct ReplacementTarget {
 };
 
 // Opens the temporary file for the new content of the host path `path`,
-// with the permission bits of the file `replaced` that it is to replace, or
+// with the permission bits of the file `replaced` that it is to replace (a
+// symbolic link gives none: the new file has those of any new file there), or
 // the file itself in place where the directory refuses the temporary file.
 // Any other failure ends the run.
 ReplacementTarget OpenReplacement(FileSession& files, const std::string& path,

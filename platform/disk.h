@@ -95,6 +95,9 @@ struct EntryInfo {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   FileVersion version;
+  // A symbolic link: the rest is of the entry it leads to, and a file that
+  // replaces the link takes nothing from that entry.
+  bool is_link = false;
 };
 
 // The step of Disk::ReadWhole that failed.

@@ -490,6 +490,53 @@ TEST(FaultProgramTest, SymbolicLinksAreReplacedNeverWrittenThrough) {
   }
 }
 
+TEST(FaultProgramTest, LinkedFilesAreReplacedByFilesOfTheirOwnWithNothingOfTheTarget) {
+  // The file that replaces a link has the owner and mode of any new file
+  // there, never those of the file the link pointed at (here one of
+  // another user, executable).
+  const mode_t umask_now = ::umask(0);
+  ::umask(umask_now);
+  const struct {
+    const char* link;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"MENUS.ZNT", {}},
+      {"MENUS.BAK", {}},
+      {"OUT.ZNT", {"-o", "OUT.ZNT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    ScratchDir dir;
+    ScratchDir elsewhere;
+    WriteBoardWithLargeMenu(dir);
+    ASSERT_EQ(RunProgramIn("zent", dir.path()).exit_code, 0);
+    // A decompile's own text, so that a MENUS.BAK holding it is replaced.
+    const RunResult decompiled = RunProcess(ProgramPath("unzent"), {"-o", "-"}, dir.path());
+    ASSERT_EQ(decompiled.exit_code, 0) << decompiled.errors;
+    elsewhere.Write("VICTIM", decompiled.output);
+    const std::string victim = elsewhere.PathOf("VICTIM");
+    ASSERT_EQ(::chmod(victim.c_str(), 0755), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+    }
+    ::unlink(dir.PathOf(c.link).c_str());
+    ASSERT_EQ(::symlink(victim.c_str(), dir.PathOf(c.link).c_str()), 0);
+    const RunResult result = RunProcess(ProgramPath("unzent"), c.arguments, dir.path());
+    EXPECT_EQ(result.exit_code, 0) << result.output << result.errors;
+    EXPECT_EQ(result.errors.find("cannot keep"), std::string::npos) << result.errors;
+    struct stat board;
+    struct stat st;
+    ASSERT_EQ(::stat(dir.path().c_str(), &board), 0);
+    ASSERT_EQ(::lstat(dir.PathOf(c.link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~umask_now);
+    EXPECT_EQ(st.st_uid, board.st_uid);
+    ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(elsewhere.Read("VICTIM"), decompiled.output);
+  }
+}
+
 TEST(FaultProgramTest, EntriesThatAreNoRegularFileAreError5WithoutWaiting) {
   const struct {
     const char* program;
@@ -530,6 +577,30 @@ TEST(FaultProgramTest, MenuFileNameNearTheHostLimitGetsAShortTemporaryName) {
   EXPECT_EQ(dir.Read(prefix + "TOP.MNU").size(), 167u);
   EXPECT_EQ(dir.List(), (std::vector<std::string>{"CONFIG.BBS", "DEFAULTS.ZNT", "MACROS.ZNT",
                                                   "MENUS.ZNT", prefix + "TOP.MNU"}));
+}
+
+TEST(FaultProgramTest, MenuFileNameBeyondTheHostLimitIsToldAsATooLongName) {
+  // MenuPath of 255 characters without a separator: the menu file's name
+  // (262 characters) is too long, though its directory is there and no such
+  // file can be there to replace.
+  const long limit = ::pathconf(".", _PC_NAME_MAX);
+  if (limit != 255) GTEST_SKIP() << "names here are limited to " << limit;
+  ScratchDir dir;
+  const std::string prefix(255, 'P');
+  dir.WriteConfig(prefix);
+  dir.Write("DEFAULTS.ZNT", "");
+  dir.Write("MACROS.ZNT", "");
+  dir.Write("MENUS.ZNT", DosLines({"MENU: TOP", "TEXT=Main", "ENDMENU"}));
+  const RunResult result = RunProgramIn("zent", dir.path());
+  EXPECT_EQ(result.exit_code, 162) << result.output;
+  EXPECT_NE(result.output.find("Creating MENU: TOP.MNU       Runtime error 162 at 0006:0007."),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.errors, "zent: " + prefix +
+                               "TOP.MNU: cannot create: its name of 262 characters is longer "
+                               "than the file system allows\n");
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"CONFIG.BBS", "DEFAULTS.ZNT", "MACROS.ZNT",
+                                                  "MENUS.DAT", "MENUS.ZNT"}));
 }
 
 TEST(FaultProgramTest, WritableFilesInADirectoryThatRefusesNewEntriesAreWrittenInPlace) {

@@ -315,7 +315,9 @@ class PosixDisk : public Disk {
   }
   int Stat(const std::string& path, EntryInfo* info) override {
     struct stat st;
-    if (::stat(OrCurrent(path).c_str(), &st) != 0) return errno;
+    if (::lstat(OrCurrent(path).c_str(), &st) != 0) return errno;
+    info->is_link = S_ISLNK(st.st_mode);
+    if (info->is_link && ::stat(path.c_str(), &st) != 0) return errno;
     info->is_directory = S_ISDIR(st.st_mode);
     info->writable = (st.st_mode & 0222) != 0;
     info->mode = st.st_mode & 07777;

@@ -230,6 +230,7 @@ int MemoryDisk::Stat(const std::string& path, EntryInfo* info) {
   auto it = files_.find(p);
   if (it == files_.end()) return ENOENT;
   *info = EntryInfo{};
+  info->is_link = links_.count(Normalize(path)) != 0;
   info->writable = it->second.writable;
   info->version.file = it->second.version;
   info->version.size = static_cast<std::int64_t>(it->second.bytes.size());
