@@ -239,8 +239,9 @@ struct Server::State {
   void TakeSavedOversizedLocked(BoardView& view, std::map<std::string, std::int64_t>* versions) {
     for (SourceText& source : view.sources) {
       const auto it = oversized.find(source.path);
-      if (it == oversized.end() || !it->second.saved || !source.exists ||
-          source.utf8->size() > options.max_message_bytes) {
+      if (it == oversized.end() || !it->second.saved) continue;
+      if (!source.exists || source.utf8->size() > options.max_message_bytes) {
+        it->second.saved = false;  // saved still over the limit, or gone
         continue;
       }
       documents.Open(it->second.uri, source.path, it->second.version, *source.utf8);
