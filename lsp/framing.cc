@@ -1,7 +1,9 @@
 #include "lsp/framing.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
 #include "common/text_utils.h"
 
@@ -47,6 +49,149 @@ std::size_t LengthFieldAfterOtherBytes(std::string_view line) {
   }
   return std::string_view::npos;
 }
+
+// Takes a MessageSummary from a JSON text as its bytes pass, keeping only
+// the objects' keys on the way to the members it looks for and no value
+// longer than kMaxHeaderLine.
+class SummaryScan {
+ public:
+  explicit SummaryScan(MessageSummary* summary) : summary_(summary) {}
+
+  void Feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (in_string_) {
+        if (escaped_) {
+          escaped_ = false;
+        } else if (c == '"') {
+          in_string_ = false;
+          Keep(c);
+          Token(/*is_string=*/true);
+          continue;
+        } else if (c == '\\') {
+          escaped_ = true;
+        } else if (token_.size() >= kMaxHeaderLine) {
+          // The rest of a long string (a document's text) is passed over whole.
+          too_long_ = true;
+          const std::size_t end = bytes.find_first_of("\"\\", i);
+          if (end == std::string_view::npos) return;
+          i = end - 1;
+          continue;
+        }
+        Keep(c);
+        continue;
+      }
+      if (in_scalar_) {
+        if (!IsBlank(c) && c != '\r' && c != '\n' && c != ',' && c != ':' && c != '}' && c != ']') {
+          Keep(c);
+          continue;
+        }
+        in_scalar_ = false;
+        Token(/*is_string=*/false);
+      }
+      Structure(c);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kDepth = 3;  // params.textDocument.uri
+  struct Level {
+    bool object = false;
+    bool wants_key = true;
+    std::string key;
+  };
+
+  void Keep(char c) {
+    if (token_.size() < kMaxHeaderLine + 2) {
+      token_.push_back(c);
+    } else {
+      too_long_ = true;
+    }
+  }
+
+  void Structure(char c) {
+    Level* top = deeper_ == 0 && !levels_.empty() ? &levels_.back() : nullptr;
+    switch (c) {
+      case '{':
+      case '[':
+        if (deeper_ == 0 && levels_.size() < kDepth) {
+          levels_.push_back(Level{c == '{', true, {}});
+        } else {
+          ++deeper_;
+        }
+        break;
+      case '}':
+      case ']':
+        if (deeper_ > 0) {
+          --deeper_;
+        } else if (!levels_.empty()) {
+          levels_.pop_back();
+        }
+        break;
+      case ':':
+        if (top != nullptr && top->object) top->wants_key = false;
+        break;
+      case ',':
+        if (top != nullptr && top->object) {
+          top->wants_key = true;
+          top->key.clear();
+        }
+        break;
+      case '"':
+        in_string_ = true;
+        is_key_ = top != nullptr && top->object && top->wants_key;
+        token_.assign(1, c);
+        too_long_ = false;
+        break;
+      default:
+        if (IsBlank(c) || c == '\r' || c == '\n') break;
+        in_scalar_ = true;
+        is_key_ = false;
+        token_.assign(1, c);
+        too_long_ = false;
+        break;
+    }
+  }
+
+  // A string or scalar has ended.
+  void Token(bool is_string) {
+    if (deeper_ != 0 || levels_.empty()) return;
+    std::string decoded;
+    if (is_string && !too_long_) {
+      const nlohmann::json value = nlohmann::json::parse(token_, nullptr, false);
+      if (value.is_string()) decoded = value.get<std::string>();
+    }
+    if (is_key_) {
+      levels_.back().key = decoded;
+      return;
+    }
+    for (const Level& level : levels_) {
+      if (!level.object) return;
+    }
+    if (too_long_) return;
+    if (levels_.size() == 1 && levels_[0].key == "method") {
+      summary_->method = decoded;
+    } else if (levels_.size() == 1 && levels_[0].key == "id") {
+      summary_->id = token_;
+    } else if (levels_.size() == 3 && levels_[0].key == "params" &&
+               levels_[1].key == "textDocument" && levels_[2].key == "uri") {
+      summary_->uri = decoded;
+    } else if (levels_.size() == 3 && levels_[0].key == "params" &&
+               levels_[1].key == "textDocument" && levels_[2].key == "version") {
+      summary_->version = token_;
+    }
+  }
+
+  MessageSummary* summary_;
+  std::vector<Level> levels_;
+  std::size_t deeper_ = 0;  // levels below kDepth, or below an array
+  bool in_string_ = false;
+  bool escaped_ = false;
+  bool in_scalar_ = false;
+  bool is_key_ = false;
+  bool too_long_ = false;
+  std::string token_;
+};
 
 }  // namespace
 
@@ -101,23 +246,25 @@ MessageReader::Status MessageReader::Next(std::string* body) {
     if (const auto value = ContentLength(line)) length = *value;
   }
   if (length == kNoLength) return Status::kBadFrame;
-  const bool keep = length <= kMaxMessageBytes;
+  const bool keep = length <= max_message_bytes_;
   body->clear();
   if (keep) body->reserve(length);
+  too_large_ = MessageSummary{length, {}, {}, {}, {}};
+  SummaryScan scan(&too_large_);
   std::size_t left = length;
   while (left > 0) {
     if (position_ == buffer_.size() && Get() >= 0) --position_;  // refill
     if (position_ == buffer_.size()) return Status::kEnd;
     const std::size_t take = std::min(left, buffer_.size() - position_);
-    if (keep) body->append(buffer_, position_, take);
+    if (keep) {
+      body->append(buffer_, position_, take);
+    } else {
+      scan.Feed(std::string_view(buffer_).substr(position_, take));
+    }
     position_ += take;
     left -= take;
   }
-  if (!keep) {
-    body->clear();
-    return Status::kBadFrame;
-  }
-  return Status::kMessage;
+  return keep ? Status::kMessage : Status::kTooLarge;
 }
 
 std::string FramedMessage(std::string_view body) {

@@ -86,9 +86,62 @@ TEST(FramingTest, ABodyTooLargeIsReadPastAndTheNextMessageRead) {
   bytes += "Content-Length: 2\r\n\r\n{}";
   const auto reads = ReadAll(bytes, std::size_t{1} << 16);
   ASSERT_EQ(reads.size(), 3u);
-  EXPECT_EQ(reads[0].status, S::kBadFrame);
+  EXPECT_EQ(reads[0].status, S::kTooLarge);
   EXPECT_EQ(reads[1].status, S::kMessage);
   EXPECT_EQ(reads[1].body, "{}");
+}
+
+// The members a body over the limit names, wherever they are in it and
+// however its bytes come.
+TEST(FramingTest, ABodyOverTheLimitIsSummarisedAsItPasses) {
+  const std::string text = "\"" + std::string(10000, 'x') + "\\\"\\\\ ]}\"";
+  const struct {
+    const char* what;
+    std::string body;
+    MessageSummary expected;
+  } cases[] = {
+      {"a didOpen, its text last",
+       R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":)"
+       R"({"uri":"file:///b/MENUS.ZNT","version":1,"text":)" +
+           text + "}}}",
+       {0, "textDocument/didOpen", "", "file:///b/MENUS.ZNT", "1"}},
+      {"the text first, the id last, blanks and escapes",
+       R"({ "params" : { "contentChanges" : [ { "text" : )" + text +
+           R"( } ] , "textDocument" : { "version" : 7 , "uri" : "file:///a%20b/MENUS.ZNT" } } ,)"
+           R"( "method" : "textDocument/didChange" , "id" : 42 })",
+       {0, "textDocument/didChange", "42", "file:///a%20b/MENUS.ZNT", "7"}},
+      {"members of the same names deeper down are not taken",
+       R"({"params":{"x":{"method":"no","uri":"no"},"textDocument":[{"uri":"no"}]},"id":"a\"b",)"
+       R"("text":)" +
+           text + "}",
+       {0, "", "\"a\\\"b\"", "", ""}},
+      {"no JSON", std::string(20000, '{'), {0, "", "", "", ""}},
+      {"a method longer than a header line",
+       R"({"method":")" + std::string(5000, 'm') + R"(","id":1,"x":)" + text + "}",
+       {0, "", "1", "", ""}},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      const std::string bytes = FramedMessage(c.body) + FramedMessage("{}");
+      MessageReader reader(SourceOf(bytes, step), /*max_message_bytes=*/1000);
+      std::string body;
+      ASSERT_EQ(reader.Next(&body), S::kTooLarge) << c.what;
+      EXPECT_TRUE(body.empty()) << c.what;
+      const MessageSummary& summary = reader.TooLarge();
+      EXPECT_EQ(summary.length, c.body.size()) << c.what;
+      EXPECT_EQ(summary.method, c.expected.method) << c.what << ", step " << step;
+      EXPECT_EQ(summary.id, c.expected.id) << c.what << ", step " << step;
+      EXPECT_EQ(summary.uri, c.expected.uri) << c.what << ", step " << step;
+      EXPECT_EQ(summary.version, c.expected.version) << c.what << ", step " << step;
+      ASSERT_EQ(reader.Next(&body), S::kMessage) << c.what;
+      EXPECT_EQ(body, "{}");
+    }
+  }
+  // At the limit a body is still kept.
+  MessageReader reader(SourceOf(FramedMessage(std::string(1000, ' ')), 100), 1000);
+  std::string body;
+  EXPECT_EQ(reader.Next(&body), S::kMessage);
+  EXPECT_EQ(body.size(), 1000u);
 }
 
 TEST(FramingTest, AHeaderLineOfAnyLengthIsNotKept) {

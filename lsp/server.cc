@@ -1,5 +1,6 @@
 #include "lsp/server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -43,6 +44,7 @@ constexpr int kMethodNotFound = -32601;
 constexpr int kInvalidParams = -32602;
 constexpr int kServerNotInitialized = -32002;
 constexpr int kRequestFailed = -32803;
+constexpr int kRequestCancelled = -32800;
 
 // The deepest nesting of arrays and objects taken in a message; the
 // protocol's deepest is far less. Values are copied and freed by recursion,
@@ -66,6 +68,16 @@ Range RangeFrom(const json& value) {
 struct ParamsError {
   std::string message;
 };
+
+// Thrown where a request's work finds it cancelled.
+struct Cancelled {};
+
+// A size in bytes as people say it: "64 MB", "1000 bytes".
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+  if (bytes % kMegabyte == 0) return std::to_string(bytes / kMegabyte) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace
 
@@ -95,6 +107,18 @@ struct Server::State {
     std::set<std::string> published;  // URIs last sent with diagnostics
   };
   std::map<std::string, Board> boards;
+  // Documents last sent in a message over the limit, by path: their text is
+  // not known, so they are checked as closed and their findings not shown.
+  // A save then makes the file's text theirs, unless a change came after it.
+  struct Oversized {
+    std::string uri;
+    std::int64_t version = 0;
+    bool saved = false;
+  };
+  std::map<std::string, Oversized> oversized;
+  // The requests given to the worker and not yet answered, by their id as
+  // JSON text: each one's flag is raised by its $/cancelRequest.
+  std::map<std::string, std::shared_ptr<std::atomic<bool>>> pending;
 
   std::mutex send_mutex;
   std::thread worker;
@@ -173,7 +197,11 @@ struct Server::State {
         uris[document->path] = document->uri;
         versions[document->path] = document->version;
       }
-      if (texts.empty()) {
+      const bool saved_oversized =
+          std::any_of(oversized.begin(), oversized.end(), [&](const auto& entry) {
+            return entry.second.saved && DirectoryOf(entry.first) == board;
+          });
+      if (texts.empty() && !saved_oversized) {
         // No source of the board is open: its diagnostics are cleared and
         // what its checks saw is let go, until a source is opened again.
         std::vector<json> cleared;
@@ -195,6 +223,7 @@ struct Server::State {
       std::lock_guard<std::mutex> lock(mutex);
       Board& state = boards[board];
       if (state.generation != generation) return view;  // overtaken: dropped
+      TakeSavedOversizedLocked(*view, &versions);
       state.view = view;
       state.view_generation = generation;
       notices = Publish(state, *view, versions);
@@ -214,6 +243,23 @@ struct Server::State {
     return diagnostic;
   }
 
+  // An oversized document saved since, with no change after the save: the
+  // file the check read is its text from now on.
+  void TakeSavedOversizedLocked(BoardView& view, std::map<std::string, std::int64_t>* versions) {
+    for (SourceText& source : view.sources) {
+      const auto it = oversized.find(source.path);
+      if (it == oversized.end() || !it->second.saved) continue;
+      if (!source.exists || source.utf8->size() > options.max_message_bytes) {
+        it->second.saved = false;  // saved still over the limit, or gone
+        continue;
+      }
+      documents.Open(it->second.uri, source.path, it->second.version, *source.utf8);
+      source.uri = it->second.uri;
+      (*versions)[source.path] = it->second.version;
+      oversized.erase(it);
+    }
+  }
+
   // The diagnostics of each source, with the version of the text checked
   // for an open one; an empty list where the last one had some.
   std::vector<json> Publish(Board& state, const BoardView& view,
@@ -223,7 +269,7 @@ struct Server::State {
     for (const SourceText& source : view.sources) {
       json diagnostics = json::array();
       for (const Finding& finding : view.findings) {
-        if (&view.Source(finding.file) != &source) continue;
+        if (&view.Source(finding.file) != &source || oversized.count(source.path) != 0) continue;
         diagnostics.push_back(DiagnosticJson(view, finding));
       }
       if (diagnostics.empty() && state.published.count(source.uri) == 0 && !source.exists) continue;
@@ -346,7 +392,10 @@ struct Server::State {
     return value;
   }
 
-  json Answer(const std::string& method, const json& params) {
+  json Answer(const std::string& method, const json& params, const std::atomic<bool>& cancelled) {
+    auto go_on = [&] {
+      if (cancelled) throw Cancelled{};
+    };
     const Place place = PlaceOf(params);
     const bool is_list = method == "textDocument/documentSymbol" ||
                          method == "textDocument/references" ||
@@ -360,6 +409,7 @@ struct Server::State {
     if (!open || !place.kind) return is_list ? json::array() : json(nullptr);
     const std::shared_ptr<const BoardView> view = FreshView(place.board);
     if (!view) return is_list ? json::array() : json(nullptr);  // closed meanwhile
+    go_on();
     const std::size_t offset = OffsetIn(*view, place);
     auto menu_file = [&](const std::string& name) { return MenuFileOf(*view, name); };
     if (method == "textDocument/definition") {
@@ -391,8 +441,10 @@ struct Server::State {
     }
     if (method == "textDocument/documentSymbol") {
       json symbols = json::array();
-      for (const Symbol& symbol : Outline(*view, *place.kind))
+      for (const Symbol& symbol : Outline(*view, *place.kind)) {
+        go_on();
         symbols.push_back(SymbolJson(symbol));
+      }
       return symbols;
     }
     if (method == "textDocument/rename") {
@@ -421,9 +473,20 @@ struct Server::State {
   }
 
   void AnswerOnWorker(json id, std::string method, json params) {
-    Post([this, id = std::move(id), method = std::move(method), params = std::move(params)] {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      pending[id.dump()] = cancelled;
+    }
+    Post([this, id = std::move(id), method = std::move(method), params = std::move(params),
+          cancelled] {
       try {
-        Respond(id, Answer(method, params));
+        if (*cancelled) throw Cancelled{};
+        json result = Answer(method, params, *cancelled);
+        if (*cancelled) throw Cancelled{};
+        Respond(id, std::move(result));
+      } catch (const Cancelled&) {
+        Fail(id, kRequestCancelled, "cancelled");
       } catch (const ParamsError& error) {
         Fail(id, kInvalidParams, error.message);
       } catch (const json::exception& error) {
@@ -431,7 +494,19 @@ struct Server::State {
       } catch (const std::runtime_error& error) {
         Fail(id, kRequestFailed, error.what());
       }
+      std::lock_guard<std::mutex> lock(mutex);
+      if (const auto it = pending.find(id.dump()); it != pending.end() && it->second == cancelled) {
+        pending.erase(it);
+      }
     });
+  }
+
+  // A request not yet answered is answered as cancelled, its work stopped
+  // where it has begun; a cancel of any other id is nothing.
+  void Cancel(const json& params) {
+    const json& id = params.at("id");
+    std::lock_guard<std::mutex> lock(mutex);
+    if (const auto it = pending.find(id.dump()); it != pending.end()) *it->second = true;
   }
 
   // ---- The reader.
@@ -461,7 +536,9 @@ struct Server::State {
     if (method == "textDocument/didOpen") {
       documents.Open(uri, *path, document.value("version", std::int64_t{0}),
                      document.at("text").get<std::string>());
+      oversized.erase(*path);
     } else if (method == "textDocument/didChange") {
+      const std::int64_t version = document.value("version", std::int64_t{0});
       std::vector<TextChange> changes;
       for (const json& change : params.at("contentChanges")) {
         TextChange one;
@@ -469,11 +546,25 @@ struct Server::State {
         one.text = change.at("text").get<std::string>();
         changes.push_back(std::move(one));
       }
-      if (documents.Change(*path, document.value("version", std::int64_t{0}), changes) == nullptr) {
-        return;
+      if (const auto it = oversized.find(*path); it != oversized.end()) {
+        // Only a change that gives the whole text makes it known again.
+        auto whole = std::find_if(changes.rbegin(), changes.rend(),
+                                  [](const TextChange& change) { return !change.range; });
+        if (whole == changes.rend()) {
+          it->second.version = version;
+          it->second.saved = false;
+          return;
+        }
+        documents.Open(uri, *path, version, std::move(whole->text));
+        changes.erase(changes.begin(), whole.base());
+        oversized.erase(it);
       }
+      if (documents.Change(*path, version, changes) == nullptr) return;
     } else if (method == "textDocument/didClose") {
       documents.Close(*path);
+      oversized.erase(*path);
+    } else if (const auto it = oversized.find(*path); it != oversized.end()) {
+      it->second.saved = true;
     }
     // didSave too: the other sources may have changed on the disk with it.
     ScheduleCheckLocked(board);
@@ -614,6 +705,8 @@ struct Server::State {
                  method == "textDocument/documentSymbol" || method == "textDocument/rename" ||
                  method == "textDocument/prepareRename" || method == "textDocument/codeAction") {
         if (is_request) AnswerOnWorker(id, method, params);
+      } else if (method == "$/cancelRequest") {
+        Cancel(params);
       } else if (is_request) {
         Fail(id, kMethodNotFound, "unknown method " + method);
       }
@@ -621,6 +714,44 @@ struct Server::State {
       if (is_request) Fail(id, kInvalidParams, std::string("invalid parameters: ") + error.what());
     }
     return true;
+  }
+
+  void TooLarge(const MessageSummary& message) {
+    const std::string limit = SizeText(options.max_message_bytes);
+    const std::string what =
+        "a message of " + std::to_string(message.length) + " bytes, over the limit of " + limit;
+    const json id = message.id.empty() ? json(nullptr) : json::parse(message.id, nullptr, false);
+    if (id.is_string() || id.is_number_integer()) {
+      Fail(id, initialized ? kInvalidRequest : kServerNotInitialized, what);
+      return;
+    }
+    const auto path = PathOfUri(message.uri);
+    if ((message.method != "textDocument/didOpen" && message.method != "textDocument/didChange") ||
+        !path) {
+      Fail(nullptr, kInvalidRequest, what);
+      return;
+    }
+    // A notification, taken only as any other would be.
+    if (!initialized || shut_down) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      Oversized& entry = oversized[*path];
+      if (const Document* document = documents.Find(*path)) entry.version = document->version;
+      if (const json version = json::parse(message.version, nullptr, false);
+          version.is_number_integer()) {
+        entry.version = version.get<std::int64_t>();
+      }
+      entry.uri = message.uri;
+      entry.saved = false;
+      documents.Close(*path);
+      ScheduleCheckLocked(DirectoryOf(*path));
+    }
+    Notify("window/showMessage",
+           {{"type", 1},
+            {"message", BaseNameOf(*path) + " (" + *path + ") is larger than the " + limit +
+                            " the language server takes: its diagnostics are cleared, and the " +
+                            "file on the disk is checked for it until it is saved within the " +
+                            "limit, opened again or its whole text sent"}});
   }
 
   // With `drop_jobs`, what the worker was given and has not begun is left
@@ -642,6 +773,8 @@ Server::Server(std::function<void(const std::string&)> send, ServerOptions optio
 Server::~Server() { state_->Stop(); }
 
 bool Server::Handle(std::string_view body) { return state_->Handle(body); }
+
+void Server::TooLarge(const MessageSummary& message) { state_->TooLarge(message); }
 
 void Server::BadFrame() {
   state_->Fail(nullptr, kInvalidRequest, "a message without a usable Content-Length header");
@@ -675,16 +808,22 @@ int RunLanguageServer(ServerOptions options) {
         }
       },
       options, HostDisk());
-  MessageReader reader([](char* buffer, std::size_t size) {
-    std::size_t got = 0;
-    return ReadStandardInput(buffer, size, &got) == 0 ? got : 0;
-  });
+  MessageReader reader(
+      [](char* buffer, std::size_t size) {
+        std::size_t got = 0;
+        return ReadStandardInput(buffer, size, &got) == 0 ? got : 0;
+      },
+      options.max_message_bytes);
   std::string body;
   for (;;) {
     const MessageReader::Status status = reader.Next(&body);
     if (status == MessageReader::Status::kEnd) break;
     if (status == MessageReader::Status::kBadFrame) {
       server.BadFrame();
+      continue;
+    }
+    if (status == MessageReader::Status::kTooLarge) {
+      server.TooLarge(reader.TooLarge());
       continue;
     }
     if (!server.Handle(body) || write_error != 0) break;

@@ -18,12 +18,17 @@
 #include <string>
 #include <string_view>
 
+#include "lsp/framing.h"
 #include "platform/disk.h"
 
 namespace zent::lsp {
 
 struct ServerOptions {
   bool utf8 = false;  // the sources are kept as UTF-8 (--utf8)
+  // The largest message taken. A document sent in a larger one is taken as
+  // closed, its findings not shown, until a change gives its whole text, it
+  // is opened again, or it is saved within the limit.
+  std::size_t max_message_bytes = kMaxMessageBytes;
 };
 
 class Server {
@@ -38,8 +43,10 @@ class Server {
   // Takes one incoming message body. False once an exit notification came:
   // nothing more is read.
   bool Handle(std::string_view body);
-  // A frame that could not be read (no length, too large).
+  // A frame that could not be read (no length).
   void BadFrame();
+  // A message over the limit, which was not kept.
+  void TooLarge(const MessageSummary& message);
   // Waits for the worker to finish what it was given; the exit code of the
   // process: 0 after shutdown, 1 otherwise.
   int Finish();

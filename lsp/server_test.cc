@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "lsp/framing.h"
 #include "tests/support/in_process.h"
 #include "tests/support/memory_disk.h"
 
@@ -29,23 +31,36 @@ class HeldDisk : public MemoryDisk {
     std::lock_guard<std::mutex> lock(mutex_);
     held_ = path;
   }
-  // Waits until a read of the held file has begun.
-  bool WaitForHeldRead() {
+  // Waits until `count` reads of the held file have begun since Hold.
+  bool WaitForHeldRead(int count = 1) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, 10s, [&] { return waiting_; });
+    return changed_.wait_for(lock, 10s, [&] { return begun_ >= count; });
+  }
+  // The first read not yet let go goes on (now or when it begins); later
+  // ones still wait.
+  void LetOneReadGo() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++let_go_;
+    changed_.notify_all();
   }
   void Release() {
     std::lock_guard<std::mutex> lock(mutex_);
     held_.clear();
     changed_.notify_all();
   }
+  // How many reads of `path` have begun, held or not.
+  int ReadsOf(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reads_[path];
+  }
   int OpenRead(const std::string& path, std::unique_ptr<ReadHandle>* out) override {
     {
       std::unique_lock<std::mutex> lock(mutex_);
+      ++reads_[path];
       if (!held_.empty() && path == held_) {
-        waiting_ = true;
+        const int read = begun_++;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return held_.empty(); });
+        changed_.wait(lock, [&] { return held_.empty() || let_go_ > read; });
       }
     }
     return MemoryDisk::OpenRead(path, out);
@@ -55,7 +70,9 @@ class HeldDisk : public MemoryDisk {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string held_;
-  bool waiting_ = false;
+  int begun_ = 0;
+  int let_go_ = 0;
+  std::map<std::string, int> reads_;
 };
 
 class ServerTest : public ::testing::Test {
@@ -131,18 +148,29 @@ class ServerTest : public ::testing::Test {
                                       {"contentChanges", {{{"text", testing::DosLines(lines)}}}}});
   }
 
+  // The messages received that answer `id`.
+  std::vector<json> AnswersTo(const json& id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<json> found;
+    for (const json& message : received_) {
+      if (message.contains("id") && message["id"] == id && !message.contains("method")) {
+        found.push_back(message);
+      }
+    }
+    return found;
+  }
+
   HeldDisk disk_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<json> received_;
   int next_id_ = 1;
-  std::unique_ptr<Server> server_ = std::make_unique<Server>(
-      [this](const std::string& body) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_.push_back(json::parse(body));
-        arrived_.notify_all();
-      },
-      ServerOptions{}, disk_);
+  std::function<void(const std::string&)> sink_ = [this](const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    received_.push_back(json::parse(body));
+    arrived_.notify_all();
+  };
+  std::unique_ptr<Server> server_ = std::make_unique<Server>(sink_, ServerOptions{}, disk_);
 };
 
 TEST_F(ServerTest, UnsavedTextOfEverySourceIsCheckedAndTheBoardNeverWritten) {
@@ -350,6 +378,181 @@ TEST_F(ServerTest, DeeplyNestedMessagesAreAnsweredWithAnError) {
                                                      {"position", {{"line", 0}, {"character", 0}}},
                                                      {"extra", nested}});
   EXPECT_TRUE(answer.contains("result")) << answer.dump();
+}
+
+// A limit lower than the server's own, with each message framed and read as
+// standard input is.
+class MessageLimitTest : public ServerTest {
+ protected:
+  static constexpr std::size_t kLimit = 4000;
+  MessageLimitTest() {
+    server_ = std::make_unique<Server>(sink_, ServerOptions{false, kLimit}, disk_);
+  }
+  void Deliver(json message) {
+    message["jsonrpc"] = "2.0";
+    const std::string bytes = FramedMessage(message.dump());
+    std::size_t position = 0;
+    MessageReader reader(
+        [&](char* buffer, std::size_t size) {
+          const std::size_t n = std::min(size, bytes.size() - position);
+          bytes.copy(buffer, n, position);
+          position += n;
+          return n;
+        },
+        kLimit);
+    std::string body;
+    const MessageReader::Status status = reader.Next(&body);
+    if (status == MessageReader::Status::kTooLarge) {
+      server_->TooLarge(reader.TooLarge());
+    } else {
+      ASSERT_EQ(status, MessageReader::Status::kMessage);
+      server_->Handle(body);
+    }
+  }
+  std::vector<json> Shown() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<json> found;
+    for (const json& message : received_) {
+      if (message.value("method", "") == "window/showMessage") found.push_back(message["params"]);
+    }
+    return found;
+  }
+  const std::string large_ = std::string(kLimit, 'x');
+};
+
+TEST_F(MessageLimitTest, ADocumentOverTheLimitIsToldClearedAndTakenUpAgain) {
+  Initialize();
+  // MACROS.ZNT open keeps the board checked while MENUS.ZNT's text is unknown.
+  Open(kMacrosUri, {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC"});
+  Open(kMenusUri, {"MENU:TOP", "@GOTO:(Back,TOP)", "BAD ONE", "ENDMENU"});
+  Settle();
+  ASSERT_EQ(Publications(kMenusUri).back()["diagnostics"].size(), 1u);
+  // The file on the disk has a finding too, which is not the editor's text.
+  disk_.AddFile("/b/MENUS.ZNT",
+                testing::DosLines({"MENU:TOP", "@GOTO:(Back,TOP)", "ON THE DISK", "ENDMENU"}));
+  Deliver({{"method", "textDocument/didChange"},
+           {"params",
+            {{"textDocument", {{"uri", kMenusUri}, {"version", 2}}},
+             {"contentChanges", {{{"text", large_}}}}}}});
+  Settle();
+  const auto shown = Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]["type"], 1);
+  const std::string told = shown[0]["message"];
+  EXPECT_NE(told.find("MENUS.ZNT (/b/MENUS.ZNT)"), std::string::npos) << told;
+  EXPECT_NE(told.find("4000 bytes"), std::string::npos) << told;
+  EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty());
+  // A change of part of a text not known is not taken; the board's next
+  // check still shows nothing for it.
+  Notify("textDocument/didChange", json::parse(R"({
+    "textDocument": {"uri": "file:///b/MENUS.ZNT", "version": 3},
+    "contentChanges": [{"range": {"start": {"line": 0, "character": 0},
+                                  "end": {"line": 0, "character": 0}}, "text": "X"}]})"));
+  Open(kMacrosUri, {"MACRO:GOTO", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC", "BAD"}, 2);
+  Settle();
+  EXPECT_FALSE(Publications(kMacrosUri).back()["diagnostics"].empty());
+  EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty());
+
+  // Its whole text within the limit is taken.
+  Replace(kMenusUri, {"MENU:TOP", "@GOTO:(Back,TOP)", "BAD TWO", "ENDMENU"}, 4);
+  Settle();
+  json last = Publications(kMenusUri).back();
+  EXPECT_EQ(last["version"], 4);
+  ASSERT_EQ(last["diagnostics"].size(), 1u) << last.dump();
+  EXPECT_EQ(last["diagnostics"][0]["range"]["start"]["line"], 2);
+
+  // Opened over the limit, then saved within it: the file saved is its
+  // text, to which later changes apply.
+  Deliver({{"method", "textDocument/didOpen"},
+           {"params",
+            {{"textDocument",
+              {{"uri", kMenusUri}, {"languageId", "zent"}, {"version", 5}, {"text", large_}}}}}});
+  Settle();
+  EXPECT_EQ(Shown().size(), 2u);
+  EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty());
+  disk_.AddFile("/b/MENUS.ZNT", testing::DosLines({"MENU:TOP", "TEXT=ok", "@GOTO:(Back,TOP)",
+                                                   "BAD THREE", "ENDMENU"}));
+  Notify("textDocument/didSave", {{"textDocument", {{"uri", kMenusUri}}}});
+  Settle();
+  last = Publications(kMenusUri).back();
+  EXPECT_EQ(last["version"], 5);
+  ASSERT_EQ(last["diagnostics"].size(), 1u) << last.dump();
+  EXPECT_EQ(last["diagnostics"][0]["range"]["start"]["line"], 3);
+  Notify("textDocument/didChange", json::parse(R"({
+    "textDocument": {"uri": "file:///b/MENUS.ZNT", "version": 6},
+    "contentChanges": [{"range": {"start": {"line": 3, "character": 0},
+                                  "end": {"line": 4, "character": 0}}, "text": ""}]})"));
+  Settle();
+  last = Publications(kMenusUri).back();
+  EXPECT_EQ(last["version"], 6);
+  EXPECT_TRUE(last["diagnostics"].empty()) << last.dump();
+}
+
+TEST_F(MessageLimitTest, ARequestOverTheLimitIsAnsweredUnderItsId) {
+  Initialize();
+  Deliver({{"id", 77}, {"method", "textDocument/hover"}, {"params", {{"pad", large_}}}});
+  Deliver({{"pad", large_}});
+  ASSERT_TRUE(WaitFor([&] { return received_.size() >= 3; }));
+  const auto answers = AnswersTo(77);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]["error"]["code"], -32600);
+  EXPECT_NE(answers[0]["error"]["message"].get<std::string>().find("limit of 4000 bytes"),
+            std::string::npos)
+      << answers[0].dump();
+  const auto unnamed = AnswersTo(nullptr);
+  ASSERT_EQ(unnamed.size(), 1u);
+  EXPECT_EQ(unnamed[0]["error"]["code"], -32600);
+}
+
+TEST_F(ServerTest, CancelledRequestsAreAnsweredSoAndTheirWorkStopped) {
+  Initialize();
+  const int reads_before = disk_.ReadsOf("/b/MACROS.ZNT");
+  Open(kMenusUri, {"MENU:TOP", "TEXT=Main", "@GOTO:(Back,TOP)", "ENDMENU"}, 1);
+  Settle();
+  const int reads_of_a_check = disk_.ReadsOf("/b/MACROS.ZNT") - reads_before;
+  ASSERT_GT(reads_of_a_check, 0);
+  disk_.Hold("/b/MACROS.ZNT");
+  Replace(kMenusUri, {"MENU:TOP", "@GOTO:(Back,TOP)", "BAD TWO", "ENDMENU"}, 2);
+  ASSERT_TRUE(disk_.WaitForHeldRead(1));
+  // While the check of version 2 is under way: ten outlines asked and
+  // cancelled, one more asked, and a change.
+  auto outline = [&](int id) {
+    Send({{"id", id},
+          {"method", "textDocument/documentSymbol"},
+          {"params", {{"textDocument", {{"uri", kMenusUri}}}}}});
+  };
+  for (int id = 100; id < 110; ++id) {
+    outline(id);
+    Notify("$/cancelRequest", {{"id", id}});
+  }
+  outline(110);
+  Replace(kMenusUri, {"MENU:TOP", "TEXT=ok", "@GOTO:(Back,TOP)", "BAD THREE", "ENDMENU"}, 3);
+  // Version 2's check ends, overtaken; the last outline's own check of
+  // version 3 begins, and the outline is cancelled while it runs.
+  for (int read = 0; read < reads_of_a_check; ++read) disk_.LetOneReadGo();
+  ASSERT_TRUE(disk_.WaitForHeldRead(reads_of_a_check + 1));
+  Notify("$/cancelRequest", {{"id", 110}});
+  disk_.Release();
+  Settle();
+  for (int id = 100; id <= 110; ++id) {
+    const auto answers = AnswersTo(id);
+    ASSERT_EQ(answers.size(), 1u) << id;
+    ASSERT_TRUE(answers[0].contains("error")) << id << " was answered with a result";
+    EXPECT_EQ(answers[0]["error"]["code"], -32800) << answers[0].dump();
+  }
+  const json last = Publications(kMenusUri).back();
+  EXPECT_EQ(last["version"], 3);
+  ASSERT_EQ(last["diagnostics"].size(), 1u) << last.dump();
+  EXPECT_EQ(last["diagnostics"][0]["range"]["start"]["line"], 3);
+  // A cancel after the answer, or of an id never used, is nothing; an
+  // outline not cancelled is answered.
+  Notify("$/cancelRequest", {{"id", 100}});
+  Notify("$/cancelRequest", {{"id", "never"}});
+  EXPECT_TRUE(
+      Request("textDocument/documentSymbol", {{"textDocument", {{"uri", kMenusUri}}}})["result"]
+          .is_array());
+  EXPECT_EQ(AnswersTo(100).size(), 1u);
+  EXPECT_TRUE(AnswersTo("never").empty());
 }
 
 TEST_F(ServerTest, FilesChangedOnTheDiskAreReadAgainWhenTheClientSaysSo) {

@@ -33,6 +33,26 @@ notify() { frame "{\"jsonrpc\":\"2.0\",\"method\":\"$1\",\"params\":${2:-{\}}}";
 open_menus() {
   notify textDocument/didOpen "{\"textDocument\":{\"uri\":\"$uri\",\"languageId\":\"zent\",\"version\":$1,\"text\":\"$text\"}}"
 }
+# The whole text again, in a change.
+change_menus() {
+  notify textDocument/didChange "{\"textDocument\":{\"uri\":\"$uri\",\"version\":$1},\"contentChanges\":[{\"text\":\"$text\"}]}"
+}
+# A message of $2 bytes over the server's limit of 64 MB: the text of a
+# change ($1 = change) or the parameters of a request ($1 = request).
+oversized() {
+  local start end
+  if [[ $1 == change ]]; then
+    start="{\"jsonrpc\":\"2.0\",\"method\":\"textDocument/didChange\",\"params\":{\"textDocument\":{\"uri\":\"$uri\",\"version\":$3},\"contentChanges\":[{\"text\":\""
+    end='"}]}}'
+  else
+    start="{\"jsonrpc\":\"2.0\",\"id\":$3,\"method\":\"textDocument/hover\",\"params\":{\"pad\":\""
+    end='"}}'
+  fi
+  local size=$((64 * 1024 * 1024 + $2))
+  printf 'Content-Length: %d\r\n\r\n%s' $((${#start} + size + ${#end})) "$start"
+  head -c "$size" /dev/zero | tr '\0' 'A'
+  printf '%s' "$end"
+}
 # The messages the server wrote, one a line.
 messages() { tr -d '\r' <"$1" | sed -E 's/Content-Length: [0-9]+$//' | grep '^{' || true; }
 
@@ -80,6 +100,52 @@ for name in "${cases[@]}"; do
   [[ $status == 0 ]] || fail "$name: exit status $status: $(cat "$name.in.err")"
   expect_right_diagnostics "$name.in.out" "$name"
 done
+
+# A document over the limit is told, its diagnostics cleared, and its whole
+# text within the limit taken again; a request over it is answered.
+{
+  request 1 initialize
+  open_menus 1
+  oversized change 1 2
+  oversized request 1 7
+  change_menus 3
+  request 2 shutdown null
+  notify exit
+} >oversized.in
+status=$(serve oversized.in)
+[[ $status == 0 ]] || fail "oversized: exit status $status: $(cat oversized.in.err)"
+messages oversized.in.out >oversized.messages
+told=$(grep -n '"method":"window/showMessage"' oversized.messages || true)
+[[ $told == *'"type":1'* && $told == *"MENUS.ZNT ($work/MENUS.ZNT)"* && $told == *"64 MB"* ]] ||
+  fail "oversized: not told: $told"
+cleared=$(grep -n -F "{\"diagnostics\":[],\"uri\":\"$uri\"}" oversized.messages | tail -n 1)
+[[ -n $cleared && ${cleared%%:*} -gt ${told%%:*} ]] || fail "oversized: diagnostics not cleared"
+grep -q '"error":{"code":-32600,"message":"a message of [0-9]* bytes, over the limit of 64 MB"},"id":7' \
+  oversized.messages || fail "oversized: the request is not answered under its id"
+expect_right_diagnostics oversized.in.out oversized
+
+# Ten outlines cancelled as soon as asked: each is answered once, as
+# cancelled or with its outline if that came first, and the change after
+# them is checked.
+{
+  request 1 initialize
+  open_menus 1
+  for id in $(seq 10 19); do
+    request "$id" textDocument/documentSymbol "{\"textDocument\":{\"uri\":\"$uri\"}}"
+    notify '$/cancelRequest' "{\"id\":$id}"
+  done
+  change_menus 2
+  request 2 shutdown null
+  notify exit
+} >cancelled.in
+status=$(serve cancelled.in)
+[[ $status == 0 ]] || fail "cancelled: exit status $status: $(cat cancelled.in.err)"
+for id in $(seq 10 19); do
+  answers=$(messages cancelled.in.out | grep -c -E "\"id\":${id}[,}]" || true)
+  [[ $answers == 1 ]] || fail "cancelled: outline $id answered $answers times"
+done
+messages cancelled.in.out | grep -q '"code":-32800' || fail "cancelled: no request answered as cancelled"
+expect_right_diagnostics cancelled.in.out cancelled
 
 # SIGTERM, SIGHUP and SIGINT end the server as they end a run: by the
 # signal (143, 129) or with the status of a break (255), and no check is
