@@ -118,15 +118,23 @@ messages oversized.in.out >oversized.messages
 told=$(grep -n '"method":"window/showMessage"' oversized.messages || true)
 [[ $told == *'"type":1'* && $told == *"MENUS.ZNT ($work/MENUS.ZNT)"* && $told == *"64 MB"* ]] ||
   fail "oversized: not told: $told"
-cleared=$(grep -n -F "{\"diagnostics\":[],\"uri\":\"$uri\"}" oversized.messages | tail -n 1)
-[[ -n $cleared && ${cleared%%:*} -gt ${told%%:*} ]] || fail "oversized: diagnostics not cleared"
+# What was shown for the document before it was told is cleared (before or
+# after the message) ahead of the diagnostics of the change within the limit.
+for_uri() { grep -n '"method":"textDocument/publishDiagnostics"' oversized.messages | grep -F "\"uri\":\"$uri\""; }
+shown=$(head -n "${told%%:*}" oversized.messages | grep -n '"method":"textDocument/publishDiagnostics"' |
+  grep -F "\"uri\":\"$uri\"" | grep -v -F '"diagnostics":[]' | tail -n 1 || true)
+last=$(for_uri | tail -n 1)
+cleared=$(for_uri | grep -F '"diagnostics":[]' |
+  awk -F: -v after="${shown%%:*}" -v before="${last%%:*}" '$1 > after + 0 && $1 < before + 0' || true)
+[[ -z $shown || -n $cleared ]] || fail "oversized: diagnostics not cleared"
 grep -q '"error":{"code":-32600,"message":"a message of [0-9]* bytes, over the limit of 64 MB"},"id":7' \
   oversized.messages || fail "oversized: the request is not answered under its id"
 expect_right_diagnostics oversized.in.out oversized
 
 # Ten outlines cancelled as soon as asked: each is answered once, as
-# cancelled or with its outline if that came first, and the change after
-# them is checked.
+# cancelled or with its outline if that came first (which of the two is a
+# matter of timing here; the server's unit tests hold the worker to see the
+# cancellation), and the change after them is checked.
 {
   request 1 initialize
   open_menus 1
@@ -144,7 +152,6 @@ for id in $(seq 10 19); do
   answers=$(messages cancelled.in.out | grep -c -E "\"id\":${id}[,}]" || true)
   [[ $answers == 1 ]] || fail "cancelled: outline $id answered $answers times"
 done
-messages cancelled.in.out | grep -q '"code":-32800' || fail "cancelled: no request answered as cancelled"
 expect_right_diagnostics cancelled.in.out cancelled
 
 # SIGTERM, SIGHUP and SIGINT end the server as they end a run: by the
