@@ -93,6 +93,20 @@ std::string FindEntry(FileSession& files, std::string_view dos_path) {
   return match.empty() ? WithFoundDirectory(files, path, BaseNameOf(path)) : match;
 }
 
+std::string EntryAsListed(FileSession& files, std::string_view dos_path) {
+  const std::string path = FindEntry(files, dos_path);
+  const std::string directory = DirectoryOf(path);
+  const std::string name = BaseNameOf(path);
+  std::vector<std::string> names;
+  if (files.disk.List(directory, &names) != 0 ||
+      std::find(names.begin(), names.end(), name) != names.end()) {
+    return path;
+  }
+  const DirectoryListing& listing = ListingOf(files, directory);
+  const auto it = listing.by_upper_name.find(UpperAscii(name));
+  return it == listing.by_upper_name.end() ? path : JoinPath(directory, it->second);
+}
+
 std::string FindExistingEntry(FileSession& files, std::string_view dos_path) {
   return Match(files, HostPath(dos_path));
 }

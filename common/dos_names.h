@@ -33,6 +33,11 @@ void MakeHostPath(std::string& path);
 // as given when there is none.
 std::string FindEntry(FileSession& files, std::string_view dos_path);
 
+// FindEntry's path with its last part spelt as the directory lists it, for
+// showing: on a file system that ignores letter case the name asked for
+// opens a file of another spelling.
+std::string EntryAsListed(FileSession& files, std::string_view dos_path);
+
 // The host path of the existing entry that `dos_path` names, or "" when
 // there is none.
 std::string FindExistingEntry(FileSession& files, std::string_view dos_path);

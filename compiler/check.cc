@@ -420,7 +420,7 @@ std::string ShownFile(FileSession& files, std::string_view file, std::string_vie
   // A subject that is no path ("MenuPath C:\X") is shown as it is.
   if (file.starts_with("MenuPath ")) return std::string(file);
   std::string shown(file);
-  if (file == "CONFIG.BBS" || SourceFileOf(file)) shown = ShownPath(FindEntry(files, file));
+  if (file == "CONFIG.BBS" || SourceFileOf(file)) shown = ShownPath(EntryAsListed(files, file));
   if (directory.empty() || IsAbsoluteHostPath(shown)) return shown;
   std::string prefix(directory);
   if (prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
