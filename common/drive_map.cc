@@ -146,7 +146,8 @@ std::string MissingMenuDirectory(FileSession& files, std::string_view prefix) {
   // at its end is the start of the file names, not a directory.
   const std::string directory = DirectoryOf(HostPath(std::string(prefix) + "X"));
   if (directory.empty() || EntryExists(files, directory)) return "";
-  return "menu directory " + ShownPath(directory) + "/ (MenuPath of CONFIG.BBS) does not exist";
+  return "menu directory " + ShownPath(directory + "/") +
+         " (MenuPath of CONFIG.BBS) does not exist";
 }
 
 std::string BoardDirectory() { return WorkingDirectory(); }
@@ -155,12 +156,12 @@ std::string ShownPath(const std::string& host_path) {
   // A relative path never starts with the board directory's absolute one.
   if (host_path.empty()) return host_path;
   const std::string board = BoardDirectory();
-  if (board.empty()) return host_path;
+  if (board.empty()) return WithHostSeparators(host_path);
   const std::string below = board == "/" ? board : board + "/";
   if (host_path.size() > below.size() && host_path.compare(0, below.size(), below) == 0) {
-    return host_path.substr(below.size());
+    return WithHostSeparators(host_path.substr(below.size()));
   }
-  return host_path;
+  return WithHostSeparators(host_path);
 }
 
 }  // namespace zent

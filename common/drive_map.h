@@ -68,7 +68,8 @@ std::string MissingMenuDirectory(FileSession& files, std::string_view prefix);
 std::string BoardDirectory();
 
 // `host_path` as a diagnostic names it: relative to the board directory when
-// it lies below it, otherwise as it is.
+// it lies below it, otherwise as it is; with the host's own separators
+// (WithHostSeparators).
 std::string ShownPath(const std::string& host_path);
 
 }  // namespace zent

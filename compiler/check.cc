@@ -154,8 +154,8 @@ class MenuChecker final : public MenuOutput {
         DirectoryOf(NameForCreate(files, MenuFilePath(directory.prefix, kTopFile)));
     EntryInfo info;
     if (TheDisk().Stat(place, &info) == 0 && !info.is_directory) {
-      problem("menu directory " + ShownPath(place) +
-              "/ (MenuPath of CONFIG.BBS) is not a directory");
+      problem("menu directory " + ShownPath(place + "/") +
+              " (MenuPath of CONFIG.BBS) is not a directory");
       return;
     }
     prefix_ = directory.prefix;
@@ -411,7 +411,7 @@ std::string ShownFile(FileSession& files, std::string_view file, std::string_vie
   if (file == "CONFIG.BBS" || SourceFileOf(file)) shown = ShownPath(FindEntry(files, file));
   if (directory.empty() || IsAbsoluteHostPath(shown)) return shown;
   std::string prefix(directory);
-  if (prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
+  if (prefix.back() != '/' && prefix.back() != '\\') prefix += WithHostSeparators("/");
   return prefix + shown;
 }
 

@@ -71,7 +71,7 @@ TEST(WindowsProgramTest, FileHeldOpenByAnotherProgramIsError5AndKept) {
     EXPECT_NE(ScreenRows(zent.output).back().find("Runtime error 005 at "), std::string::npos)
         << zent.output;
     EXPECT_EQ(zent.errors,
-              "zent: MENUS/TOP.MNU: cannot replace: the file is in use by another program\n");
+              "zent: MENUS\\TOP.MNU: cannot replace: the file is in use by another program\n");
   }
   EXPECT_EQ(dir.Read("MENUS/TOP.MNU"), "earlier");
   EXPECT_EQ(dir.Read("MENUS/SUB.MNU"), "earlier");
