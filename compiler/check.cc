@@ -145,7 +145,8 @@ class MenuChecker final : public MenuOutput {
       sink_.held.push_back(CheckFinding{true, "CONFIG.BBS", 0, 1, ProblemKind::kFile,
                                         std::move(message), std::nullopt});
     };
-    if (std::string missing = MissingMenuDirectory(files, directory.prefix); !missing.empty()) {
+    if (std::string missing = MissingMenuDirectory(files, menu_path_, directory.prefix);
+        !missing.empty()) {
       problem(std::move(missing));
       return;
     }

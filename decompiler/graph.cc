@@ -152,8 +152,9 @@ void RunGraph(DecompileRun& run) {
   // Without TOP to start from, the run fails as a decompile does, after the
   // graph of what there is.
   if (menus.front().state != GraphMenuState::kRead) {
+    const std::string_view menu_path = run.config.MenuPath.view();
     std::string missing =
-        MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
+        MissingMenuDirectory(run.files, menu_path, MenuPathPrefix(run.files, menu_path));
     if (missing.empty()) missing = "menu TOP: " + std::string(StateNote(menus.front().state));
     TheConsole().WriteErrorLine(DiagnosticLine(FailureContext{missing, "", 0, ""}));
     EndProgram(kFileNotFound);
