@@ -55,6 +55,21 @@ std::string Joined(const std::vector<std::string>& parts, std::size_t from) {
   return path;
 }
 
+// The DOS drive of an absolute MenuPath ('C' for a backslash first), or 0.
+char DosDriveOf(std::string_view menu_path) {
+  if (menu_path.size() >= 2 && menu_path[1] == ':' &&
+      std::isalpha(static_cast<unsigned char>(menu_path[0]))) {
+    return UpperAscii(menu_path[0]);
+  }
+  return !menu_path.empty() && menu_path[0] == '\\' ? 'C' : 0;
+}
+
+std::string DriveMapHint(char drive) {
+  const std::string letter(1, drive);
+  return "map drive " + letter + ": with --drive " + letter + "=DIR or ZENT_DRIVES=" + letter +
+         "=DIR";
+}
+
 }  // namespace
 
 MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
@@ -65,16 +80,12 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
     result.outcome = MenuDirectory::Outcome::kHoldsNul;
     return result;
   }
-  std::string_view rest = menu_path;
-  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    result.drive = UpperAscii(rest[0]);
-    rest.remove_prefix(2);
-  } else if (!rest.empty() && rest[0] == '\\') {
-    result.drive = 'C';
-  } else {
+  result.drive = DosDriveOf(menu_path);
+  if (result.drive == 0) {
     result.prefix = std::string(menu_path);
     return result;
   }
+  std::string_view rest = menu_path[0] == '\\' ? menu_path : menu_path.substr(2);
   // The path from the root of its drive ("D:MENUS\" counts from the root
   // too: the current directory of a DOS drive is not known here).
   while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
@@ -131,21 +142,28 @@ std::string MenuPathPrefix(FileSession& files, std::string_view menu_path) {
     case MenuDirectory::Outcome::kDriveNotFound:
       break;
   }
-  const std::string drive = std::string(1, directory.drive);
   RuntimeFailure(files.console, kPathNotFound,
                  FailureContext{"MenuPath " + std::string(menu_path),
                                 "no such directory below the board directory", 0,
-                                "map drive " + drive + ": with --drive " + drive +
-                                    "=DIR or ZENT_DRIVES=" + drive + "=DIR"},
+                                DriveMapHint(directory.drive)},
                  FailurePlace{FileKind::kDirectory, FileOperation::kFindDirectory});
 }
 
-std::string MissingMenuDirectory(FileSession& files, std::string_view prefix) {
+std::string MissingMenuDirectory(FileSession& files, std::string_view menu_path,
+                                 std::string_view prefix) {
   // The directory part of a menu file's path: a prefix without a separator
   // at its end is the start of the file names, not a directory.
   const std::string directory = DirectoryOf(HostPath(std::string(prefix) + "X"));
   if (directory.empty() || EntryExists(files, directory)) return "";
-  return "menu directory " + ShownPath(directory) + "/ (MenuPath of CONFIG.BBS) does not exist";
+  std::string words =
+      "menu directory " + ShownPath(directory + "/") + " (MenuPath of CONFIG.BBS) does not exist";
+  // The drive of the host itself, which a map would have replaced.
+  const char drive = DosDriveOf(menu_path);
+  if (drive == 0 || HostDriveRoot(drive).empty()) return words;
+  for (const DriveMapping& mapping : files.drives) {
+    if (mapping.letter == drive) return words;
+  }
+  return words + ": " + DriveMapHint(drive);
 }
 
 std::string BoardDirectory() { return WorkingDirectory(); }
@@ -154,12 +172,12 @@ std::string ShownPath(const std::string& host_path) {
   // A relative path never starts with the board directory's absolute one.
   if (host_path.empty()) return host_path;
   const std::string board = BoardDirectory();
-  if (board.empty()) return host_path;
+  if (board.empty()) return WithHostSeparators(host_path);
   const std::string below = board == "/" ? board : board + "/";
   if (host_path.size() > below.size() && host_path.compare(0, below.size(), below) == 0) {
-    return host_path.substr(below.size());
+    return WithHostSeparators(host_path.substr(below.size()));
   }
-  return host_path;
+  return WithHostSeparators(host_path);
 }
 
 }  // namespace zent

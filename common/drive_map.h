@@ -57,18 +57,22 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
 // found, run-time error 3, with its line on standard error.
 std::string MenuPathPrefix(FileSession& files, std::string_view menu_path);
 
-// When the directory that the menu file prefix `prefix` (of MenuPathPrefix)
-// names does not exist, the words that say so for standard error: "menu
-// directory MENUS/ (MenuPath of CONFIG.BBS) does not exist"; "" when it
-// exists or the menu files lie in the board directory.
-std::string MissingMenuDirectory(FileSession& files, std::string_view prefix);
+// When the directory that the menu file prefix `prefix` (MenuPathPrefix of
+// `menu_path`) names does not exist, the words that say so for standard
+// error: "menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist"; ""
+// when it exists or the menu files lie in the board directory. For a drive
+// that rule 2 took as the host's own they end in how to map it: the C: of a
+// board run under an emulator (DOSBox) is a directory of the host.
+std::string MissingMenuDirectory(FileSession& files, std::string_view menu_path,
+                                 std::string_view prefix);
 
 // The board directory of the run: the absolute host path of the working
 // directory.
 std::string BoardDirectory();
 
 // `host_path` as a diagnostic names it: relative to the board directory when
-// it lies below it, otherwise as it is.
+// it lies below it, otherwise as it is; with the host's own separators
+// (WithHostSeparators).
 std::string ShownPath(const std::string& host_path);
 
 }  // namespace zent

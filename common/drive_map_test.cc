@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -234,14 +235,25 @@ TEST(DriveMapTest, DriveOfTheHostItselfIsUsedAsItStands) {
   EXPECT_EQ(below_board.prefix, "MENUS/");
 }
 
+// Relative below the board directory, with the host's own separators.
 TEST(DriveMapTest, ShownPathIsRelativeBelowTheBoardDirectory) {
   const std::string board = BoardDirectory();
   ASSERT_FALSE(board.empty());
   ASSERT_NE(board, "/");
+#ifdef _WIN32
+  std::string shown_board = board;
+  std::replace(shown_board.begin(), shown_board.end(), '/', '\\');
+  EXPECT_EQ(ShownPath(board + "/MENUS/TOP.MNU"), "MENUS\\TOP.MNU");
+  EXPECT_EQ(ShownPath(board + "x/TOP.MNU"), shown_board + "x\\TOP.MNU");  // a sibling's name
+  EXPECT_EQ(ShownPath("MENUS/TOP.MNU"), "MENUS\\TOP.MNU");
+  EXPECT_EQ(ShownPath("Q:/QBBS/MENUS/"), "Q:\\QBBS\\MENUS\\");
+  EXPECT_EQ(ShownPath(board), shown_board);
+#else
   EXPECT_EQ(ShownPath(board + "/MENUS/TOP.MNU"), "MENUS/TOP.MNU");
   EXPECT_EQ(ShownPath(board + "x/TOP.MNU"), board + "x/TOP.MNU");  // a sibling's name
   EXPECT_EQ(ShownPath("MENUS/TOP.MNU"), "MENUS/TOP.MNU");
   EXPECT_EQ(ShownPath(board), board);
+#endif
 }
 
 }  // namespace

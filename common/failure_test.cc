@@ -19,6 +19,7 @@ namespace zent {
 namespace {
 
 using testing::Sandbox;
+using testing::ShownOnHost;
 
 // Each failure shows its Runtime error line on the screen, unchanged and
 // alone, and tells in one line for standard error what failed.
@@ -42,13 +43,15 @@ TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
        [](FileSession& files) {
          OutputFile file(files, "MENUS\\TOP.MNU", OutputFile::Mode::kReplaceWhole);
        },
-       3, "zent: MENUS/TOP.MNU: cannot create: No such file or directory", "0006:0002"},
+       3, "zent: " + ShownOnHost("MENUS/TOP.MNU") + ": cannot create: No such file or directory",
+       "0006:0002"},
       {"read-only file", ProgramKind::kCompiler,
        [](MemoryDisk& disk) { disk.AddFile("MENUS/top.mnu", "kept", false); },
        [](FileSession& files) {
          OutputFile file(files, "MENUS\\TOP.MNU", OutputFile::Mode::kReplaceWhole);
        },
-       5, "zent: MENUS/top.mnu: cannot replace: the file is read-only", "0006:0007"},
+       5, "zent: " + ShownOnHost("MENUS/top.mnu") + ": cannot replace: the file is read-only",
+       "0006:0007"},
       {"directory in the way", ProgramKind::kDecompiler,
        [](MemoryDisk& disk) { disk.AddDirectory("MENUS.ZNT"); },
        [](FileSession& files) {

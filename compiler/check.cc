@@ -150,7 +150,8 @@ class MenuChecker final : public MenuOutput {
       sink_.held.push_back(CheckFinding{true, "CONFIG.BBS", 0, 1, ProblemKind::kFile,
                                         std::move(message), std::nullopt});
     };
-    if (std::string missing = MissingMenuDirectory(files, directory.prefix); !missing.empty()) {
+    if (std::string missing = MissingMenuDirectory(files, menu_path_, directory.prefix);
+        !missing.empty()) {
       problem(std::move(missing));
       return;
     }
@@ -159,8 +160,8 @@ class MenuChecker final : public MenuOutput {
         DirectoryOf(NameForCreate(files, MenuFilePath(directory.prefix, kTopFile)));
     EntryInfo info;
     if (files.disk.Stat(place, &info) == 0 && !info.is_directory) {
-      problem("menu directory " + ShownPath(place) +
-              "/ (MenuPath of CONFIG.BBS) is not a directory");
+      problem("menu directory " + ShownPath(place + "/") +
+              " (MenuPath of CONFIG.BBS) is not a directory");
       return;
     }
     prefix_ = directory.prefix;
@@ -423,7 +424,7 @@ std::string ShownFile(FileSession& files, std::string_view file, std::string_vie
   if (file == "CONFIG.BBS" || SourceFileOf(file)) shown = ShownPath(EntryAsListed(files, file));
   if (directory.empty() || IsAbsoluteHostPath(shown)) return shown;
   std::string prefix(directory);
-  if (prefix.back() != '/' && prefix.back() != '\\') prefix += '/';
+  if (prefix.back() != '/' && prefix.back() != '\\') prefix += WithHostSeparators("/");
   return prefix + shown;
 }
 

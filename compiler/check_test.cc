@@ -23,6 +23,7 @@ using testing::DosLines;
 using testing::ReportHeading;
 using testing::RowTexts;
 using testing::Sandbox;
+using testing::ShownOnHost;
 
 struct Board {
   Lines defaults;
@@ -520,19 +521,21 @@ TEST(CheckTest, FindsWhatTheCompileWouldMeetAtRunTime) {
         "1 error, 0 warnings"}},
       {"no menu directory",
        [](MemoryDisk&) {},
-       {"CONFIG.BBS: error: menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist [file]",
+       {"CONFIG.BBS: error: menu directory " + ShownOnHost("MENUS/") +
+            " (MenuPath of CONFIG.BBS) does not exist [file]",
         "1 error, 0 warnings"},
        false},
       {"a read-only menu file",
        [](MemoryDisk& disk) { disk.AddFile("MENUS/TOP.MNU", "", false); },
-       {"MENUS/TOP.MNU: error: cannot replace: the file is read-only [file]",
+       {ShownOnHost("MENUS/TOP.MNU") + ": error: cannot replace: the file is read-only [file]",
         "1 error, 0 warnings"}},
       {"a read-only stale MENUS.DAT",
        [](MemoryDisk& disk) { disk.AddFile("MENUS.DAT", "old", false); },
        {"MENUS.DAT: error: cannot replace: the file is read-only [file]", "1 error, 0 warnings"}},
       {"a menu directory that refuses new files",
        [](MemoryDisk& disk) { disk.SetDirectoryWritable("MENUS", false); },
-       {"MENUS/TOP.MNU: error: cannot create: Permission denied [file]", "1 error, 0 warnings"}},
+       {ShownOnHost("MENUS/TOP.MNU") + ": error: cannot create: Permission denied [file]",
+        "1 error, 0 warnings"}},
       {"a board directory that refuses new files",
        [](MemoryDisk& disk) { disk.SetDirectoryWritable("", false); },
        {"MENUS.DAT: error: cannot create: Permission denied [file]", "1 error, 0 warnings"}},

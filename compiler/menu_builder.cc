@@ -64,7 +64,7 @@ class MenuFileWriter final : public MenuOutput {
       menu_prefix_ = MenuPathPrefix(run.files, menu_path_);
       // Where the first menu file would be created, a missing menu directory
       // is said as such, not only as the file that could not be created.
-      if (const std::string missing = MissingMenuDirectory(run.files, *menu_prefix_);
+      if (const std::string missing = MissingMenuDirectory(run.files, menu_path_, *menu_prefix_);
           !missing.empty()) {
         RuntimeFailure(run.files.console, kPathNotFound, FailureContext{missing, "", 0, ""},
                        FailurePlace{FileKind::kDirectory, FileOperation::kFindDirectory});

@@ -26,6 +26,7 @@ using testing::DosLines;
 using testing::RecordingSink;
 using testing::ReportHeading;
 using testing::RowTexts;
+using testing::ShownOnHost;
 using testing::Sandbox;
 
 std::string Heading(int line) { return ReportHeading(line, "MENUS.ZNT"); }
@@ -384,8 +385,8 @@ TEST_F(BuilderTest, MenuFileFailingAfterAReportShowsNoSecondReport) {
   EXPECT_EQ(rows[2], messages::kUnsafeMenuName);
   EXPECT_EQ(rows[3], "MENU:A/C");
   EXPECT_EQ(rows[4], "");
-  EXPECT_EQ(screen.ErrorLines(),
-            Lines{"zent: MENUS/B.MNU: cannot write: " + std::string(std::strerror(EIO))});
+  EXPECT_EQ(screen.ErrorLines(), Lines{"zent: " + ShownOnHost("MENUS/B.MNU") +
+                                       ": cannot write: " + std::string(std::strerror(EIO))});
   EXPECT_EQ(fresh.FilePaths(), std::set<std::string>{"MENUS.DAT"});
 }
 

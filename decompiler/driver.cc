@@ -80,8 +80,9 @@ void RunDecompiler(DecompileRun& run) {
   run.files.console.EndLine();
   // Without TOP nothing was decompiled: an earlier MENUS.ZNT stays as it is.
   if (run.written.empty()) {
+    const std::string_view menu_path = run.config.MenuPath.view();
     if (const std::string missing =
-            MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
+            MissingMenuDirectory(run.files, menu_path, MenuPathPrefix(run.files, menu_path));
         !missing.empty()) {
       run.files.console.WriteErrorLine(
           DiagnosticLine(run.files.console, FailureContext{missing, "", 0, ""}));

@@ -241,8 +241,9 @@ void RunBoardView(DecompileRun& run, bool keep_records,
   // Without TOP to start from, the run fails as a decompile does, after the
   // view of what there is.
   if (menus.front().state != GraphMenuState::kRead) {
+    const std::string_view menu_path = run.config.MenuPath.view();
     std::string missing =
-        MissingMenuDirectory(run.files, MenuPathPrefix(run.files, run.config.MenuPath.view()));
+        MissingMenuDirectory(run.files, menu_path, MenuPathPrefix(run.files, menu_path));
     if (missing.empty()) missing = "menu TOP: " + std::string(StateNote(menus.front().state));
     run.files.console.WriteErrorLine(
         DiagnosticLine(run.files.console, FailureContext{missing, "", 0, ""}));

@@ -74,6 +74,8 @@ struct BoardView {
   std::vector<MenuSeenView> menus;  // in MENUS.ZNT order
   // DEFAULTS.ZNT, MACROS.ZNT, MENUS.ZNT.
   std::array<SourceText, 3> sources;
+  // How the URIs that the server makes spell a ':', as its client does.
+  UriColon uri_colon = UriColon::kEscaped;
   std::string menu_path;
   // Keyword ("SEC=") -> the default DEFAULTS.ZNT gives its field.
   std::map<std::string, std::string> defaults;

@@ -83,7 +83,18 @@ std::optional<std::string> PathOfUri(std::string_view uri) {
   return path;
 }
 
-std::string UriOfPath(std::string_view path) {
+std::optional<UriColon> UriColonOf(std::string_view uri) {
+  // After the scheme's own ':'.
+  const std::size_t path = uri.find("//");
+  if (path == std::string_view::npos) return std::nullopt;
+  for (std::size_t i = path; i < uri.size(); ++i) {
+    if (uri[i] == ':') return UriColon::kPlain;
+    if (uri[i] == '%' && EqualIgnoringCase(uri.substr(i, 3), "%3A")) return UriColon::kEscaped;
+  }
+  return std::nullopt;
+}
+
+std::string UriOfPath(std::string_view path, UriColon colon) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
   // A path with a drive letter gets the "/" before it that a URI's path has.
@@ -92,7 +103,8 @@ std::string UriOfPath(std::string_view path) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                        (byte >= '0' && byte <= '9') ||
-                       std::string_view("/-._~").find(c) != std::string_view::npos;
+                       std::string_view("/-._~").find(c) != std::string_view::npos ||
+                       (c == ':' && colon == UriColon::kPlain);
     if (plain) {
       uri.push_back(c);
     } else {
@@ -106,6 +118,7 @@ std::string UriOfPath(std::string_view path) {
 
 const Document& DocumentStore::Open(const std::string& uri, const std::string& path,
                                     std::int64_t version, std::string text) {
+  if (!uri_colon_) uri_colon_ = UriColonOf(uri);
   Document& document = documents_[path];
   document.uri = uri;
   document.path = path;

@@ -22,8 +22,15 @@ namespace zent::lsp {
 // The path of a file: URI ("file:///a%20b/MENUS.ZNT"), or nothing for another
 // scheme or a malformed one.
 std::optional<std::string> PathOfUri(std::string_view uri);
+// How a client spells a ':' in a file: URI, as Windows paths have after the
+// drive letter: "file:///C:/x" or "file:///C%3A/x". Clients differ, and each
+// expects the URIs it is sent in its own spelling.
+enum class UriColon { kEscaped, kPlain };
+// The spelling of the first ':' in the path of `uri`, nothing when it has
+// none.
+std::optional<UriColon> UriColonOf(std::string_view uri);
 // The file: URI of an absolute path.
-std::string UriOfPath(std::string_view path);
+std::string UriOfPath(std::string_view path, UriColon colon = UriColon::kEscaped);
 
 struct Document {
   std::string uri;  // as the editor names it, for what is sent back
@@ -52,9 +59,13 @@ class DocumentStore {
   const Document* Find(const std::string& path) const;
   // The open documents of a board, by path.
   std::vector<const Document*> OfBoard(const std::string& board) const;
+  // The spelling of ':' in the first URI opened that has one: that of the
+  // URIs the server makes itself.
+  UriColon uri_colon() const { return uri_colon_.value_or(UriColon::kEscaped); }
 
  private:
   std::map<std::string, Document> documents_;
+  std::optional<UriColon> uri_colon_;
 };
 
 }  // namespace zent::lsp

@@ -27,6 +27,19 @@ TEST(DocumentsTest, UrisAndPaths) {
   for (const std::string path : {"/srv/my bbs/MENUS.ZNT", "/a/%25/\xC3\xA9#?"}) {
     EXPECT_EQ(PathOfUri(UriOfPath(path)), path);
   }
+  // A ':' as the client spells it.
+  const struct {
+    const char* uri;
+    std::optional<UriColon> colon;
+  } colons[] = {
+      {"file:///Z:/b/MENUS.ZNT", UriColon::kPlain},
+      {"file:///c%3A/b/MENUS.ZNT", UriColon::kEscaped},
+      {"file:///c%3a/b/x:y", UriColon::kEscaped},
+      {"file:///srv/bbs/MENUS.ZNT", std::nullopt},
+  };
+  for (const auto& c : colons) EXPECT_EQ(UriColonOf(c.uri), c.colon) << c.uri;
+  EXPECT_EQ(UriOfPath("/Z:/a b", UriColon::kPlain), "file:///Z:/a%20b");
+  EXPECT_EQ(UriOfPath("/Z:/a b"), "file:///Z%3A/a%20b");
   EXPECT_EQ(SourceFileOf("menus.znt"), SourceFile::kMenus);
   EXPECT_EQ(SourceFileOf("Macros.Znt"), SourceFile::kMacros);
   EXPECT_EQ(SourceFileOf("DEFAULTS.ZNT"), SourceFile::kDefaults);

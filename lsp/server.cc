@@ -186,11 +186,13 @@ struct Server::State {
     std::map<std::string, std::string> uris;
     std::map<std::string, std::int64_t> versions;
     std::uint64_t generation = 0;
+    UriColon uri_colon = UriColon::kEscaped;
     {
       std::unique_lock<std::mutex> lock(mutex);
       Board& state = boards[board];
       state.check_queued = false;
       generation = state.generation;
+      uri_colon = documents.uri_colon();
       for (const Document* document : documents.OfBoard(board)) {
         if (!SourceFileOf(BaseNameOf(document->path))) continue;
         texts[document->path] = OpenText{document->text, document->line_starts};
@@ -215,8 +217,10 @@ struct Server::State {
       }
     }
     auto view = std::make_shared<BoardView>(CheckBoardSources(board, texts, options.utf8, host));
+    view->uri_colon = uri_colon;
     for (SourceText& source : view->sources) {
-      if (auto it = uris.find(source.path); it != uris.end()) source.uri = it->second;
+      const auto it = uris.find(source.path);
+      source.uri = it != uris.end() ? it->second : UriOfPath(source.path, uri_colon);
     }
     std::vector<json> notices;
     {
@@ -346,7 +350,7 @@ struct Server::State {
   json LocationsJson(const BoardView& view, const std::vector<Location>& locations) {
     json array = json::array();
     for (const Location& location : locations) {
-      std::string uri = UriOfPath(location.path);
+      std::string uri = UriOfPath(location.path, view.uri_colon);
       for (const SourceText& source : view.sources) {
         if (source.path == location.path) uri = source.uri;
       }
@@ -365,7 +369,7 @@ struct Server::State {
       for (const TextEdit& edit : edits) {
         list.push_back({{"range", ToJson(edit.range)}, {"newText", edit.new_text}});
       }
-      std::string uri = UriOfPath(path);
+      std::string uri = UriOfPath(path, view.uri_colon);
       for (const SourceText& source : view.sources) {
         if (source.path == path) uri = source.uri;
       }

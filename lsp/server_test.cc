@@ -9,7 +9,10 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "common/host_paths.h"
+#include "lsp/documents.h"
 #include "lsp/framing.h"
 #include "tests/support/in_process.h"
 #include "tests/support/memory_disk.h"
@@ -322,6 +325,51 @@ TEST_F(ServerTest, ABoardIsLetGoWhenItsLastSourceClosesAndSpelledOnlyOneWay) {
   Notify("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", kMenusUri}, {"type", 2}}}}});
   Settle();
   EXPECT_EQ(server_->BoardsHeld(), 0u);
+}
+
+// Each URI the client sent is answered as it spelt it; a URI the server
+// makes itself spells ':' (the colon of a Windows drive letter) as the
+// client's first URI did, whatever another URI spelt.
+TEST_F(ServerTest, UrisTheServerMakesSpellTheColonAsTheClientDid) {
+  const struct {
+    std::string board;   // as the client spells it, the first one first
+    std::string macros;  // MACROS.ZNT, never opened: a URI of the server's
+  } boards[] = {{"file:///Z:/b/", "file:///Z:/b/MACROS.ZNT"},
+                {"file:///Y%3A/b/", "file:///Y:/b/MACROS.ZNT"}};
+  for (const auto& b : boards) {
+    const std::string directory = DirectoryOf(*PathOfUri(b.board + "MENUS.ZNT"));
+    disk_.AddDirectory(directory + "/MENUS");
+    disk_.AddFile(directory + "/CONFIG.BBS", testing::ConfigRecord("MENUS\\"));
+    disk_.AddFile(directory + "/DEFAULTS.ZNT", "");
+    // A line the compile ignores: a finding in MACROS.ZNT.
+    disk_.AddFile(directory + "/MACROS.ZNT",
+                  testing::DosLines({"MACRO:GOTO", "TYPE=1", "TEXT=$0", "TXET=$0", "ENDMAC"}));
+  }
+  Initialize();
+  for (const auto& b : boards) {
+    Open(b.board + "MENUS.ZNT", {"MENU:TOP", "TEXT=Main", "@GOTO:(Top)", "ENDMENU"});
+  }
+  Settle();
+  std::set<std::string> published;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const json& message : received_) {
+      if (message.value("method", "") == "textDocument/publishDiagnostics") {
+        published.insert(message["params"]["uri"].get<std::string>());
+      }
+    }
+  }
+  EXPECT_EQ(published,
+            (std::set<std::string>{"file:///Z:/b/MENUS.ZNT", "file:///Z:/b/MACROS.ZNT",
+                                   "file:///Z:/b/DEFAULTS.ZNT", "file:///Y%3A/b/MENUS.ZNT",
+                                   "file:///Y:/b/MACROS.ZNT", "file:///Y:/b/DEFAULTS.ZNT"}));
+  for (const auto& b : boards) {
+    const json found =
+        Request("textDocument/definition", {{"textDocument", {{"uri", b.board + "MENUS.ZNT"}}},
+                                            {"position", {{"line", 2}, {"character", 2}}}});
+    ASSERT_TRUE(found["result"].is_array()) << found.dump();
+    EXPECT_EQ(found["result"][0]["uri"], b.macros) << b.board;
+  }
 }
 
 TEST_F(ServerTest, ExitCodesAndRequestsAroundShutdown) {

@@ -24,6 +24,10 @@ bool IsAbsoluteHostPath(std::string_view path);
 // letters; on Windows for a drive that does not exist.
 std::string HostDriveRoot(char letter);
 
+// `host_path` as the host's own programs show a path: with '\' between its
+// parts on Windows (C:\QBBS\MENUS\TOP.MNU), as it is on POSIX.
+std::string WithHostSeparators(std::string host_path);
+
 }  // namespace zent
 
 #endif  // ZENT_PLATFORM_WORKING_DIRECTORY_H_

@@ -100,9 +100,9 @@ TEST(BoardViewsProgramTest, ExampleBoardHasNoProblemsAndGivesItsGraph) {
   // The menu files made read-only cannot be replaced: a compile would stop
   // at the first of them, and the check says so for each.
   EXPECT_EQ(check.exit_code, 1);
-  EXPECT_NE(
-      check.output.find("MENUS/TOP.MNU: error: cannot replace: the file is read-only [file]\n"),
-      std::string::npos)
+  EXPECT_NE(check.output.find(ShownOnHost("MENUS/TOP.MNU") +
+                              ": error: cannot replace: the file is read-only [file]\n"),
+            std::string::npos)
       << check.output;
   EXPECT_EQ(Contents(dir), before);
   EXPECT_EQ(RunProcess(ProgramPath("zent"), {"--check"}, dir.path()).output, "no problems\n");
@@ -136,13 +136,14 @@ TEST(BoardViewsProgramTest, GraphFailuresAreToldOnStandardErrorOnly) {
     std::string errors;
   } cases[] = {
       {"part record", true, true, top, MenuFile({Header("Sub")}) + "short", 100, false,
-       "unzent: MENUS/SUB.MNU: cannot read a record of 167 bytes: the file ends after 5 of "
-       "them\n"},
+       "unzent: " + ShownOnHost("MENUS/SUB.MNU") +
+           ": cannot read a record of 167 bytes: the file ends after 5 of them\n"},
       {"no CONFIG.BBS", false, true, top, "", 2, false,
        "unzent: CONFIG.BBS: cannot open for reading: No such file or directory\n"},
       {"no TOP", true, true, "", "", 2, true, "unzent: menu TOP: no menu file\n"},
       {"no menu directory", true, false, "", "", 2, true,
-       "unzent: menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist\n"},
+       "unzent: menu directory " + ShownOnHost("MENUS/") +
+           " (MenuPath of CONFIG.BBS) does not exist\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -62,9 +62,9 @@ TEST(CheckOptionsProgramTest, FindingsNameTheFileAsItIsOnTheDiskFromWhereZentSta
   EXPECT_EQ(inside.output, std::string(kWarning) + "    SEC=200\n0 errors, 1 warning\n");
   const RunResult from_below =
       RunProcess(ProgramPath("zent"), {"--check", "-C", ".."}, dir.PathOf("elsewhere"));
-  EXPECT_EQ(from_below.output, "../" + inside.output);
+  EXPECT_EQ(from_below.output, ".." + ShownOnHost("/") + inside.output);
   const RunResult absolute = RunProcess(ProgramPath("zent"), {"--check", "-C", dir.path()}, "");
-  EXPECT_EQ(absolute.output, dir.path() + "/" + inside.output);
+  EXPECT_EQ(absolute.output, dir.path() + ShownOnHost("/") + inside.output);
 }
 
 }  // namespace

@@ -202,8 +202,8 @@ TEST(DosBoardProgramTest, MissingMenuDirectoryIsToldAsSuch) {
     const std::string sources = dir.Read("MENUS.ZNT");
     RunResult run = RunProgramIn(program, dir.path());
     EXPECT_EQ(run.exit_code, program == "zent" ? 3 : 2);
-    EXPECT_EQ(run.errors,
-              program + ": menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist\n");
+    EXPECT_EQ(run.errors, program + ": menu directory " + ShownOnHost("MENUS/") +
+                              " (MenuPath of CONFIG.BBS) does not exist\n");
     if (program == "zent") {
       // After the progress text, as on DOS.
       EXPECT_NE(LastRow(run).find("TOP.MNU       Runtime error 003 at "), std::string::npos)

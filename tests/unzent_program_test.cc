@@ -250,7 +250,7 @@ TEST(UnzentProgramTest, ShortMenuFileIsToldInWordsOnStandardError) {
     dir.Write("MENUS/" + file, bytes);
     RunResult run = RunProgramIn("unzent", dir.path());
     EXPECT_EQ(run.exit_code, 100);
-    EXPECT_EQ(run.errors, "unzent: MENUS/" + file +
+    EXPECT_EQ(run.errors, "unzent: " + ShownOnHost("MENUS/" + file) +
                               ": cannot read a record of 167 bytes: the file ends after 140 of "
                               "them\n");
   }

@@ -71,7 +71,7 @@ TEST(WindowsProgramTest, FileHeldOpenByAnotherProgramIsError5AndKept) {
     EXPECT_NE(ScreenRows(zent.output).back().find("Runtime error 005 at "), std::string::npos)
         << zent.output;
     EXPECT_EQ(zent.errors,
-              "zent: MENUS/TOP.MNU: cannot replace: the file is in use by another program\n");
+              "zent: MENUS\\TOP.MNU: cannot replace: the file is in use by another program\n");
   }
   EXPECT_EQ(dir.Read("MENUS/TOP.MNU"), "earlier");
   EXPECT_EQ(dir.Read("MENUS/SUB.MNU"), "earlier");
@@ -136,6 +136,33 @@ TEST(WindowsProgramTest, DriveLetterMenuPathAsItStandsUnlessMapped) {
   ASSERT_EQ(zent.exit_code, 0) << zent.output << zent.errors;
   EXPECT_EQ(elsewhere.List("A/QBBS/MENUS"), (Lines{"SUB.MNU", "TOP.MNU"}));
   EXPECT_FALSE(rest.empty());
+}
+
+// Under DOSBox the board's C: is a directory of the host, not the host's own
+// C:, which lacks the menu directory: the line names it as Windows writes
+// paths and says how to map the drive; mapped, the board runs.
+TEST(WindowsProgramTest, MenuPathMissingOnTheHostsOwnDriveSaysHowToMapIt) {
+  if (GetFileAttributesW(L"C:\\QBBS") != INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "this host has a directory C:\\QBBS";
+  }
+  ScratchDir dir;
+  WriteBoard(dir, "C:\\QBBS\\MENUS\\");
+  const std::string sources = dir.Read("MENUS.ZNT");
+  for (const std::string program : {"zent", "unzent"}) {
+    SCOPED_TRACE(program);
+    const RunResult run = RunProgramIn(program, dir.path());
+    EXPECT_EQ(run.exit_code, program == "zent" ? 3 : 2) << run.output;
+    EXPECT_EQ(run.errors, program +
+                              ": menu directory C:\\QBBS\\MENUS\\ (MenuPath of CONFIG.BBS) does "
+                              "not exist: map drive C: with --drive C=DIR or ZENT_DRIVES=C=DIR\n");
+  }
+  EXPECT_EQ(dir.Read("MENUS.ZNT"), sources);
+  ScratchDir dosbox_c;
+  dosbox_c.MakeDirectory("QBBS/MENUS");
+  const RunResult mapped =
+      RunProcess(ProgramPath("zent"), {"--drive", "C=" + dosbox_c.path()}, dir.path());
+  EXPECT_EQ(mapped.exit_code, 0) << mapped.output << mapped.errors;
+  EXPECT_EQ(dosbox_c.List("QBBS/MENUS"), (Lines{"SUB.MNU", "TOP.MNU"}));
 }
 
 // A run held by another on the same board waits, says so once, and goes on

@@ -78,4 +78,6 @@ bool IsAbsoluteHostPath(std::string_view path) { return !path.empty() && path[0]
 
 std::string HostDriveRoot(char /*letter*/) { return ""; }
 
+std::string WithHostSeparators(std::string host_path) { return host_path; }
+
 }  // namespace zent

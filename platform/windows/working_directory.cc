@@ -38,4 +38,11 @@ std::string HostDriveRoot(char letter) {
   return std::string(1, letter) + ":/";
 }
 
+std::string WithHostSeparators(std::string host_path) {
+  for (char& c : host_path) {
+    if (c == '/') c = '\\';
+  }
+  return host_path;
+}
+
 }  // namespace zent

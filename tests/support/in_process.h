@@ -10,6 +10,7 @@
 #ifndef ZENT_TESTS_SUPPORT_IN_PROCESS_H_
 #define ZENT_TESTS_SUPPORT_IN_PROCESS_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,15 @@ struct Sandbox {
   Console console;
   MemoryDisk disk;
 };
+
+// A host path as the programs show it on this host: with '\' between its
+// parts on Windows (MENUS\TOP.MNU), as it is elsewhere.
+inline std::string ShownOnHost(std::string path) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+  return path;
+}
 
 // Lines joined with CR LF, each line ended: the form of the programs' text files.
 std::string DosLines(const std::vector<std::string>& lines);
