@@ -17,6 +17,7 @@
 #include "platform/host_error.h"
 #include "platform/keyboard_break.h"
 #include "tests/support/file_layer.h"
+#include "tests/support/in_process.h"
 #include "tests/support/memory_disk.h"
 
 namespace zent {
@@ -204,11 +205,11 @@ TEST_F(ReplacementTest, FailuresThatLeaveTheFileWholeAndInPlaceAreWarnings) {
   EXPECT_EQ(disk.Bytes("MENUS.BAK"), "old source");
   ASSERT_EQ(console_.ErrorLines().size(), 3u);
   EXPECT_EQ(console_.ErrorLines()[0],
-            "zent: MENUS/A.MNU: cannot keep the owner and group of the earlier file: Operation "
-            "not permitted");
-  EXPECT_EQ(
-      console_.ErrorLines()[1],
-      "zent: MENUS/A.MNU: cannot keep the permissions of the earlier file: " + HostErrorText(EIO));
+            "zent: " + testing::ShownOnHost("MENUS/A.MNU") +
+                ": cannot keep the owner and group of the earlier file: " + HostErrorText(EPERM));
+  EXPECT_EQ(console_.ErrorLines()[1],
+            "zent: " + testing::ShownOnHost("MENUS/A.MNU") +
+                ": cannot keep the permissions of the earlier file: " + HostErrorText(EIO));
   EXPECT_TRUE(console_.ErrorLines()[2].starts_with("zent: ."));
   EXPECT_TRUE(console_.ErrorLines()[2].ends_with(".tmp: cannot delete the earlier file: " +
                                                  HostErrorText(EIO)))

@@ -129,8 +129,9 @@ TEST_F(MenuLoaderTest, MoreThanTwoHundredRecordsAreError100) {
     EXPECT_EQ(Read(screen_run, "BIG"), 100);
     EXPECT_EQ(screen.RowText(1).substr(0, 21), "Runtime error 100 at ");
     EXPECT_EQ(screen.ErrorLines(),
-              std::vector<std::string>{"zent: MENUS/BIG.MNU: cannot read more than 200 records "
-                                       "of 167 bytes: the file holds more"});
+              std::vector<std::string>{"zent: " + testing::ShownOnHost("MENUS/BIG.MNU") +
+                                       ": cannot read more than 200 records of 167 bytes: the "
+                                       "file holds more"});
   }
 }
 

@@ -2,13 +2,13 @@
 // them, on a board whose directories and files are read-only: what standard
 // output receives, the exit code, and every entry of the board as it was.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/support/in_process.h"
@@ -211,7 +211,12 @@ std::string FindProgram(const std::string& program) {
   std::istringstream directories(path != nullptr ? path : "");
   for (std::string directory; std::getline(directories, directory, ':');) {
     const fs::path candidate = fs::path(directory.empty() ? "." : directory) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    std::error_code error;
+    const fs::file_status status = fs::status(candidate, error);
+    if (!error && fs::is_regular_file(status) &&
+        (status.permissions() & fs::perms::owner_exec) != fs::perms::none) {
+      return candidate.string();
+    }
   }
   return "";
 }

@@ -285,8 +285,8 @@ TEST(UnzentProgramTest, MenuOfTwoHundredRecordsIsReadAndALargerOneIsToldAsAShort
     } else {
       EXPECT_EQ(run.exit_code, 100);
       EXPECT_EQ(run.errors,
-                "unzent: MENUS/TOP.MNU: cannot read more than 200 records of 167 bytes: the file "
-                "holds more\n");
+                "unzent: " + ShownOnHost("MENUS/TOP.MNU") +
+                    ": cannot read more than 200 records of 167 bytes: the file holds more\n");
       EXPECT_FALSE(dir.Exists("MENUS.ZNT"));
     }
   }
@@ -427,10 +427,17 @@ TEST(UnzentProgramTest, OutputOptionLeavesMenusZntUntouched) {
   dir.Write("out/NEW.BAK", kHand);
   RunResult run = RunProcess(ProgramPath("unzent"), {"-o", "out/new.znt"}, dir.path());
   EXPECT_EQ(run.exit_code, 0) << run.errors;
-  EXPECT_EQ(run.errors,
-            "unzent: out/NEW.BAK: kept as out/NEW.B01: it holds a source not written by unzent\n"
-            "unzent: out/NEW.ZNT: the earlier file differed from the new one: kept as "
-            "out/NEW.BAK\n");
+  // Where the file system ignores letter case the names are shown as given.
+#ifdef _WIN32
+  const std::string written = "out\\new.znt", backup = "out\\new.BAK";
+#else
+  const std::string written = "out/NEW.ZNT", backup = "out/NEW.BAK";
+#endif
+  EXPECT_EQ(run.errors, "unzent: " + backup + ": kept as " + ShownOnHost("out/NEW.B01") +
+                            ": it holds a source not written by unzent\n"
+                            "unzent: " +
+                            written + ": the earlier file differed from the new one: kept as " +
+                            ShownOnHost("out/NEW.BAK") + "\n");
   EXPECT_EQ(dir.Read("out/NEW.ZNT"), decompiled);
   EXPECT_EQ(dir.Read("out/NEW.BAK"), kHand + DosLines({"; edited"}));
   EXPECT_EQ(dir.Read("out/NEW.B01"), kHand);
