@@ -113,7 +113,8 @@ class MenuChecker final : public MenuOutput {
       const std::int32_t line =
           built.data_line(slot) > 0 ? built.data_line(slot) : built.record_line(slot);
       // The board opens Data + ".MNU"; the decompiler upper-cases the name.
-      menu.links.push_back({CleanText(record.Data.view(), kToUpper) + ".MNU", line, record.Type});
+      menu.links.push_back({CleanText(record.Data.view(), kToUpper) + ".MNU", line, record.Type,
+                            record.Sec, record.Flags, record.Key});
     }
   }
 

@@ -25,6 +25,7 @@
 #ifndef ZENT_COMPILER_CHECK_H_
 #define ZENT_COMPILER_CHECK_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,13 +50,17 @@ struct CheckFinding {
   std::optional<std::string> shown;  // the offending line
 };
 
-// An item of Type 1 or 2: the file name of the menu it leads to, and the
+// An item of Type 1 or 2: the file name of the menu it leads to, the
 // MENUS.ZNT line whose expansion set its Data (or started the item, when its
-// Data is the default one).
+// Data is the default one), and the item's Type, Sec, flag sets and key as
+// built.
 struct MenuLink {
   std::string target;
   std::int32_t line = 0;
   std::uint8_t type = 1;
+  std::int16_t sec = 0;
+  std::array<std::uint8_t, 4> flags = {0, 0, 0, 0};
+  char key = ' ';
 };
 
 // A menu as the check built it.

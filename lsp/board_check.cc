@@ -252,9 +252,12 @@ BoardView CheckBoardSources(const std::string& board,
       view.macros.push_back(MacroSeen{entry.name.str(), entry.header_line});
     }
     for (const MenuSeen& menu : check->menus) {
-      MenuSeenView seen{menu.file_name, menu.line, menu.items, menu.text, {}};
-      for (const MenuLink& link : menu.links)
-        seen.links.push_back(LinkSeen{link.target, link.line});
+      MenuSeenView seen{menu.file_name, menu.line, menu.items, menu.text, {}, menu.bad};
+      for (const MenuLink& link : menu.links) {
+        seen.links.push_back(
+            LinkSeen{link.target, link.line, link.sec, link.flags,
+                     std::string(Cp437ToUtf8(static_cast<unsigned char>(link.key)))});
+      }
       view.menus.push_back(std::move(seen));
     }
     view.menu_path = check->menu_path;

@@ -47,6 +47,9 @@ struct ItemSeen {
 struct LinkSeen {
   std::string target;     // the menu's file name (NAME.MNU)
   std::int32_t line = 0;  // the MENUS.ZNT line whose expansion set the Data
+  std::int16_t sec = 0;
+  std::array<std::uint8_t, 4> flags = {0, 0, 0, 0};
+  std::string key;  // the item's key as code page 437 shows it, in UTF-8
 };
 
 struct MenuSeenView {
@@ -55,6 +58,7 @@ struct MenuSeenView {
   std::size_t items = 0;
   std::string text;  // the header's Text
   std::vector<LinkSeen> links;
+  bool bad = false;  // refused by the check: no file would be written
 };
 
 // One source of the board as the check read it.

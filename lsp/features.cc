@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "common/flag_set.h"
+#include "common/menu_access.h"
+#include "common/menu_walk.h"
 #include "common/text_utils.h"
 #include "compiler/menu_builder.h"
 #include "compiler/source_checker.h"
@@ -13,6 +15,7 @@ namespace zent::lsp {
 namespace {
 
 constexpr std::string_view kWordStops = " \t,()=:;@$\"'";
+constexpr std::string_view kTopFile = "TOP.MNU";
 
 std::string Upper(std::string_view text) { return CleanText(text, kToUpper); }
 
@@ -369,6 +372,57 @@ std::vector<ItemSeen> ItemsOf(const BoardView& view, const SourceText& source, s
   return items;
 }
 
+// Who can reach menu `file_name`, in words, worked out as unzent --access
+// works it out from the menu files the sources would make: the walk from TOP
+// through the latest definition of each name that the check did not refuse,
+// the menus in the order of the walk.
+std::string AccessText(const BoardView& view, std::string_view file_name) {
+  std::map<std::string, const MenuSeenView*, std::less<>> latest;
+  for (const MenuSeenView& menu : view.menus) {
+    if (!menu.bad) latest[menu.file_name] = &menu;
+  }
+  std::vector<const MenuSeenView*> walked;
+  std::map<std::string, std::size_t, std::less<>> place;
+  if (latest.count(kTopFile) != 0) {
+    WalkMenus(kTopFile, {.enter =
+                             [&](std::string_view name) {
+                               const auto found = latest.find(name);
+                               if (found == latest.end()) return false;
+                               place.emplace(name, walked.size());
+                               walked.push_back(found->second);
+                               return true;
+                             },
+                         .links_of =
+                             [&](std::string_view name, const MenuLinkSink& link) {
+                               for (const LinkSeen& each : latest.find(name)->second->links) {
+                                 link(each.target);
+                               }
+                             },
+                         .refused_again = {}});
+  }
+  const auto here = place.find(file_name);
+  if (here == place.end()) return "Not reached from TOP";
+  std::vector<AccessMenu> graph(walked.size());
+  for (std::size_t m = 0; m < walked.size(); ++m) {
+    for (const LinkSeen& link : walked[m]->links) {
+      const auto found = place.find(link.target);
+      graph[m].links.push_back(
+          AccessLink{found == place.end() ? kNoMenu : found->second, link.sec, link.flags});
+    }
+  }
+  const MenuAccess access = MenuAccessOf(graph)[here->second];
+  if (access.top) return "Every caller starts here";
+  std::string way;
+  for (const AccessStep& step : access.way) {
+    const LinkSeen& link = walked[step.menu]->links[step.item];
+    if (way.empty()) way = MenuNameOf(walked[step.menu]->file_name);
+    way += " " + link.key + "> " + MenuNameOf(link.target);
+  }
+  const std::string flags = FlagSetsText(access.flags);
+  return "Reached from security level " + std::to_string(access.level) +
+         (flags.empty() ? std::string() : " with " + flags) + " by " + way;
+}
+
 }  // namespace
 
 std::vector<Location> Definition(const BoardView& view, SourceFile kind, std::size_t offset,
@@ -462,7 +516,8 @@ std::optional<std::string> Hover(const BoardView& view, SourceFile kind, std::si
     if (menu == nullptr) return "**menu " + name + "**: not defined in MENUS.ZNT";
     return "**menu " + name + "** (MENUS.ZNT line " + std::to_string(menu->line) + ")\n\n" +
            (menu->text.empty() ? std::string("no text") : "\"" + menu->text + "\"") + ", " +
-           std::to_string(menu->items) + (menu->items == 1 ? " item" : " items");
+           std::to_string(menu->items) + (menu->items == 1 ? " item" : " items") + "\n\n" +
+           AccessText(view, target.name);
   }
   const SourceText& source = view.Source(kind);
   const int index = LineIndexAt(source, offset);

@@ -736,6 +736,51 @@ TEST_F(FeaturesTest, HoverSaysWhatAThingIs) {
       << sec.dump();
 }
 
+// Two ways to SYSOP: straight from TOP from level 200, and through MESSAGES
+// from level 60 (the larger Sec of its two items), which need flags; LOST is
+// reached by nothing. The MENU: lines are 0, 12 and 26; TOP's DATA=SYSOP is
+// line 5.
+TEST_F(ServerTest, HoverOnAMenuSaysWhoCanReachIt) {
+  Initialize();
+  Open(kMenusUri, {"MENU:TOP",      "TEXT=Main",
+                   "TYPE=1",        "KEY=S",
+                   "SEC=200",       "DATA=SYSOP",
+                   "TYPE=1",        "KEY=M",
+                   "SEC=60",        "A=-------- B=-------- C=--X----- D=--------",
+                   "DATA=MESSAGES", "ENDMENU",
+                   "MENU:MESSAGES", "TEXT=Messages",
+                   "TYPE=1",        "KEY=S",
+                   "SEC=50",        "A=X------- B=-------- C=-------- D=--------",
+                   "DATA=SYSOP",    "ENDMENU",
+                   "MENU:SYSOP",    "TEXT=Sysop",
+                   "TYPE=1",        "KEY=T",
+                   "DATA=TOP",      "ENDMENU",
+                   "MENU:LOST",     "TEXT=Lost",
+                   "TYPE=1",        "DATA=TOP",
+                   "ENDMENU"});
+  const struct {
+    const char* what;
+    int line;
+    int character;
+    std::string access;
+  } cases[] = {
+      {"TOP's MENU: line", 0, 6, "Every caller starts here"},
+      {"a MENU: line", 12, 7, "Reached from security level 60 with C=--X----- by TOP M> MESSAGES"},
+      {"a DATA= line", 5, 7,
+       "Reached from security level 60 with A=X------- C=--X----- by TOP M> MESSAGES S> SYSOP"},
+      {"a menu nothing leads to", 26, 6, "Not reached from TOP"},
+  };
+  for (const auto& c : cases) {
+    const json result =
+        Request("textDocument/hover",
+                {{"textDocument", {{"uri", kMenusUri}}},
+                 {"position", {{"line", c.line}, {"character", c.character}}}})["result"];
+    ASSERT_TRUE(result.is_object()) << c.what;
+    const std::string text = result["contents"]["value"];
+    EXPECT_TRUE(text.ends_with("\n\n" + c.access)) << c.what << ": " << text;
+  }
+}
+
 TEST_F(FeaturesTest, CompletionOfMacroAndMenuNames) {
   auto labels = [](const json& items) {
     std::vector<std::string> found;
