@@ -138,12 +138,6 @@ bool TextReader::AtEnd() {
   return c < 0 || c == kCtrlZ;
 }
 
-std::string TextReader::ReadLine(std::size_t max_length) {
-  std::string line;
-  ReadLine(line, max_length);
-  return line;
-}
-
 void TextReader::ReadLine(std::string& line, std::size_t max_length) {
   if (decoder_) {
     // The bytes of the line are read as those of any other line, then decoded.

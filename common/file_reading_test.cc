@@ -121,7 +121,8 @@ TEST_F(FileReadingTest, TextFileChangedDuringTheRunIsTold) {
     EXPECT_EQ(Run(console, disk,
                   [&](FileSession& files) {
                     TextReader reader(files, "MENUS.ZNT");
-                    reader.ReadLine(90);
+                    std::string line;
+                    reader.ReadLine(line, 90);
                     reader.Close();
                     // The run's own scratch file, read and deleted.
                     OutputFile dat(files, "MENUS.DAT", OutputFile::Mode::kTruncate);

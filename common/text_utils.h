@@ -47,8 +47,8 @@ std::string TextFrom(std::string_view text, std::int16_t position);
 // Up to `count` characters from `position`; a count of 0 or less gives the
 // empty text. The position is unsigned: 0 counts as 1, a position past the end
 // (and so every value from 32768 up, which a signed caller sees as negative)
-// gives the empty text.
-std::string MidText(std::string_view text, std::uint16_t position, std::int16_t count);
+// gives the empty text. A view into `text`.
+std::string_view MidText(std::string_view text, std::uint16_t position, std::int16_t count);
 
 // Justifies `text` in a field of exactly `width` characters (above 255 counts
 // as 255) filled with `fill`: mode 1 right, mode 2 centre, any other left.

@@ -27,7 +27,7 @@ std::string WrittenBlock() {
   BlockText block;
   AppendHeader(block, "TOP", MenuRecordBytes(EncodeMenuRecord(header)));
   for (const MenuRecord& item : {go, door, Item(0, "", ""), Item(0, "", "A line")}) {
-    AppendItem(block, MenuRecordBytes(EncodeMenuRecord(item)));
+    AppendItems(block, EncodeMenuRecord(item).data(), 1, Escapes::kSearch);
   }
   AppendClosing(block, "TOP");
   return std::string(block.view());

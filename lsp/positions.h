@@ -64,9 +64,6 @@ std::vector<SourceLine> SourceLines(std::string_view text);
 // the end give the end.
 std::size_t ColumnOffset(std::string_view text, const SourceLine& line, std::int32_t column);
 
-// The column (from 1) of byte offset `offset` in `line`.
-std::int32_t ColumnOf(std::string_view text, const SourceLine& line, std::size_t offset);
-
 }  // namespace zent::lsp
 
 #endif  // ZENT_LSP_POSITIONS_H_

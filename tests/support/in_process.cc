@@ -4,6 +4,12 @@
 
 namespace zent::testing {
 
+std::vector<std::string> NamesOf(const NameList& list) {
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < list.size(); ++k) names.emplace_back(list[k]);
+  return names;
+}
+
 std::string DosLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
