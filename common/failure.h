@@ -41,11 +41,9 @@ struct FailureContext {
 // Ends the run with `exit_code` and no output.
 [[noreturn]] void EndProgram(int exit_code);
 
-// Writes the run-time failure line for `dos_error` (at 0000:0000) on
-// `console` and ends with it as exit code. No colour is set.
-[[noreturn]] void RuntimeFailure(Console& console, int dos_error);
-// The same at `place`, and then the line on standard error that `context`
-// gives.
+// Writes the run-time failure line for `dos_error` at `place` on `console`,
+// then the line on standard error that `context` gives, and ends with
+// `dos_error` as exit code. No colour is set.
 [[noreturn]] void RuntimeFailure(Console& console, int dos_error, const FailureContext& context,
                                  FailurePlace place);
 

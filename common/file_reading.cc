@@ -177,8 +177,6 @@ void TextReader::Close() { file_->Close(); }
 RecordReader::RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size)
     : file_(files, dos_path), record_size_(record_size) {}
 
-bool RecordReader::AtEnd() { return file_.Peek() < 0; }
-
 void ShortRecordFailure(FileSession& files, const std::string& host_path, std::size_t record_size,
                         std::size_t got) {
   RuntimeFailure(files.console, kReadPastEnd,

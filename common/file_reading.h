@@ -120,7 +120,6 @@ class TextReader {
 class RecordReader {
  public:
   RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size);
-  bool AtEnd();
   // The next record; a short last record is run-time error 100.
   std::string Read();
   void Close();

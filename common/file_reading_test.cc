@@ -88,7 +88,7 @@ TEST_F(FileReadingTest, ShortLastRecordIsError100) {
   std::vector<std::string> records;
   EXPECT_EQ(Run([&](FileSession& files) {
               RecordReader r(files, "R.DAT", 5);
-              while (!r.AtEnd()) records.push_back(r.Read());
+              for (int k = 0; k < 3; ++k) records.push_back(r.Read());
             }),
             100);
   EXPECT_EQ(records, (std::vector<std::string>{"aaaaa", "aaaaa"}));

@@ -69,7 +69,6 @@ struct MenuRecord {
 class MenuRecordBytes {
  public:
   explicit MenuRecordBytes(const char* bytes) : bytes_(bytes) {}
-  explicit MenuRecordBytes(std::string_view bytes) : bytes_(bytes.data()) {}
 
   std::uint8_t Type() const { return Byte(kTypeOffset); }
   std::int16_t Sec() const {

@@ -25,7 +25,7 @@ std::string WrittenBlock() {
   door.Key = 'P';
   door.Bg = 255;
   BlockText block;
-  AppendHeader(block, "TOP", MenuRecordBytes(EncodeMenuRecord(header)));
+  AppendHeader(block, "TOP", MenuRecordBytes(EncodeMenuRecord(header).data()));
   for (const MenuRecord& item : {go, door, Item(0, "", ""), Item(0, "", "A line")}) {
     AppendItems(block, EncodeMenuRecord(item).data(), 1, Escapes::kSearch);
   }

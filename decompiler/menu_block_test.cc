@@ -21,7 +21,7 @@ using testing::Item;
 Lines HeaderLines(std::string_view name, const MenuRecord& header) {
   const std::string bytes = EncodeMenuRecord(header);
   BlockText block;
-  AppendHeader(block, name, MenuRecordBytes(bytes));
+  AppendHeader(block, name, MenuRecordBytes(bytes.data()));
   return DosLinesOf(block.view());
 }
 Lines ItemLines(const MenuRecord& item) {

@@ -52,7 +52,7 @@ MenuRecord Item(std::uint8_t type, std::string_view data, std::string_view text)
 }
 
 MenuRecord DecodeMenuRecord(std::string_view bytes) {
-  const MenuRecordBytes fields(bytes);
+  const MenuRecordBytes fields(bytes.data());
   MenuRecord record;
   record.Type = fields.Type();
   record.Sec = fields.Sec();
