@@ -1,13 +1,8 @@
-// The string operations that both programs use for all text handling: cutting
-// a line into keyword and value, removing or normalising blanks, changing
-// letter case, mapping the characters of a flag-set text and writing numbers
-// as digits.
-//
-// Every operation is a pure function: texts are taken by value (at most 255
-// characters, as every text of the programs is), results are at most 255
-// characters, nothing is ever reported. Positions are 1-based. A blank is a
-// space (32) or a tab (9); letters are the ASCII letters only, so bytes from
-// 128 up never change case.
+// The string operations that both programs use for all text handling. Each is
+// a pure function of texts of at most 255 characters, as every text of the
+// programs is, giving at most 255; nothing is ever reported. Positions are
+// 1-based. A blank is a space (32) or a tab (9); letters are the ASCII letters
+// only, so bytes from 128 up never change case.
 #ifndef ZENT_COMMON_TEXT_UTILS_H_
 #define ZENT_COMMON_TEXT_UTILS_H_
 
