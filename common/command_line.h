@@ -1,18 +1,7 @@
 // The command line of both programs, parsed once at the start into one plain
-// struct. A run without arguments behaves exactly as the DOS programs did;
-// the options add what users of this host expect (-C, --drive, --utf8,
-// --help, --version) and each program's own mode (zent --check, zent --lsp,
-// unzent --graph, --access, --html, -o).
-//
-// The options are read by getopt_long of the C library (GNU and mingw-w64
-// alike), so they behave as other tools': short options bundle (-hV), "--"
-// ends them, a long option may be abbreviated while that is unambiguous.
-//
-// The environment is read here too, so that nothing else in the programs
-// looks at it, and only for a run (not for --help or --version):
-// ZENT_DRIVES (X=DIR pairs separated by ';', used only when no --drive is
-// given) and ZENT_ENCODING (utf-8 turns on --utf8; cp437 is the default; any
-// other value is a usage error).
+// struct, with the environment: nothing else in the programs looks at it. A
+// run without arguments behaves exactly as the DOS programs did; the options
+// add what users of this host expect and each program's own mode.
 #ifndef ZENT_COMMON_COMMAND_LINE_H_
 #define ZENT_COMMON_COMMAND_LINE_H_
 
@@ -65,7 +54,13 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // Parses `args` (without the program name). On an unknown option, a missing
 // or bad value, or any other argument, writes one line naming it with a hint
-// to --help to `error_line` and returns false.
+// to --help to `error_line` and returns false. The options are read by
+// getopt_long of the C library (GNU and mingw-w64 alike), so they behave as
+// other tools': short options bundle (-hV), "--" ends them, a long option may
+// be abbreviated while that is unambiguous. The environment is read only for
+// a run (not for --help or --version): ZENT_DRIVES (X=DIR pairs separated by
+// ';', used only when no --drive is given) and ZENT_ENCODING (utf-8 turns on
+// --utf8; cp437 is the default; any other value is a usage error).
 bool ParseCommandLine(ProgramKind program, const std::vector<std::string>& args,
                       const EnvironmentLookup& environment, CommandLine* out,
                       std::string* error_line);

@@ -27,7 +27,6 @@ class DecimalText {
   std::string_view view() const {
     return std::string_view(digits_ + begin_, sizeof digits_ - begin_);
   }
-  operator std::string_view() const { return view(); }  // NOLINT: a text like any other
 
  private:
   // A sign and every digit of the largest magnitude, written from the end.

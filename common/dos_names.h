@@ -1,17 +1,8 @@
 // DOS file names on this host. The programs name files the DOS way: fixed
 // upper-case names (CONFIG.BBS, MENUS.ZNT, ...) and menu files formed as
-// MenuPath + NAME + ".MNU", where MenuPath may use backslashes.
-//
-// - A backslash is a directory separator, like '/'. A drive letter of
-//   MenuPath is turned into a host directory before (drive_map.h).
-// - A name is looked up as given first; otherwise it matches the entry of its
-//   directory that equals it ignoring ASCII letter case (the first in sorted
-//   order when several do), so files copied from a DOS disk in any case are
-//   found. Directories are listed once per run (file_session.h), so an
-//   entry made under another case by someone else during the run may be
-//   missed.
-// - A file that is created gets the upper-case name, unless it replaces an
-//   existing entry that matched, whose name it keeps.
+// MenuPath + NAME + ".MNU", where MenuPath may use backslashes, a directory
+// separator like '/' (a drive letter is turned into a host directory before,
+// drive_map.h). A name is found in any letter case, as on DOS.
 #ifndef ZENT_COMMON_DOS_NAMES_H_
 #define ZENT_COMMON_DOS_NAMES_H_
 
@@ -30,7 +21,12 @@ std::string HostPath(std::string_view dos_path);
 void MakeHostPath(std::string& path);
 
 // The host path of the existing entry that `dos_path` names, or the host path
-// as given when there is none.
+// as given when there is none. A name is looked up as given first; otherwise
+// it matches the entry of its directory that equals it ignoring ASCII letter
+// case (the first in sorted order when several do), so files copied from a
+// DOS disk in any case are found. Directories are listed once per run
+// (file_session.h), so an entry made under another case by someone else
+// during the run may be missed.
 std::string FindEntry(FileSession& files, std::string_view dos_path);
 
 // FindEntry's path with its last part spelt as the directory lists it, for
@@ -45,7 +41,9 @@ std::string FindExistingEntry(FileSession& files, std::string_view dos_path);
 // True when `dos_path` names an existing entry of any kind (a directory too).
 bool EntryExists(FileSession& files, std::string_view dos_path);
 
-// The host path under which a file named `dos_path` is to be created;
+// The host path under which a file named `dos_path` is to be created: the
+// upper-case name, unless it replaces an existing entry that matched, whose
+// name it keeps;
 // `*existing` (when given) is what a stat of the entry there found, or
 // nothing when there is none.
 std::string NameForCreate(FileSession& files, std::string_view dos_path,

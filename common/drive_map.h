@@ -1,27 +1,8 @@
 // Where MenuPath lies on this host. On DOS, MenuPath of CONFIG.BBS is the
 // prefix of every menu file's name, and a real board names its menu
-// directory with a drive letter (C:\QBBS\MENUS\). A board copied from DOS
-// keeps that CONFIG.BBS, so a DOS absolute MenuPath (a drive letter, or a
-// backslash first, which means drive C) is turned into a host directory:
-//
-//  1. The drive's explicit map (--drive X=DIR or ZENT_DRIVES): the rest of
-//     the path below DIR.
-//  2. On a host with drive letters (Windows), a drive that exists there: the
-//     path as it stands.
-//  3. Otherwise the board directory, which was a DOS directory too: when the
-//     leading directories of the path equal trailing directories of the
-//     board directory, ignoring case, the rest lies below the board
-//     directory (C:\QBBS\MENUS\ run in /srv/bbs/qbbs is /srv/bbs/qbbs/MENUS);
-//     the longest such run that names an existing directory counts, then
-//     the path without its drive below the board directory (C:\MENUS\ of a
-//     board kept at the root of C:).
-//  4. Otherwise the menu directory cannot be found: run-time error 3 where it
-//     is first used, with a line on standard error that says how to map it.
-//
-// A relative MenuPath (MENUS\, MENUS, empty) and one that starts with '/'
-// are used as they are. A MenuPath holding a NUL byte, which DOS would have
-// cut there, names nothing: run-time error 3 too. Directories of the result
-// are found in any letter case when the files are opened (dos_names.h).
+// directory with a drive letter (C:\QBBS\MENUS\); a board copied from DOS
+// keeps that CONFIG.BBS, so a DOS absolute MenuPath is turned into a host
+// directory by the rules of LocateMenuPath.
 #ifndef ZENT_COMMON_DRIVE_MAP_H_
 #define ZENT_COMMON_DRIVE_MAP_H_
 
@@ -46,7 +27,26 @@ struct MenuDirectory {
 };
 
 // The menu directory for `menu_path`, with the drive maps `drives` and the
-// board directory `board_directory` (an absolute host path). Looks at the
+// board directory `board_directory` (an absolute host path). A DOS absolute
+// MenuPath (a drive letter, or a backslash first, which means drive C):
+//
+//  1. The drive's explicit map (--drive X=DIR or ZENT_DRIVES): the rest of
+//     the path below DIR.
+//  2. On a host with drive letters (Windows), a drive that exists there: the
+//     path as it stands.
+//  3. Otherwise the board directory, which was a DOS directory too: when the
+//     leading directories of the path equal trailing directories of the
+//     board directory, ignoring case, the rest lies below the board
+//     directory (C:\QBBS\MENUS\ run in /srv/bbs/qbbs is /srv/bbs/qbbs/MENUS);
+//     the longest such run that names an existing directory counts, then
+//     the path without its drive below the board directory (C:\MENUS\ of a
+//     board kept at the root of C:).
+//  4. Otherwise the menu directory cannot be found (kDriveNotFound).
+//
+// A relative MenuPath (MENUS\, MENUS, empty) and one that starts with '/'
+// are used as they are. A MenuPath holding a NUL byte, which DOS would have
+// cut there, names nothing (kHoldsNul). Directories of the result are found
+// in any letter case when the files are opened (dos_names.h). Looks at the
 // disk only for rule 3.
 MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
                              const std::vector<DriveMapping>& drives,

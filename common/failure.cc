@@ -74,30 +74,6 @@ std::string ErrorNumber(int dos_error) {
   return number;
 }
 
-// The words for a failure whose caller had nothing more to tell.
-std::string_view DosErrorMeaning(int dos_error) {
-  switch (dos_error) {
-    case kFileNotFound:
-      return "file not found";
-    case kPathNotFound:
-      return "path not found";
-    case kTooManyOpenFiles:
-      return "too many open files";
-    case kAccessDenied:
-      return "access denied";
-    case kReadPastEnd:
-      return "read past the end of a file";
-    case kWriteFault:
-      return "a write could not complete";
-    case kWriteProtected:
-      return "read-only file system";
-    case kOutOfStorage:
-      return "storage not available";
-    default:
-      return "device error";
-  }
-}
-
 }  // namespace
 
 std::string VisibleText(std::string_view text) {
@@ -127,13 +103,6 @@ std::string DiagnosticLine(std::string_view program, const FailureContext& conte
     if (!part.empty()) line += ": " + VisibleText(part);
   }
   return line;
-}
-
-void RuntimeFailure(Console& console, int dos_error) {
-  RuntimeFailure(console, dos_error,
-                 FailureContext{"", "run-time error " + ErrorNumber(dos_error), 0,
-                                std::string(DosErrorMeaning(dos_error))},
-                 FailurePlace{});
 }
 
 void RuntimeFailure(Console& console, int dos_error, const FailureContext& context,

@@ -2,13 +2,6 @@
 // itself and never returns to its caller: it writes what the programs show for
 // that end and throws ProgramEnd, which only `main` (and tests) catch. Objects
 // that own a file being replaced clean up as the exception passes.
-//
-// A run-time failure shows "Runtime error NNN at SSSS:OOOO." where NNN is the
-// DOS error number and SSSS:OOOO the kind of file and the operation that
-// failed (failure_place.h). That line
-// names no file, so one more line on standard error says what failed in
-// words, as tools of this host do: "zent: DEFAULTS.ZNT: cannot open for
-// reading: No such file or directory". The screen is not changed by it.
 #ifndef ZENT_COMMON_FAILURE_H_
 #define ZENT_COMMON_FAILURE_H_
 
@@ -41,11 +34,14 @@ struct FailureContext {
 // Ends the run with `exit_code` and no output.
 [[noreturn]] void EndProgram(int exit_code);
 
-// Writes the run-time failure line for `dos_error` (at 0000:0000) on
-// `console` and ends with it as exit code. No colour is set.
-[[noreturn]] void RuntimeFailure(Console& console, int dos_error);
-// The same at `place`, and then the line on standard error that `context`
-// gives.
+// Writes the run-time failure line for `dos_error` at `place` on `console`,
+// then the line on standard error that `context` gives, and ends with
+// `dos_error` as exit code. No colour is set. The line is "Runtime error NNN
+// at SSSS:OOOO." where NNN is the DOS error number and SSSS:OOOO the kind of
+// file and the operation that failed (failure_place.h). It names no file, so
+// the line on standard error says what failed in words, as tools of this host
+// do: "zent: DEFAULTS.ZNT: cannot open for reading: No such file or
+// directory". The screen is not changed by it.
 [[noreturn]] void RuntimeFailure(Console& console, int dos_error, const FailureContext& context,
                                  FailurePlace place);
 

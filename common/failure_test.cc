@@ -80,9 +80,6 @@ TEST(FailureTest, EveryFailureSaysWhatFailedInWords) {
       {"control byte in a name", ProgramKind::kCompiler, [](MemoryDisk&) {},
        [](FileSession& files) { TextReader reader(files, "A\x1B\n.ZNT"); }, 2,
        "zent: A^[^J.ZNT: cannot open for reading: No such file or directory", "0000:0001"},
-      {"no words given", ProgramKind::kCompiler, [](MemoryDisk&) {},
-       [](FileSession& files) { RuntimeFailure(files.console, kHardwareFailure); }, 162,
-       "zent: run-time error 162: device error", "0000:0000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

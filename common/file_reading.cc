@@ -138,12 +138,6 @@ bool TextReader::AtEnd() {
   return c < 0 || c == kCtrlZ;
 }
 
-std::string TextReader::ReadLine(std::size_t max_length) {
-  std::string line;
-  ReadLine(line, max_length);
-  return line;
-}
-
 void TextReader::ReadLine(std::string& line, std::size_t max_length) {
   if (decoder_) {
     // The bytes of the line are read as those of any other line, then decoded.
@@ -182,8 +176,6 @@ void TextReader::Close() { file_->Close(); }
 
 RecordReader::RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size)
     : file_(files, dos_path), record_size_(record_size) {}
-
-bool RecordReader::AtEnd() { return file_.Peek() < 0; }
 
 void ShortRecordFailure(FileSession& files, const std::string& host_path, std::size_t record_size,
                         std::size_t got) {

@@ -97,10 +97,9 @@ class TextReader {
   TextReader(FileSession& files, std::string_view dos_path);
   // True at the physical end or before a Ctrl-Z.
   bool AtEnd();
-  // The next line, cut to `max_length` characters; the rest of it is skipped.
-  // At the end of the file: the empty text.
-  std::string ReadLine(std::size_t max_length);
-  // The same into `line`, whose storage is used again.
+  // The next line into `line` (its storage used again), cut to `max_length`
+  // characters; the rest of it is skipped. At the end of the file: the empty
+  // text.
   void ReadLine(std::string& line, std::size_t max_length);
   void Close();
   // Every line read from now on passes through `decoder`.
@@ -121,7 +120,6 @@ class TextReader {
 class RecordReader {
  public:
   RecordReader(FileSession& files, std::string_view dos_path, std::size_t record_size);
-  bool AtEnd();
   // The next record; a short last record is run-time error 100.
   std::string Read();
   void Close();

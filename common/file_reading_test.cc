@@ -88,7 +88,7 @@ TEST_F(FileReadingTest, ShortLastRecordIsError100) {
   std::vector<std::string> records;
   EXPECT_EQ(Run([&](FileSession& files) {
               RecordReader r(files, "R.DAT", 5);
-              while (!r.AtEnd()) records.push_back(r.Read());
+              for (int k = 0; k < 3; ++k) records.push_back(r.Read());
             }),
             100);
   EXPECT_EQ(records, (std::vector<std::string>{"aaaaa", "aaaaa"}));
@@ -121,7 +121,8 @@ TEST_F(FileReadingTest, TextFileChangedDuringTheRunIsTold) {
     EXPECT_EQ(Run(console, disk,
                   [&](FileSession& files) {
                     TextReader reader(files, "MENUS.ZNT");
-                    reader.ReadLine(90);
+                    std::string line;
+                    reader.ReadLine(line, 90);
                     reader.Close();
                     // The run's own scratch file, read and deleted.
                     OutputFile dat(files, "MENUS.DAT", OutputFile::Mode::kTruncate);

@@ -1,21 +1,6 @@
 // The records of the QuickBBS menu file NAME.MNU and of CONFIG.BBS, as far as
-// the programs use them.
-//
-// MenuRecord, 167 bytes, no padding, little-endian:
-//   offset   0  1  Type   unsigned; in the header: highlight foreground (HIF)
-//   offset   1  2  Sec    signed 16-bit; in the header: highlight background
-//   offset   3  4  Flags  sets A, B, C, D, one byte each
-//   offset   7 76  Text   length byte (0..75), then 75 character bytes
-//   offset  83  1  Key    one character
-//   offset  84 81  Data   length byte (0..80), then 80 character bytes
-//   offset 165  1  Fg     foreground colour
-//   offset 166  1  Bg     background colour
-// Record 1 of a menu file is the header, records 2 onward the items; the file
-// is the records back to back and nothing else. Bytes beyond the length of
-// Text and Data are written as zeros and ignored when read.
-//
-// CONFIG.BBS: records of 9711 bytes, of which only the first is read and of
-// it only MenuPath: length byte at offset 355, characters from 356.
+// the programs use them: their fields at their offsets, encoded and decoded
+// byte by byte, never by copying a struct.
 #ifndef ZENT_COMMON_MENU_RECORD_H_
 #define ZENT_COMMON_MENU_RECORD_H_
 
@@ -46,10 +31,24 @@ inline constexpr std::size_t kMenuRecordSize = kBgOffset + 1;
 static_assert(kKeyOffset == 83 && kDataOffset == 84 && kFgOffset == 165);
 static_assert(kMenuRecordSize == 167);
 
+// CONFIG.BBS: records of 9711 bytes, of which only the first is read and of
+// it only MenuPath: length byte at offset 355, characters from 356.
 inline constexpr std::size_t kBbsConfigSize = 9711;
 inline constexpr std::size_t kMenuPathOffset = 355;
 static_assert(kMenuPathOffset + 1 + kMaxText <= kBbsConfigSize);
 
+// MenuRecord, 167 bytes, no padding, little-endian:
+//   offset   0  1  Type   unsigned; in the header: highlight foreground (HIF)
+//   offset   1  2  Sec    signed 16-bit; in the header: highlight background
+//   offset   3  4  Flags  sets A, B, C, D, one byte each
+//   offset   7 76  Text   length byte (0..75), then 75 character bytes
+//   offset  83  1  Key    one character
+//   offset  84 81  Data   length byte (0..80), then 80 character bytes
+//   offset 165  1  Fg     foreground colour
+//   offset 166  1  Bg     background colour
+// Record 1 of a menu file is the header, records 2 onward the items; the file
+// is the records back to back and nothing else. Bytes beyond the length of
+// Text and Data are written as zeros and ignored when read.
 struct MenuRecord {
   std::uint8_t Type = 0;
   std::int16_t Sec = 0;
@@ -69,7 +68,6 @@ struct MenuRecord {
 class MenuRecordBytes {
  public:
   explicit MenuRecordBytes(const char* bytes) : bytes_(bytes) {}
-  explicit MenuRecordBytes(std::string_view bytes) : bytes_(bytes.data()) {}
 
   std::uint8_t Type() const { return Byte(kTypeOffset); }
   std::int16_t Sec() const {

@@ -1,32 +1,8 @@
 // The depth-first walk over a tree of menus from one start menu, the order in
 // which unzent writes the menus back, draws them (--graph) and in which a
-// check finds the menus reached from TOP.
-//
-// A menu is entered when the walk first reaches it, before any of its links
-// is followed (pre-order); then its links are followed in the order given,
-// each to the end before the next. Each name is offered to `enter` once. A
-// name reached again after it was entered is passed over in silence; one
-// that `enter` refused goes to `refused_again` at each later reference, so a
-// caller that reports a missing menu can report it wherever it is named.
-// Names are compared byte for byte: a caller that ignores letter case gives
-// them in one case.
-//
-// The walk is not recursive and needs, besides the names it has met (once
-// each), per level only the menu and the place of its next link. It keeps
-// the links of the levels as well, those that do not lead to a menu entered
-// already, up to `kept_links` of them; past that it lets go of the links to
-// menus entered since, and if that is not enough the shallowest levels
-// forget theirs, ask `links_of` again when the walk comes back to them and
-// go on from the place where they stood. So a path thousands of menus deep
-// needs a few bytes per level beyond the bound (and the links of the one
-// menu asked last), and `links_of` is asked again only on boards whose open
-// links outgrow it.
-//
-// Use:
-//   WalkMenus("TOP", {.enter = [&](std::string_view name) { return IsMenu(name); },
-//                     .links_of = [&](std::string_view name, const MenuLinkSink& link) {
-//                       for (const std::string& target : TargetsOf(name)) link(target);
-//                     }});
+// check finds the menus reached from TOP. It is not recursive and holds a
+// bounded number of links, so a path thousands of menus deep costs a few
+// bytes per level.
 #ifndef ZENT_COMMON_MENU_WALK_H_
 #define ZENT_COMMON_MENU_WALK_H_
 
@@ -66,6 +42,26 @@ struct MenuWalkCalls {
 // 8 bytes each.
 inline constexpr std::size_t kDefaultKeptLinks = std::size_t{1} << 17;
 
+// Walks from `start`. A menu is entered when the walk first reaches it,
+// before any of its links is followed (pre-order); then its links are
+// followed in the order given, each to the end before the next. Each name is
+// offered to `enter` once. A name reached again after it was entered is
+// passed over in silence; one that `enter` refused goes to `refused_again` at
+// each later reference, so a caller that reports a missing menu can report it
+// wherever it is named. Names are compared byte for byte: a caller that
+// ignores letter case gives them in one case.
+//
+// Besides the names it has met (once each), the walk needs per level only the
+// menu and the place of its next link. It keeps the links of the levels as
+// well, those that do not lead to a menu entered already, up to `kept_links`
+// of them; past that it lets go of the links to menus entered since, and if
+// that is not enough the shallowest levels forget theirs, ask `links_of`
+// again when the walk comes back to them and go on from where they stood.
+//
+//   WalkMenus("TOP", {.enter = [&](std::string_view name) { return IsMenu(name); },
+//                     .links_of = [&](std::string_view name, const MenuLinkSink& link) {
+//                       for (const std::string& target : TargetsOf(name)) link(target);
+//                     }});
 void WalkMenus(std::string_view start, const MenuWalkCalls& calls,
                std::size_t kept_links = kDefaultKeptLinks);
 

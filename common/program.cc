@@ -40,12 +40,6 @@ int RunInstalled(Console& console, Disk& disk, const RunBody& body) {
   }
 }
 
-int RunInstalled(Console& console, Disk& disk, const std::function<void()>& body) {
-  return RunInstalled(console, disk, [&](FileSession&) { body(); });
-}
-
-int RunProgram(ProgramKind program, const RunBody& body) { return RunProgram(program, 1, body); }
-
 int RunProgram(ProgramKind program, int screen_fd, const RunBody& body) {
   InstallBreakHandler();
   int width = 0;

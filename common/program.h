@@ -25,7 +25,6 @@ using RunBody = std::function<void(FileSession& files)>;
 // anywhere is run-time error 203. The screen goes to standard output, or to
 // the descriptor `screen_fd` (standard error where standard output carries
 // data).
-int RunProgram(ProgramKind program, const RunBody& body);
 int RunProgram(ProgramKind program, int screen_fd, const RunBody& body);
 
 // Runs `body` on `console` and `disk` (tests pass a model console and an
@@ -33,8 +32,6 @@ int RunProgram(ProgramKind program, int screen_fd, const RunBody& body);
 // a run of its own, with a fresh FileSession; the directories that it renamed
 // files in are synced as it ends.
 int RunInstalled(Console& console, Disk& disk, const RunBody& body);
-// The same for a body that needs no file session of its own.
-int RunInstalled(Console& console, Disk& disk, const std::function<void()>& body);
 
 // The whole process of a program: parses the command line (a bad one is exit
 // code 64 with one line on standard error), answers --help and --version,

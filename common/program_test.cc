@@ -12,7 +12,7 @@ namespace {
 TEST(ProgramTest, StorageThatCannotBeHadIsRuntimeError203) {
   Console console;
   MemoryDisk disk;
-  EXPECT_EQ(RunInstalled(console, disk, [] { throw std::bad_alloc(); }), 203);
+  EXPECT_EQ(RunInstalled(console, disk, [](FileSession&) { throw std::bad_alloc(); }), 203);
   EXPECT_EQ(console.RowText(1).substr(0, 21), "Runtime error 203 at ");
 }
 

@@ -3,13 +3,6 @@
 // a scratch file (disk.h), which leaves nothing behind however the run ends.
 // Where the disk has no scratch file, or one fails to be written, the
 // records stay in memory instead, as many as there are.
-//
-// `Codec` turns a record into its kSize bytes and back:
-//   static constexpr std::size_t kSize;
-//   static void Put(const T& record, char* bytes);
-//   static T Get(const char* bytes);
-// A block that cannot be read back ends the run as any failed read does:
-// with the run-time failure of the host error.
 #ifndef ZENT_COMMON_SCRATCH_LOG_H_
 #define ZENT_COMMON_SCRATCH_LOG_H_
 
@@ -26,6 +19,12 @@
 
 namespace zent {
 
+// `Codec` turns a record into its kSize bytes and back:
+//   static constexpr std::size_t kSize;
+//   static void Put(const T& record, char* bytes);
+//   static T Get(const char* bytes);
+// A block that cannot be read back ends the run as any failed read does:
+// with the run-time failure of the host error.
 template <typename T, typename Codec, std::size_t kBlock = 4096>
 class ScratchLog {
  public:

@@ -25,8 +25,6 @@ class ShortString {
   static_assert(N >= 1 && N <= kMaxText, "a length byte holds at most 255");
 
  public:
-  static constexpr std::size_t kCapacity = N;
-
   ShortString() = default;
   ShortString(std::string_view text)
       : text_(text.substr(0, N)) {}  // NOLINT: cuts like an assignment

@@ -20,10 +20,10 @@ std::string TextFrom(std::string_view text, std::int16_t position) {
   return CutText(text.substr(start - 1), kMaxText);
 }
 
-std::string MidText(std::string_view text, std::uint16_t position, std::int16_t count) {
+std::string_view MidText(std::string_view text, std::uint16_t position, std::int16_t count) {
   const std::size_t start = position == 0 ? 1 : position;
-  if (start > text.size() || count <= 0) return "";
-  return CutText(text.substr(start - 1, static_cast<std::size_t>(count)), kMaxText);
+  if (start > text.size() || count <= 0) return {};
+  return text.substr(start - 1, std::min(static_cast<std::size_t>(count), kMaxText));
 }
 
 std::string PadText(std::string_view text, char fill, std::uint16_t width, std::int16_t mode) {

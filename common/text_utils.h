@@ -1,13 +1,8 @@
-// The string operations that both programs use for all text handling: cutting
-// a line into keyword and value, removing or normalising blanks, changing
-// letter case, mapping the characters of a flag-set text and writing numbers
-// as digits.
-//
-// Every operation is a pure function: texts are taken by value (at most 255
-// characters, as every text of the programs is), results are at most 255
-// characters, nothing is ever reported. Positions are 1-based. A blank is a
-// space (32) or a tab (9); letters are the ASCII letters only, so bytes from
-// 128 up never change case.
+// The string operations that both programs use for all text handling. Each is
+// a pure function of texts of at most 255 characters, as every text of the
+// programs is, giving at most 255; nothing is ever reported. Positions are
+// 1-based. A blank is a space (32) or a tab (9); letters are the ASCII letters
+// only, so bytes from 128 up never change case.
 #ifndef ZENT_COMMON_TEXT_UTILS_H_
 #define ZENT_COMMON_TEXT_UTILS_H_
 
@@ -47,8 +42,8 @@ std::string TextFrom(std::string_view text, std::int16_t position);
 // Up to `count` characters from `position`; a count of 0 or less gives the
 // empty text. The position is unsigned: 0 counts as 1, a position past the end
 // (and so every value from 32768 up, which a signed caller sees as negative)
-// gives the empty text.
-std::string MidText(std::string_view text, std::uint16_t position, std::int16_t count);
+// gives the empty text. A view into `text`.
+std::string_view MidText(std::string_view text, std::uint16_t position, std::int16_t count);
 
 // Justifies `text` in a field of exactly `width` characters (above 255 counts
 // as 255) filled with `fill`: mode 1 right, mode 2 centre, any other left.

@@ -1,14 +1,6 @@
 // Phase 1 of the compiler: DEFAULTS.ZNT into `Defaults`, the field values
 // from which every record of every menu starts. Also the readers of numbers
 // and flag-set lines that the later phases share.
-//
-// A line of DEFAULTS.ZNT carries one setting: TEXT= and DATA= count at the
-// start of the line, then SEC=, FG=, BG=, A= and KEY= anywhere in it, in that
-// order of precedence, letter case ignored. A= reads all four flag sets
-// (ParseFlagSets); every other value is the text after the line's first "=",
-// wherever the keyword stands. KEY= with nothing after it sets a blank. A
-// line that is neither blank, a comment, nor one of these is reported naming
-// DEFAULTS.ZNT; when the run goes on, it counts as not written.
 #ifndef ZENT_COMPILER_DEFAULTS_H_
 #define ZENT_COMPILER_DEFAULTS_H_
 
@@ -44,7 +36,14 @@ void ReadDefaults(CompileRun& run);
 
 inline constexpr std::size_t kDefaultsLineLength = 90;
 
-// One line of DEFAULTS.ZNT into run.defaults.
+// One line of DEFAULTS.ZNT into run.defaults. A line carries one setting:
+// TEXT= and DATA= count at the start of the line, then SEC=, FG=, BG=, A= and
+// KEY= anywhere in it, in that order of precedence, letter case ignored. A=
+// reads all four flag sets (ParseFlagSets); every other value is the text
+// after the line's first "=", wherever the keyword stands. KEY= with nothing
+// after it sets a blank. A line that is neither blank, a comment, nor one of
+// these is reported naming DEFAULTS.ZNT; when the run goes on, it counts as
+// not written.
 void ApplyDefaultsLine(CompileRun& run, std::string_view line);
 
 // The four flag sets after the first "A=", "B=", "C=", "D=" of `line`

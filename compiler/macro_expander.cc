@@ -50,13 +50,6 @@ void AppendUndoubled(LineBuffer& buffer, std::string_view line, std::size_t at, 
   buffer.tags.push_back(tag);
 }
 
-// MidText without building a text: the same characters, as a view.
-std::string_view MidView(std::string_view text, std::uint16_t position, std::int16_t count) {
-  const std::size_t start = position == 0 ? 1 : position;
-  if (start > text.size() || count <= 0) return {};
-  return text.substr(start - 1, std::min(static_cast<std::size_t>(count), kMaxText));
-}
-
 }  // namespace
 
 std::size_t MacroExpander::ReadChunk(SourceReader& menus) {
@@ -294,7 +287,7 @@ bool MacroExpander::ParseArguments(std::string_view call_line, std::uint8_t tag)
     if (k < kArgumentCount) {
       const long count = static_cast<long>(next) - static_cast<long>(boundary) - 1;
       arguments[k] =
-          MidView(line, static_cast<std::uint16_t>(boundary + 1), static_cast<std::int16_t>(count));
+          MidText(line, static_cast<std::uint16_t>(boundary + 1), static_cast<std::int16_t>(count));
     }
     ++k;
     boundary = next;

@@ -1,36 +1,7 @@
 // Phase 3 of the compiler: MENUS.ZNT into MENUS.DAT with every macro call
-// replaced by its macro's body.
-//
-// MENUS.ZNT is read in chunks of at most ten lines; each line is checked
-// (source_checker.h) as soon as it is read and counted in line_number. A chunk
-// is then expanded in passes between the two buffers of the MacroExpander: a
-// line
-// that holds "@" and no "@@" is a call and is replaced by the body of the
-// macro named between its first "@" and first ":", with "$0" to "$9" filled in
-// from the call's argument list; every other line is copied, losing its first
-// "@@" to "@". A pass that produced a call from a body is followed by another
-// one. The result is appended to MENUS.DAT.
-//
-// Beyond the plain rules:
-//  - A call of a macro that does not exist is copied unchanged, unless a
-//    macro body produced it in the pass before: then it is a fault in the
-//    macro and reported as an undefined macro.
-//  - The buffers grow as the chunk needs. A chunk whose expansion passes
-//    kMaxExpansionPasses passes or kMaxChunkLines lines (no sensible source
-//    comes near either; a macro that calls itself reaches them quickly) is
-//    reported at the call that would go past the bound.
-//  - For every MENUS.DAT line the number of the MENUS.ZNT line it came from
-//    (for a line a macro produced: the line of the call) is kept in
-//    menus_dat_origins, so that the menu builder can name the source line in
-//    its reports. It takes a few bytes per run of lines alike, not per line.
-//  - When the run goes on after a report (the check), a line of the chunk
-//    whose expansion failed gives no lines at all; the other lines of the
-//    chunk go on.
-//
-// Reports made here name the line numbers the original program named:
-// line_number is the last line read, which is the last line of the chunk
-// during expansion; the line where the problem is written (the call's) goes
-// with them for tools.
+// replaced by its macro's body, ten source lines at a time, each line checked
+// (source_checker.h) as soon as it is read, and for every MENUS.DAT line the
+// MENUS.ZNT line it came from kept for the menu builder's reports.
 #ifndef ZENT_COMPILER_MACRO_EXPANDER_H_
 #define ZENT_COMPILER_MACRO_EXPANDER_H_
 
@@ -145,6 +116,31 @@ using ArgumentList = std::array<ShortString<kArgumentLength>, kArgumentCount>;
 // The expansion of MENUS.ZNT, a chunk at a time, with the buffers its passes
 // work in. The arguments of the latest call with "(" stay in force across
 // calls, passes and chunks.
+//
+// MENUS.ZNT is read in chunks of at most ten lines; each line is checked as
+// soon as it is read and counted in line_number. A chunk is then expanded in
+// passes between the two buffers: a line that holds "@" and no "@@" is a call
+// and is replaced by the body of the macro named between its first "@" and
+// first ":", with "$0" to "$9" filled in from the call's argument list; every
+// other line is copied, losing its first "@@" to "@". A pass that produced a
+// call from a body is followed by another one. The result is appended to
+// MENUS.DAT. Beyond the plain rules:
+//  - A call of a macro that does not exist is copied unchanged, unless a
+//    macro body produced it in the pass before: then it is a fault in the
+//    macro and reported as an undefined macro.
+//  - The buffers grow as the chunk needs. A chunk whose expansion passes
+//    kMaxExpansionPasses passes or kMaxChunkLines lines is reported at the
+//    call that would go past the bound.
+//  - For every MENUS.DAT line the number of the MENUS.ZNT line it came from
+//    (for a line a macro produced: the line of the call) is kept in
+//    menus_dat_origins, a few bytes per run of lines alike, not per line.
+//  - When the run goes on after a report (the check), a line of the chunk
+//    whose expansion failed gives no lines at all; the other lines of the
+//    chunk go on.
+// Reports made here name the line numbers the original program named:
+// line_number is the last line read, which is the last line of the chunk
+// during expansion; the line where the problem is written (the call's) goes
+// with them for tools.
 class MacroExpander {
  public:
   explicit MacroExpander(CompileRun& run) : run_(run) {}

@@ -1,24 +1,7 @@
 // Phase 4 of the compiler: every MENU: ... ENDMENU block of MENUS.DAT into
-// one menu file NAME.MNU in the menu directory, then MENUS.DAT deleted.
-//
-// A menu is built in the MenuBuilder's record table: slot 1 the header,
-// slots 2 onward the items, each TYPE= line starting the next slot; every
-// slot starts from the run's defaults (defaults.h). The lines come one at a
-// time (MenuBuilder::Feed), each with the MENUS.ZNT line it came from in
-// run.line_number; what becomes of a menu is the MenuOutput's: the compile
-// writes its file, the check notes what it holds. Lines are recognised by
-// keyword (MenuBuilder::ApplyLine); lines that no test matches are skipped, and numbers that cannot
-// be read become 0. The only reports are invalid flag sets, a menu name that would leave the menu
-// directory and a menu of more than 99 items; they name MENUS.ZNT and show the MENUS.DAT line,
-// under the number of the MENUS.ZNT line it came from (menus_dat_origins, macro_expander.h).
-//
-// A menu file is replaced whole or not at all: it is written beside its
-// place and put there only when the menu is complete, so a run that ends
-// inside a menu leaves the earlier file of that name as it was. Menus
-// completed before stay. A menu cut short by the end of MENUS.DAT is written
-// with the records it has. When the run goes on after a report (the check),
-// a menu whose name is refused or that has too many items is passed over to
-// its end, and a bad flag set leaves its record's flags as they were.
+// one menu file NAME.MNU in the menu directory, then MENUS.DAT deleted. What
+// becomes of a menu built is the MenuOutput's: the compile writes its file,
+// the check notes what it holds. A menu file is replaced whole or not at all.
 #ifndef ZENT_COMPILER_MENU_BUILDER_H_
 #define ZENT_COMPILER_MENU_BUILDER_H_
 
@@ -61,7 +44,16 @@ class MenuOutput {
 };
 
 // The menu being built, in a record table: slot 1 the header, slots 2
-// onward the items.
+// onward the items, each TYPE= line starting the next slot; every slot starts
+// from the run's defaults (defaults.h). Lines are recognised by keyword
+// (ApplyLine); lines that no test matches are skipped, and numbers that
+// cannot be read become 0. The only reports are invalid flag sets, a menu
+// name that would leave the menu directory and a menu of more than 99 items;
+// they name MENUS.ZNT and show the MENUS.DAT line, under the number of the
+// MENUS.ZNT line it came from (menus_dat_origins, macro_expander.h). When the
+// run goes on after a report (the check), a menu whose name is refused or
+// that has too many items is passed over to its end, and a bad flag set
+// leaves its record's flags as they were.
 class MenuBuilder {
  public:
   MenuBuilder(CompileRun& run, MenuOutput& output) : run_(run), output_(output) {}
@@ -123,7 +115,11 @@ class MenuBuilder {
 };
 
 // The compile's phase: MENUS.DAT line by line into the menu files of the
-// menu directory `config.MenuPath`, then MENUS.DAT deleted.
+// menu directory `config.MenuPath`, then MENUS.DAT deleted. A menu file is
+// written beside its place and put there only when the menu is complete, so
+// a run that ends inside a menu leaves the earlier file of that name as it
+// was; menus completed before stay. A menu cut short by the end of MENUS.DAT
+// is written with the records it has.
 void BuildMenuFiles(CompileRun& run, const BbsConfig& config);
 
 // The file name of a MENU: line's menu, without directory: the text after

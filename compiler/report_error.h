@@ -3,11 +3,7 @@
 //   light red  "«-ERROR in line N of FILE-»" and the message lines,
 //   red        the offending line as it was read (for most messages),
 //   green      one empty line; the colour is left green.
-//
-// An error is also a value (SourceError), handed to the run's sink
-// (CompileRun::sink). The compile's sink shows the report and ends the run;
-// another sink (the check's) keeps the error and returns, and the phase that
-// met it goes on by its own rule for what follows a bad line.
+// An error is also a value (SourceError), handed to the run's sink.
 #ifndef ZENT_COMPILER_REPORT_ERROR_H_
 #define ZENT_COMPILER_REPORT_ERROR_H_
 
@@ -96,7 +92,10 @@ struct SourceError {
   }
 };
 
-// Where a run's source errors go.
+// Where a run's source errors go (CompileRun::sink). The compile's sink shows
+// the report and ends the run; another sink (the check's) keeps the error and
+// returns, and the phase that met it goes on by its own rule for what follows
+// a bad line.
 class SourceErrorSink {
  public:
   virtual ~SourceErrorSink() = default;

@@ -3,13 +3,6 @@
 // fit its field, a call that gives fewer arguments than its macro uses, a
 // line the menu builder drops, a text or a menu name that is cut, a last
 // menu without ENDMENU, a value that swallows another keyword of the line.
-//
-// The TrapFinder watches the compile's phases from outside and changes
-// nothing of them: DEFAULTS.ZNT as the compile reads it, each chunk of
-// MENUS.ZNT as read and checked, and each line as the menu builder is about
-// to be fed it, with the MENUS.ZNT line it came from. Each warning stands at
-// the text at fault: in the line itself, or at the call for a line a macro
-// made (a line of a body that is dropped: at that line of MACROS.ZNT, once).
 #ifndef ZENT_COMPILER_TRAPS_H_
 #define ZENT_COMPILER_TRAPS_H_
 
@@ -31,6 +24,12 @@ namespace zent {
 class MenuBuilder;
 struct CompileRun;
 
+// Watches the compile's phases from outside and changes nothing of them:
+// DEFAULTS.ZNT as the compile reads it, each chunk of MENUS.ZNT as read and
+// checked, and each line as the menu builder is about to be fed it, with the
+// MENUS.ZNT line it came from. Each warning stands at the text at fault: in
+// the line itself, or at the call for a line a macro made (a line of a body
+// that is dropped: at that line of MACROS.ZNT, once).
 class TrapFinder {
  public:
   // DEFAULTS.ZNT read once more, as the compile reads it; what reading it

@@ -1,17 +1,6 @@
 // unzent --access: who can reach each menu. For each menu that the walk from
 // TOP reaches (graph.h), the lowest security level from which a caller gets
 // there, the flag sets the way needs, and the way itself.
-//
-// The search is menu_access.h's over the walked menus, TOP first, each item
-// of Type 1 or 2 a link in file order: of the ways from the lowest level the
-// shortest, and of those the one met first in the order of the walk.
-//
-// The text: one line per menu in the order of the walk, TOP first, four
-// fields separated by tabs: the name; the level (empty for TOP); the flag
-// sets with a flag in them, as "A=X------- C=--X-----" (empty when none);
-// the way as names and keys, "TOP M> MESSAGES S> SYSOP" (empty for TOP).
-// Names and keys are shown as code page 437 shows them, in UTF-8, so that no
-// field holds a tab or a line end.
 #ifndef ZENT_DECOMPILER_ACCESS_H_
 #define ZENT_DECOMPILER_ACCESS_H_
 
@@ -36,7 +25,12 @@ inline std::string AccessFlagsText(const MenuAccess& access) { return FlagSetsTe
 // "TOP M> MESSAGES": the way, in UTF-8; empty for TOP.
 std::string AccessWayText(const std::vector<GraphMenu>& menus, const MenuAccess& access);
 
-// The whole text of unzent --access, ending with a line end.
+// The whole text of unzent --access, ending with a line end: one line per
+// menu in the order of the walk, TOP first, four fields separated by tabs:
+// the name; the level (empty for TOP); the flag sets with a flag in them
+// (empty when none); the way as names and keys (empty for TOP). Names and
+// keys are shown as code page 437 shows them, in UTF-8, so that no field
+// holds a tab or a line end.
 std::string AccessLines(const std::vector<GraphMenu>& menus);
 
 // The whole run of unzent --access in the fresh state `run`, framed as

@@ -31,11 +31,6 @@ struct NameList {
     const std::size_t begin = k == 0 ? 0 : ends[k - 1];
     return std::string_view(text).substr(begin, ends[k] - begin);
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (std::size_t k = 0; k < size(); ++k) names.emplace_back((*this)[k]);
-    return names;
-  }
 };
 
 struct DecompileRun {

@@ -25,9 +25,9 @@ std::string WrittenBlock() {
   door.Key = 'P';
   door.Bg = 255;
   BlockText block;
-  AppendHeader(block, "TOP", MenuRecordBytes(EncodeMenuRecord(header)));
+  AppendHeader(block, "TOP", MenuRecordBytes(EncodeMenuRecord(header).data()));
   for (const MenuRecord& item : {go, door, Item(0, "", ""), Item(0, "", "A line")}) {
-    AppendItem(block, MenuRecordBytes(EncodeMenuRecord(item)));
+    AppendItems(block, EncodeMenuRecord(item).data(), 1, Escapes::kSearch);
   }
   AppendClosing(block, "TOP");
   return std::string(block.view());

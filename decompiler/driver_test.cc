@@ -21,6 +21,7 @@ using Lines = std::vector<std::string>;
 
 using testing::ConfigRecord;
 using testing::MenuFile;
+using testing::NamesOf;
 using testing::Record;
 using testing::Sandbox;
 
@@ -270,7 +271,7 @@ TEST_F(DecompilerDriverTest, TheStateHoldsWhatItsRunDid) {
   disk.AddFile("MENUS/SUB.MNU", MenuFile({Record(0, "Sub"), Record(1, "back", "TOP")}));
   ASSERT_EQ(Run(), 0);
   // The menus written in order, upper-cased; the table holds SUB, read last.
-  EXPECT_EQ(run->written.Names(), (Lines{"TOP", "SUB"}));
+  EXPECT_EQ(NamesOf(run->written), (Lines{"TOP", "SUB"}));
   EXPECT_EQ(run->menu_in_table, "SUB");
   EXPECT_EQ(run->record_count, 2);
   EXPECT_EQ(run->MenuRecordAt(1).Data(), "TOP");
@@ -283,7 +284,7 @@ TEST_F(DecompilerDriverTest, TheStateHoldsWhatItsRunDid) {
   // A second run in the same process gives what the first gave.
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(disk.Bytes("MENUS.ZNT"), first);
-  EXPECT_EQ(run->written.Names(), (Lines{"TOP", "SUB"}));
+  EXPECT_EQ(NamesOf(run->written), (Lines{"TOP", "SUB"}));
 }
 
 }  // namespace

@@ -1,25 +1,7 @@
 // unzent --graph: the menu tree as a Graphviz DOT graph on standard output,
-// in place of MENUS.ZNT (which is neither created nor changed).
-//
-// The walk is the decompiler's (menu_walk.h): from TOP, depth first, each
-// item of Type 1 or 2 in file order leading to the menu its Data names
-// (MenuLinkName), each menu read once.
-// A menu whose name could leave the menu directory is never opened, and a
-// menu without a file or with an empty file is not followed; all three are
-// red nodes that say why. A menu file of a length that is not a whole number
-// of records is run-time error 100, as in a decompile.
-//
-// The graph, left to right: one node per menu reached, in the order reached,
-// labelled with its name, its header's Text and the level it is reached
-// from (access.h); one edge per item of Type 1 or 2 (solid for Type 1,
-// dashed for Type 2), labelled with the item's key once and its Text. An
-// edge back to a menu above on the way down is grey, without a label, and
-// does not rank its nodes, so that the ranks are the walk's tree. A legend
-// says what the lines and colours mean. The same files give the same bytes.
-// Every name and
-// label is quoted so that any byte yields valid DOT: quote and backslash
-// escaped, control bytes and bytes 128 to 255 as their code page 437 glyphs
-// in UTF-8, "&" written so that Graphviz shows it as it stands.
+// in place of MENUS.ZNT (which is neither created nor changed), and the walk
+// and the frame that every view of the board on standard output shares
+// (--access, --html). The same files give the same bytes.
 #ifndef ZENT_DECOMPILER_GRAPH_H_
 #define ZENT_DECOMPILER_GRAPH_H_
 
@@ -59,7 +41,13 @@ struct GraphMenu {
 };
 
 // The menus reached from TOP in the order reached, with the menu directory
-// of CONFIG.BBS as run.config holds it.
+// of CONFIG.BBS as run.config holds it. The walk is the decompiler's
+// (menu_walk.h): from TOP, depth first, each item of Type 1 or 2 in file
+// order leading to the menu its Data names (MenuLinkName), each menu read
+// once. A menu whose name could leave the menu directory is never opened,
+// and a menu without a file or with an empty file is not followed
+// (GraphMenuState). A menu file of a length that is not a whole number of
+// records is run-time error 100, as in a decompile.
 std::vector<GraphMenu> WalkMenuTree(DecompileRun& run, bool keep_records = false);
 
 // The place of each menu of `menus` by its name.
@@ -81,10 +69,20 @@ enum class LinkKind : std::uint8_t { kTree, kBack, kAcross };
 // The kind of each item of each menu of `menus`, at the same places.
 std::vector<std::vector<LinkKind>> LinkKinds(const std::vector<GraphMenu>& menus);
 
-// The DOT text of the walked tree, ending with a line end.
+// The DOT text of the walked tree, ending with a line end. Left to right:
+// one node per menu reached, in the order reached, labelled with its name,
+// its header's Text and the level it is reached from (access.h), red and
+// saying why for a menu not read; one edge per item of Type 1 or 2 (solid
+// for Type 1, dashed for Type 2), labelled with the item's key once and its
+// Text. An edge back to a menu above on the way down is grey, without a
+// label, and does not rank its nodes, so that the ranks are the walk's tree.
+// A legend says what the lines and colours mean. Every name and label is
+// quoted (DotQuoted), so that any byte yields valid DOT.
 std::string MenuTreeDot(const std::vector<GraphMenu>& menus);
 
-// `bytes` (code page 437) as a DOT quoted string, quotes included. A label
+// `bytes` (code page 437) as a DOT quoted string, quotes included: quote and
+// backslash escaped, control bytes and bytes 128 to 255 as their code page
+// 437 glyphs in UTF-8. A label
 // keeps "&" from being read as the start of an entity; a node name shows
 // byte 0 as a glyph of its own, so that different names stay different.
 enum class DotText { kName, kLabel };

@@ -181,12 +181,6 @@ char* PutItems(char* at, const char* records, std::size_t count) {
 
 }  // namespace
 
-void AppendItem(BlockText& block, MenuRecordBytes item, Escapes escapes) {
-  char* at = block.Room(kMaxItemLength);
-  block.Commit(escapes == Escapes::kNone ? PutItem<Escapes::kNone>(at, item)
-                                         : PutItem<Escapes::kSearch>(at, item));
-}
-
 void AppendItems(BlockText& block, const char* records, std::size_t count, Escapes escapes) {
   char* at = block.Room(count * kMaxItemLength);
   block.Commit(escapes == Escapes::kNone ? PutItems<Escapes::kNone>(at, records, count)

@@ -79,11 +79,10 @@ enum class Escapes { kSearch, kNone };
 // `name` is the upper-cased menu name.
 void AppendHeader(BlockText& block, std::string_view name, MenuRecordBytes header,
                   Escapes escapes = Escapes::kSearch);
-// TYPE, Text, Data (not for Type 0), Sec, Key (not for Type 0), Fg, Bg, the
-// flag line ("   A=" and the four sets, 46 characters) and a blank line; an
-// item of Type 0 with an empty Text is "TYPE=0" and a blank line only.
-void AppendItem(BlockText& block, MenuRecordBytes item, Escapes escapes = Escapes::kSearch);
-// AppendItem of each of the `count` records back to back at `records`.
+// Each of the `count` item records back to back at `records`: TYPE, Text,
+// Data (not for Type 0), Sec, Key (not for Type 0), Fg, Bg, the flag line
+// ("   A=" and the four sets, 46 characters) and a blank line; an item of
+// Type 0 with an empty Text is "TYPE=0" and a blank line only.
 void AppendItems(BlockText& block, const char* records, std::size_t count, Escapes escapes);
 // The END comment, ENDMENU and a blank line.
 void AppendClosing(BlockText& block, std::string_view name);

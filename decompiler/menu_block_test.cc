@@ -21,13 +21,13 @@ using testing::Item;
 Lines HeaderLines(std::string_view name, const MenuRecord& header) {
   const std::string bytes = EncodeMenuRecord(header);
   BlockText block;
-  AppendHeader(block, name, MenuRecordBytes(bytes));
+  AppendHeader(block, name, MenuRecordBytes(bytes.data()));
   return DosLinesOf(block.view());
 }
 Lines ItemLines(const MenuRecord& item) {
   const std::string bytes = EncodeMenuRecord(item);
   BlockText block;
-  AppendItem(block, MenuRecordBytes(bytes));
+  AppendItems(block, bytes.data(), 1, Escapes::kSearch);
   return DosLinesOf(block.view());
 }
 Lines ClosingLines(std::string_view name) {
@@ -155,7 +155,8 @@ TEST(MenuBlockTest, LinesFollowEachOtherAndTheBufferIsUsedAgain) {
   BlockText block;
   // More than the first 64 KB of room, so that the buffer grows.
   for (int i = 0; i < 2000; ++i) {
-    AppendItem(block, MenuRecordBytes(EncodeMenuRecord(Item(1, "M" + std::to_string(i)))));
+    AppendItems(block, EncodeMenuRecord(Item(1, "M" + std::to_string(i))).data(), 1,
+                Escapes::kSearch);
   }
   const Lines lines = DosLinesOf(block.view());
   ASSERT_EQ(lines.size(), 2000u * 9);

@@ -1,17 +1,6 @@
 // Reading one menu file NAME.MNU from the menu directory into the run's record
-// table: the one reader of menu files for the decompile and the graph.
-//
-// Records are read as the file holds them. Where a menu is written back as
-// source, the first '@' of every Text and Data is doubled (EscapeFirstAt), so
-// that the written source holds no macro call and the compiler gives back the
-// single '@'; a link is followed under that escaped, upper-cased name
-// (MenuLinkName), the name the compile of that source gives the menu.
-//
-// Skipped menus are reported on the message row, the row below the progress
-// label, from its first column, in light red; the colour is yellow again
-// afterwards and the cursor stays after the message. The messages are
-// "Menu " + the name right-aligned in 8 columns (a longer name whole) + one
-// of the endings below, all of one length, so that each covers the one before.
+// table: the one reader of menu files for the decompile and the views, with
+// the names links are followed under and the message of a skipped menu.
 #ifndef ZENT_DECOMPILER_MENU_LOADER_H_
 #define ZENT_DECOMPILER_MENU_LOADER_H_
 
@@ -32,11 +21,14 @@ inline constexpr std::string_view kBadNameEnding = ".MNU has a bad name. Skippin
 // run.menu_file (so valid until its next use).
 std::string& MenuFileOf(DecompileRun& run, std::string_view name);
 
-// `field` with its first '@' doubled, cut to `capacity` characters.
+// `field` with its first '@' doubled, cut to `capacity` characters: where a
+// menu is written back as source, every Text and Data is, so that the source
+// holds no macro call and the compiler gives back the single '@'.
 std::string EscapeFirstAt(std::string_view field, std::size_t capacity);
 
 // The name of the menu an item of Type 1 or 2 leads to: its Data escaped and
-// upper-cased (ASCII letters only), into `name`, whose storage is used again.
+// upper-cased (ASCII letters only), the name the compile of the written
+// source gives the menu, into `name`, whose storage is used again.
 void MenuLinkName(std::string_view data, std::string& name);
 inline bool LeadsToMenu(std::uint8_t type) { return type == 1 || type == 2; }
 
@@ -52,8 +44,11 @@ inline constexpr std::size_t kMaxMenuRecords = 200;
 // of more than kMaxMenuRecords records.
 bool ReadMenu(DecompileRun& run, std::string_view name);
 
-// Writes "Menu " + the name field + `ending` on the message row, in light
-// red, and sets yellow again.
+// Writes "Menu " + the name right-aligned in 8 columns (a longer name whole)
+// + `ending` (one of the endings above, all of one length, so that each
+// covers the one before) on the message row, the row below the progress
+// label, from its first column, in light red, and sets yellow again; the
+// cursor stays after the message.
 void ShowSkipMessage(const DecompileRun& run, std::string_view name, std::string_view ending);
 
 }  // namespace zent

@@ -1,20 +1,7 @@
 // Writing menus back as source: the block of each menu reached from a start
 // menu, in the order of the one walk over menus (menu_walk.h): depth-first
-// pre-order through every item of Type 1 or 2, each menu once.
-//
-// A menu is recorded as written before its items are followed, so a way back
-// to it from below is passed over in silence. A menu that is not written (its
-// name could leave the menu directory, so it is never opened; its file does
-// not exist; its file holds no records) is reported wherever an item leads to
-// it, once for each such item.
-//
-// Each menu file is read once as long as the walk keeps the links of its
-// levels (menu_walk.h); a level that had to forget them reads its menu file
-// again when the walk comes back to it. We chose this because a change while
-// a run walks the files can fall between any two of its readings, so no run
-// sees a changed menu in a way that a user could rely on, while reading every
-// menu once makes a run linear in the items of a menu and free of the system
-// calls of the reloads.
+// pre-order through every item of Type 1 or 2, each menu once, each menu file
+// read once as long as the walk keeps the links of its levels.
 #ifndef ZENT_DECOMPILER_MENU_WRITER_H_
 #define ZENT_DECOMPILER_MENU_WRITER_H_
 
@@ -28,7 +15,11 @@ namespace zent {
 
 // Writes the menu `start` (any letter case; it is upper-cased) and every menu
 // reachable from it into `out`, showing each name in the progress field and
-// adding it to run.written.
+// adding it to run.written. A menu is recorded as written before its items
+// are followed, so a way back to it from below is passed over in silence. A
+// menu that is not written (its name could leave the menu directory, so it is
+// never opened; its file does not exist; its file holds no records) is
+// reported wherever an item leads to it, once for each such item.
 void WriteMenus(DecompileRun& run, std::string_view start, OutputFile& out);
 
 // The same, each piece of the source handed to `out` as it is ready.

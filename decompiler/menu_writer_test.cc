@@ -26,6 +26,7 @@ using testing::Header;
 using testing::Item;
 using testing::MenuBlocks;
 using testing::MenuFile;
+using testing::NamesOf;
 using testing::Sandbox;
 
 class MenuWriterTest : public ::testing::Test, protected Sandbox {
@@ -93,7 +94,7 @@ TEST_F(MenuWriterTest, TopExampleIsWrittenAsTwentyLines) {
                               "  Bg=0",    "   A=-------- B=-------- C=-------- D=--------",
                               "",          "; *** END OF MENU TOP ***",
                               "ENDMENU",   ""}));
-  EXPECT_EQ(run->written.Names(), Lines{"TOP"});
+  EXPECT_EQ(NamesOf(run->written), Lines{"TOP"});
 }
 
 TEST_F(MenuWriterTest, HeaderOnlyMenuClosesRightAfterTheStartMarker) {
@@ -207,7 +208,7 @@ TEST_F(MenuWriterTest, DescentOrder) {
     for (const Menu& menu : c.menus) AddMenu(menu.name, menu.records);
     ASSERT_EQ(Decompile(), 0);
     EXPECT_EQ(Blocks(), c.blocks);
-    EXPECT_EQ(run->written.Names(), c.blocks);
+    EXPECT_EQ(NamesOf(run->written), c.blocks);
   }
 }
 
@@ -430,7 +431,7 @@ TEST_F(MenuWriterTest, ChainOfTwentyThousandMenus) {
     AddMenu(name(i), records);
   }
   ASSERT_EQ(Decompile(), 0);
-  const Lines visited = run->written.Names();
+  const Lines visited = NamesOf(run->written);
   ASSERT_EQ(visited.size(), static_cast<std::size_t>(kDepth));
   for (int i : {0, 1, 9999, kDepth - 1}) EXPECT_EQ(visited[static_cast<std::size_t>(i)], name(i));
   EXPECT_EQ(Blocks().size(), static_cast<std::size_t>(kDepth));

@@ -182,7 +182,7 @@ RunResult RunDecompile(const BoardFiles& files) {
   RunResult result = RunOnBoard(files, [&](FileSession& session) {
     DecompileRun run{session};
     RunDecompiler(run);
-    written = run.written.Names();
+    for (std::size_t k = 0; k < run.written.size(); ++k) written.emplace_back(run.written[k]);
   });
   result.written_menus = std::move(written);
   return result;

@@ -197,11 +197,10 @@ std::map<std::string, std::string> DefaultTexts(const DefaultValues& defaults) {
           {"BG=", std::to_string(defaults.bg)}};
 }
 
-}  // namespace
-
-BoardView CheckBoardSources(const std::string& board,
-                            const std::map<std::string, OpenText>& open_texts, bool utf8,
-                            Disk& host) {
+// The bytes the check reads in place of each open text's file: the text as
+// it is with --utf8, in code page 437 otherwise.
+std::map<std::string, std::shared_ptr<const std::string>> CheckedBytes(
+    const std::map<std::string, OpenText>& open_texts, bool utf8) {
   std::map<std::string, std::shared_ptr<const std::string>> bytes;
   for (const auto& [path, open] : open_texts) {
     const std::shared_ptr<const std::string>& text = open.utf8;
@@ -210,84 +209,103 @@ BoardView CheckBoardSources(const std::string& board,
     bytes[path] =
         utf8 || ascii ? text : std::make_shared<const std::string>(Utf8ToCp437(*text).text);
   }
-  BoardDisk disk(board, std::move(bytes), host);
+  return bytes;
+}
+
+// The defaults that every record starts from, for hover, read in a run of
+// their own: a DEFAULTS.ZNT that cannot be read is the check's finding
+// already.
+DefaultValues DefaultsOf(Disk& disk, bool utf8) {
+  DefaultValues defaults;
+  Console console(Console::Mode::kModelOnly);
+  RunInstalled(console, disk, [&](FileSession& files) {
+    GoOnSink sink;
+    CompileRun run(files, sink, utf8);
+    ReadDefaults(run);
+    defaults = run.defaults;
+  });
+  return defaults;
+}
+
+// What the check found and saw into `view`; `check`'s macros move into the
+// view's expansion, which reads `host`.
+void AddCheck(BoardView& view, BoardCheck& check, const DefaultValues& defaults, bool utf8,
+              Disk& disk, Disk& host) {
+  for (const CheckFinding& finding : check.findings) {
+    const std::optional<SourceFile> kind = SourceFileOf(finding.file);
+    const std::string kind_name(KindName(finding.kind));
+    if (kind) {
+      view.findings.push_back(Finding{finding.is_error, *kind, finding.line, finding.column,
+                                      kind_name, ShownMessage(finding, utf8)});
+      continue;
+    }
+    // A finding about another file of the board (CONFIG.BBS, the menu
+    // directory) concerns every source.
+    for (const SourceFile source : kSources) {
+      view.findings.push_back(Finding{finding.is_error, source, 0, 1, kind_name,
+                                      finding.file + ": " + ShownMessage(finding, utf8)});
+    }
+  }
+  for (const MacroEntry& entry : check.macros.macro_table) {
+    view.macros.push_back(MacroSeen{entry.name.str(), entry.header_line});
+  }
+  for (const MenuSeen& menu : check.menus) {
+    MenuSeenView seen{menu.file_name, menu.line, menu.items, menu.text, {}, menu.bad};
+    for (const MenuLink& link : menu.links) {
+      seen.links.push_back(
+          LinkSeen{link.target, link.line, link.sec, link.flags,
+                   std::string(Cp437ToUtf8(static_cast<unsigned char>(link.key)))});
+    }
+    view.menus.push_back(std::move(seen));
+  }
+  view.menu_path = check.menu_path;
+  view.defaults = DefaultTexts(defaults);
+  auto macros = std::make_shared<const MacroLibrary>(std::move(check.macros));
+  view.expand = [macros, utf8, &host](std::string_view line) {
+    return ExpandOne(*macros, utf8, line, host);
+  };
+  for (const MacroEntry& entry : macros->macro_table) {
+    view.menu_arguments[entry.name.str()] = DataArguments(*macros, utf8, entry.name.str(), disk);
+  }
+}
+
+// A run-time failure, a file of the board that could not be read, into
+// `view`. Its line for standard error names the file and what failed: one
+// finding on that source, or on each source for another file, as the check's
+// own findings about other files are.
+void AddRunTimeFailure(BoardView& view, const Console& console) {
+  for (const std::string& line : console.ErrorLines()) {
+    const auto failure = FailureOf(line, console.program_name());
+    if (!failure) continue;
+    const auto& [subject, what] = *failure;
+    if (const auto kind = SourceFileOf(BaseNameOf(subject))) {
+      view.findings.push_back(Finding{true, *kind, 0, 1, "file", what});
+      continue;
+    }
+    for (const SourceFile kind : kSources) {
+      view.findings.push_back(Finding{true, kind, 0, 1, "file", subject + ": " + what});
+    }
+  }
+}
+
+}  // namespace
+
+BoardView CheckBoardSources(const std::string& board,
+                            const std::map<std::string, OpenText>& open_texts, bool utf8,
+                            Disk& host) {
+  BoardDisk disk(board, CheckedBytes(open_texts, utf8), host);
   Console console(Console::Mode::kModelOnly);
   BoardView view;
   view.board = board;
   std::optional<BoardCheck> check;
-  DefaultValues defaults;
   const int exit_code =
       RunInstalled(console, disk, [&](FileSession& files) { check = CheckBoard(files, utf8); });
-  if (check) {
-    // The defaults that every record starts from, for hover, read in a run
-    // of their own: a DEFAULTS.ZNT that cannot be read is the check's
-    // finding already.
-    Console defaults_console(Console::Mode::kModelOnly);
-    RunInstalled(defaults_console, disk, [&](FileSession& files) {
-      GoOnSink sink;
-      CompileRun run(files, sink, utf8);
-      ReadDefaults(run);
-      defaults = run.defaults;
-    });
-  }
+  DefaultValues defaults;
+  if (check) defaults = DefaultsOf(disk, utf8);
   FileSession files(console, disk);
   GatherSources(files, view, disk, open_texts, utf8);
-  if (check) {
-    for (const CheckFinding& finding : check->findings) {
-      const std::optional<SourceFile> kind = SourceFileOf(finding.file);
-      const std::string kind_name(KindName(finding.kind));
-      if (kind) {
-        view.findings.push_back(Finding{finding.is_error, *kind, finding.line, finding.column,
-                                        kind_name, ShownMessage(finding, utf8)});
-        continue;
-      }
-      // A finding about another file of the board (CONFIG.BBS, the menu
-      // directory) concerns every source.
-      for (const SourceFile source : kSources) {
-        view.findings.push_back(Finding{finding.is_error, source, 0, 1, kind_name,
-                                        finding.file + ": " + ShownMessage(finding, utf8)});
-      }
-    }
-    for (const MacroEntry& entry : check->macros.macro_table) {
-      view.macros.push_back(MacroSeen{entry.name.str(), entry.header_line});
-    }
-    for (const MenuSeen& menu : check->menus) {
-      MenuSeenView seen{menu.file_name, menu.line, menu.items, menu.text, {}, menu.bad};
-      for (const MenuLink& link : menu.links) {
-        seen.links.push_back(
-            LinkSeen{link.target, link.line, link.sec, link.flags,
-                     std::string(Cp437ToUtf8(static_cast<unsigned char>(link.key)))});
-      }
-      view.menus.push_back(std::move(seen));
-    }
-    view.menu_path = check->menu_path;
-    view.defaults = DefaultTexts(defaults);
-    auto macros = std::make_shared<const MacroLibrary>(std::move(check->macros));
-    view.expand = [macros, utf8, &host](std::string_view line) {
-      return ExpandOne(*macros, utf8, line, host);
-    };
-    for (const MacroEntry& entry : macros->macro_table) {
-      view.menu_arguments[entry.name.str()] = DataArguments(*macros, utf8, entry.name.str(), disk);
-    }
-  }
-  if (exit_code > 1) {
-    // A run-time failure: a file of the board that could not be read. Its
-    // line for standard error names the file and what failed: one finding
-    // on that source, or on each source for another file, as the check's
-    // own findings about other files are.
-    for (const std::string& line : console.ErrorLines()) {
-      const auto failure = FailureOf(line, console.program_name());
-      if (!failure) continue;
-      const auto& [subject, what] = *failure;
-      if (const auto kind = SourceFileOf(BaseNameOf(subject))) {
-        view.findings.push_back(Finding{true, *kind, 0, 1, "file", what});
-        continue;
-      }
-      for (const SourceFile kind : kSources) {
-        view.findings.push_back(Finding{true, kind, 0, 1, "file", subject + ": " + what});
-      }
-    }
-  }
+  if (check) AddCheck(view, *check, defaults, utf8, disk, host);
+  if (exit_code > 1) AddRunTimeFailure(view, console);
   return view;
 }
 

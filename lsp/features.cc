@@ -655,88 +655,109 @@ std::vector<Symbol> Outline(const BoardView& view, SourceFile kind) {
   return symbols;
 }
 
-RenameResult Rename(const BoardView& view, SourceFile kind, std::size_t offset,
-                    std::string_view new_name, const MenuFileLookup& menu_file) {
+namespace {
+
+// Rename of the macro `target`, at `offset` of a source of `kind`, to `upper`
+// (`new_name` upper-cased).
+RenameResult RenameMacro(const BoardView& view, SourceFile kind, std::size_t offset,
+                         const Target& target, std::string_view new_name,
+                         const std::string& upper) {
   RenameResult result;
-  const Target target = TargetAt(view, kind, offset);
-  const std::string upper = Upper(new_name);
+  // A call names the macro between "@" and ":", blanks and all, and a
+  // name of more than 10 characters is never found.
+  if (upper.empty() || upper.size() > 10 ||
+      upper.find_first_of(" \t:@(),;$") != std::string::npos ||
+      std::any_of(upper.begin(), upper.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+    result.refusal = "\"" + std::string(new_name) +
+                     "\" cannot name a macro: 1 to 10 characters without blanks or : @ ( ) , ; $";
+    return result;
+  }
+  if (upper != target.name && LatestMacro(view, upper) != nullptr) {
+    result.refusal = "a macro " + upper + " is already defined in MACROS.ZNT";
+    return result;
+  }
+  if (LatestMacro(view, target.name) == nullptr) {
+    result.refusal = "no macro " + target.name + " is defined in MACROS.ZNT";
+    return result;
+  }
+  for (const Location& place : References(view, kind, offset, /*include_declaration=*/true)) {
+    result.changes[place.path].push_back(TextEdit{place.range, std::string(new_name)});
+  }
+  return result;
+}
+
+// Rename of the menu `target`, at `offset` of a source of `kind`, to `upper`
+// (`new_name` upper-cased).
+RenameResult RenameMenu(const BoardView& view, SourceFile kind, std::size_t offset,
+                        const Target& target, std::string_view new_name, const std::string& upper,
+                        const MenuFileLookup& menu_file) {
+  RenameResult result;
   auto add = [&](const Location& place) {
     result.changes[place.path].push_back(TextEdit{place.range, std::string(new_name)});
   };
-  if (target.what == Target::What::kMacro) {
-    // A call names the macro between "@" and ":", blanks and all, and a
-    // name of more than 10 characters is never found.
-    if (upper.empty() || upper.size() > 10 ||
-        upper.find_first_of(" \t:@(),;$") != std::string::npos ||
-        std::any_of(upper.begin(), upper.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
-      result.refusal = "\"" + std::string(new_name) +
-                       "\" cannot name a macro: 1 to 10 characters without blanks or : @ ( ) , ; $";
+  // The name is a DOS file name of its own, NAME.MNU: up to 8 characters
+  // that such a name may hold.
+  const bool valid = !upper.empty() && upper.size() <= 8 &&
+                     upper.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-!#%&{}~^") ==
+                         std::string::npos;
+  if (!valid) {
+    result.refusal = "\"" + std::string(new_name) +
+                     "\" cannot name a menu: 1 to 8 letters, digits or _ - ! # % & { } ~ ^";
+    return result;
+  }
+  const std::string file_name = upper + ".MNU";
+  if (file_name != target.name) {
+    if (LatestMenu(view, file_name) != nullptr) {
+      result.refusal = "a menu " + upper + " is already defined in MENUS.ZNT";
       return result;
     }
-    if (upper != target.name && LatestMacro(view, upper) != nullptr) {
-      result.refusal = "a macro " + upper + " is already defined in MACROS.ZNT";
+    if (menu_file && menu_file(file_name)) {
+      result.refusal = "the menu directory already holds " + file_name;
       return result;
     }
-    if (LatestMacro(view, target.name) == nullptr) {
-      result.refusal = "no macro " + target.name + " is defined in MACROS.ZNT";
-      return result;
-    }
-    for (const Location& place : References(view, kind, offset, /*include_declaration=*/true)) {
+  }
+  if (LatestMenu(view, target.name) == nullptr) {
+    result.refusal = "menu " + MenuNameOf(target.name) + " is not defined in MENUS.ZNT";
+    return result;
+  }
+  const SourceText& menus = view.Source(SourceFile::kMenus);
+  const std::string old_name = MenuNameOf(target.name);
+  for (const Location& place : References(view, kind, offset, /*include_declaration=*/true)) {
+    // A line that leads to the menu without naming it (a macro's body
+    // names it) is changed where the body names it, below.
+    if (place.range.start == place.range.end) continue;
+    const std::size_t begin = OffsetOf(*menus.utf8, menus.line_starts, place.range.start);
+    const std::size_t end = OffsetOf(*menus.utf8, menus.line_starts, place.range.end);
+    if (EqualIgnoringCase(std::string_view(*menus.utf8).substr(begin, end - begin), old_name)) {
       add(place);
     }
-    return result;
+  }
+  // The macros' bodies: a DATA= line or a call's argument that writes the
+  // name.
+  const SourceText& macros = view.Source(SourceFile::kMacros);
+  for (std::size_t i = 0; i < macros.lines.size(); ++i) {
+    const std::string_view line = LineText(macros, i);
+    const auto word =
+        FindWord(line, old_name, [&](const Word& w) { return AtDataPlace(view, line, w); });
+    if (word) add(LocationInLine(macros, static_cast<std::int32_t>(i + 1), word->begin, word->end));
+  }
+  return result;
+}
+
+}  // namespace
+
+RenameResult Rename(const BoardView& view, SourceFile kind, std::size_t offset,
+                    std::string_view new_name, const MenuFileLookup& menu_file) {
+  const Target target = TargetAt(view, kind, offset);
+  const std::string upper = Upper(new_name);
+  if (target.what == Target::What::kMacro) {
+    return RenameMacro(view, kind, offset, target, new_name, upper);
   }
   if (target.what == Target::What::kMenu) {
-    // The name is a DOS file name of its own, NAME.MNU: up to 8 characters
-    // that such a name may hold.
-    const bool valid = !upper.empty() && upper.size() <= 8 &&
-                       upper.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-!#%&{}~^") ==
-                           std::string::npos;
-    if (!valid) {
-      result.refusal = "\"" + std::string(new_name) +
-                       "\" cannot name a menu: 1 to 8 letters, digits or _ - ! # % & { } ~ ^";
-      return result;
-    }
-    const std::string file_name = upper + ".MNU";
-    if (file_name != target.name) {
-      if (LatestMenu(view, file_name) != nullptr) {
-        result.refusal = "a menu " + upper + " is already defined in MENUS.ZNT";
-        return result;
-      }
-      if (menu_file && menu_file(file_name)) {
-        result.refusal = "the menu directory already holds " + file_name;
-        return result;
-      }
-    }
-    if (LatestMenu(view, target.name) == nullptr) {
-      result.refusal = "menu " + MenuNameOf(target.name) + " is not defined in MENUS.ZNT";
-      return result;
-    }
-    const SourceText& menus = view.Source(SourceFile::kMenus);
-    const std::string old_name = MenuNameOf(target.name);
-    for (const Location& place : References(view, kind, offset, /*include_declaration=*/true)) {
-      // A line that leads to the menu without naming it (a macro's body
-      // names it) is changed where the body names it, below.
-      if (place.range.start == place.range.end) continue;
-      const std::size_t begin = OffsetOf(*menus.utf8, menus.line_starts, place.range.start);
-      const std::size_t end = OffsetOf(*menus.utf8, menus.line_starts, place.range.end);
-      if (EqualIgnoringCase(std::string_view(*menus.utf8).substr(begin, end - begin), old_name)) {
-        add(place);
-      }
-    }
-    // The macros' bodies: a DATA= line or a call's argument that writes the
-    // name.
-    const SourceText& macros = view.Source(SourceFile::kMacros);
-    for (std::size_t i = 0; i < macros.lines.size(); ++i) {
-      const std::string_view line = LineText(macros, i);
-      const auto word =
-          FindWord(line, old_name, [&](const Word& w) { return AtDataPlace(view, line, w); });
-      if (word)
-        add(LocationInLine(macros, static_cast<std::int32_t>(i + 1), word->begin, word->end));
-    }
-    return result;
+    return RenameMenu(view, kind, offset, target, new_name, upper, menu_file);
   }
+  RenameResult result;
   result.refusal = "there is no macro or menu name here to rename";
   return result;
 }

@@ -1,18 +1,8 @@
 // The framing of the language server's messages on a byte stream: a header of
 // "Name: value" lines, each ended by CR LF, a blank line, then exactly
 // Content-Length bytes of JSON. Other header fields (Content-Type) are read
-// and ignored.
-//
-// The reader never trusts the stream: a header without a usable
-// Content-Length is skipped up to its blank line, a body larger than the
-// limit (kMaxMessageBytes unless the reader is given another) is read past
-// without being kept, only its summary taken as it passes, and of a header line
-// longer than kMaxHeaderLine only its end is kept, so that no input makes it
-// hold more than about one message or wait for bytes that will not come once
-// the stream ends. A "Content-Length" field that follows other bytes on its
-// line starts a new header there: after a frame whose body could not be
-// measured (a length of "+2"), the reader finds the next message's header
-// even where that body and the header share a line.
+// and ignored. No input makes the reader hold more than about one message or
+// wait for bytes that will not come once the stream ends.
 #ifndef ZENT_LSP_FRAMING_H_
 #define ZENT_LSP_FRAMING_H_
 
@@ -42,6 +32,14 @@ struct MessageSummary {
 // the stream (or when it fails, which ends it too).
 using ByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
 
+// Never trusts the stream: a header without a usable Content-Length is
+// skipped up to its blank line, a body larger than the limit is read past
+// without being kept, only its summary taken as it passes, and of a header
+// line longer than kMaxHeaderLine only its end is kept. A "Content-Length"
+// field that follows other bytes on its line starts a new header there: after
+// a frame whose body could not be measured (a length of "+2"), the reader
+// finds the next message's header even where that body and the header share
+// a line.
 class MessageReader {
  public:
   enum class Status {

@@ -133,12 +133,4 @@ std::size_t ColumnOffset(std::string_view text, const SourceLine& line, std::int
   return std::min(offset, line.end);
 }
 
-std::int32_t ColumnOf(std::string_view text, const SourceLine& line, std::size_t offset) {
-  std::int32_t column = 1;
-  for (std::size_t at = line.begin; at < offset && at < line.end; ++column) {
-    at += SequenceLength(text, at);
-  }
-  return column;
-}
-
 }  // namespace zent::lsp

@@ -1,13 +1,7 @@
 // Places in a document's text as the protocol names them and as the compiler
-// names them.
-//
-// The protocol counts lines split at LF, CR LF or CR, and characters in UTF-16
-// code units of the UTF-8 text. The compiler counts lines by the rule of its
-// text files (a line ends at CR, an LF after it going with it; a file without
-// any CR has its lines ended by LF; Ctrl-Z ends the file) and columns in
-// characters of the line, from 1. A text that is not valid UTF-8 counts each
-// byte that starts no character as one unit, so that every offset has a
-// place and every place an offset.
+// names them. A text that is not valid UTF-8 counts each byte that starts no
+// character as one unit, so that every offset has a place and every place an
+// offset.
 #ifndef ZENT_LSP_POSITIONS_H_
 #define ZENT_LSP_POSITIONS_H_
 
@@ -18,6 +12,8 @@
 
 namespace zent::lsp {
 
+// The protocol counts lines split at LF, CR LF or CR, and characters in UTF-16
+// code units of the UTF-8 text.
 struct Position {
   std::int64_t line = 0;       // from 0
   std::int64_t character = 0;  // UTF-16 code units from the start of the line
@@ -50,7 +46,10 @@ std::size_t OffsetOf(std::string_view text, const std::vector<std::size_t>& line
 Position PositionOf(std::string_view text, const std::vector<std::size_t>& line_starts,
                     std::size_t offset);
 
-// A line of the compiler's count: its bytes, without the line end.
+// A line of the compiler's count: its bytes, without the line end. The
+// compiler counts lines by the rule of its text files (a line ends at CR, an
+// LF after it going with it; a file without any CR has its lines ended by LF;
+// Ctrl-Z ends the file) and columns in characters of the line, from 1.
 struct SourceLine {
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -63,9 +62,6 @@ std::vector<SourceLine> SourceLines(std::string_view text);
 // The byte offset of `column` (characters from 1) in `line`; columns past
 // the end give the end.
 std::size_t ColumnOffset(std::string_view text, const SourceLine& line, std::int32_t column);
-
-// The column (from 1) of byte offset `offset` in `line`.
-std::int32_t ColumnOf(std::string_view text, const SourceLine& line, std::size_t offset);
 
 }  // namespace zent::lsp
 

@@ -122,7 +122,6 @@ TEST(PositionsTest, ColumnsCountCharacters) {
   EXPECT_EQ(ColumnOffset(text, lines[1], 1), 3u);
   EXPECT_EQ(ColumnOffset(text, lines[1], 7), 10u);  // after "TEXT=é"
   EXPECT_EQ(ColumnOffset(text, lines[1], 99), lines[1].end);
-  EXPECT_EQ(ColumnOf(text, lines[1], 10), 7);
 }
 
 }  // namespace

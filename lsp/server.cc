@@ -619,7 +619,17 @@ struct Server::State {
                    {{"globPattern", "**/*.{MNU,mnu,Mnu}"}}}}}}}}}}}});
   }
 
-  bool Handle(std::string_view body) {
+  // A message's method, whether it is a request, its id and its params.
+  struct Envelope {
+    std::string method;
+    bool is_request = false;
+    json id;
+    json params;
+  };
+
+  // The envelope of `body`; nothing when the message is malformed (it is
+  // answered as such) or a response.
+  std::optional<Envelope> Open(std::string_view body) {
     // The parser itself keeps its own stack; a value deeper than the limit
     // is left out as it is read.
     bool too_deep = false;
@@ -635,14 +645,14 @@ struct Server::State {
     json message = json::parse(body, limit, /*allow_exceptions=*/false);
     if (message.is_discarded()) {
       Fail(nullptr, kParseError, "the message is not JSON");
-      return true;
+      return std::nullopt;
     }
     if (too_deep) {
       const json* id = message.is_object() && message.contains("id") ? &message["id"] : nullptr;
       const bool usable = id != nullptr && (id->is_string() || id->is_number_integer());
       Fail(usable ? *id : json(nullptr), kInvalidRequest,
            "a message nested deeper than " + std::to_string(kMaxNesting) + " levels");
-      return true;
+      return std::nullopt;
     }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
       // A response to a request of ours (none are made) or nonsense.
@@ -652,16 +662,17 @@ struct Server::State {
       } else if (!message.is_object()) {
         Fail(nullptr, kInvalidRequest, "a message is a JSON object");
       }
-      return true;
+      return std::nullopt;
     }
-    const std::string method = message["method"].get<std::string>();
-    const bool is_request = message.contains("id");
-    const json id = is_request ? message["id"] : json(nullptr);
-    if (is_request && !id.is_string() && !id.is_number_integer()) {
+    Envelope envelope;
+    envelope.method = message["method"].get<std::string>();
+    envelope.is_request = message.contains("id");
+    envelope.id = envelope.is_request ? message["id"] : json(nullptr);
+    if (envelope.is_request && !envelope.id.is_string() && !envelope.id.is_number_integer()) {
       Fail(nullptr, kInvalidRequest, "a request id is a number or a string");
-      return true;
+      return std::nullopt;
     }
-    const json params = message.contains("params") ? message["params"] : json::object();
+    envelope.params = message.contains("params") ? message["params"] : json::object();
     static const std::set<std::string> kNotifications = {"initialized",
                                                          "textDocument/didOpen",
                                                          "textDocument/didChange",
@@ -670,52 +681,69 @@ struct Server::State {
                                                          "workspace/didChangeWatchedFiles",
                                                          "$/cancelRequest",
                                                          "exit"};
-    if (is_request && kNotifications.count(method) != 0) {
-      Fail(id, kInvalidRequest, method + " is a notification: it takes no id");
-      return true;
+    if (envelope.is_request && kNotifications.count(envelope.method) != 0) {
+      Fail(envelope.id, kInvalidRequest, envelope.method + " is a notification: it takes no id");
+      return std::nullopt;
     }
-    if (method == "exit") {
+    return envelope;
+  }
+
+  // Answers or takes up the message of `envelope` (other than exit).
+  void Dispatch(const Envelope& envelope) {
+    const std::string& method = envelope.method;
+    const bool is_request = envelope.is_request;
+    const json& id = envelope.id;
+    const json& params = envelope.params;
+    if (!initialized) {
+      if (method == "initialize" && is_request) {
+        Initialize(id, params);
+      } else if (is_request) {
+        Fail(id, kServerNotInitialized, "initialize comes first");
+      }
+      return;
+    }
+    if (shut_down) {
+      if (is_request) Fail(id, kInvalidRequest, "the server is shut down");
+      return;
+    }
+    if (method == "initialize") {
+      if (is_request) Fail(id, kInvalidRequest, "initialize was already done");
+    } else if (method == "shutdown") {
+      shut_down = true;
+      // Answered after everything asked before it.
+      if (is_request) Post([this, id] { Respond(id, nullptr); });
+    } else if (method == "textDocument/didOpen" || method == "textDocument/didChange" ||
+               method == "textDocument/didClose" || method == "textDocument/didSave") {
+      DocumentNotification(method, params);
+    } else if (method == "initialized") {
+      if (can_watch) RegisterWatchers();
+    } else if (method == "workspace/didChangeWatchedFiles") {
+      WatchedFiles(params);
+    } else if (method == "textDocument/definition" || method == "textDocument/references" ||
+               method == "textDocument/hover" || method == "textDocument/completion" ||
+               method == "textDocument/documentSymbol" || method == "textDocument/rename" ||
+               method == "textDocument/prepareRename" || method == "textDocument/codeAction") {
+      if (is_request) AnswerOnWorker(id, method, params);
+    } else if (method == "$/cancelRequest") {
+      Cancel(params);
+    } else if (is_request) {
+      Fail(id, kMethodNotFound, "unknown method " + method);
+    }
+  }
+
+  bool Handle(std::string_view body) {
+    const std::optional<Envelope> envelope = Open(body);
+    if (!envelope) return true;
+    if (envelope->method == "exit") {
       exited = true;
       return false;
     }
     try {
-      if (!initialized) {
-        if (method == "initialize" && is_request) {
-          Initialize(id, params);
-        } else if (is_request) {
-          Fail(id, kServerNotInitialized, "initialize comes first");
-        }
-        return true;
-      }
-      if (shut_down) {
-        if (is_request) Fail(id, kInvalidRequest, "the server is shut down");
-        return true;
-      }
-      if (method == "initialize") {
-        if (is_request) Fail(id, kInvalidRequest, "initialize was already done");
-      } else if (method == "shutdown") {
-        shut_down = true;
-        // Answered after everything asked before it.
-        if (is_request) Post([this, id] { Respond(id, nullptr); });
-      } else if (method == "textDocument/didOpen" || method == "textDocument/didChange" ||
-                 method == "textDocument/didClose" || method == "textDocument/didSave") {
-        DocumentNotification(method, params);
-      } else if (method == "initialized") {
-        if (can_watch) RegisterWatchers();
-      } else if (method == "workspace/didChangeWatchedFiles") {
-        WatchedFiles(params);
-      } else if (method == "textDocument/definition" || method == "textDocument/references" ||
-                 method == "textDocument/hover" || method == "textDocument/completion" ||
-                 method == "textDocument/documentSymbol" || method == "textDocument/rename" ||
-                 method == "textDocument/prepareRename" || method == "textDocument/codeAction") {
-        if (is_request) AnswerOnWorker(id, method, params);
-      } else if (method == "$/cancelRequest") {
-        Cancel(params);
-      } else if (is_request) {
-        Fail(id, kMethodNotFound, "unknown method " + method);
-      }
+      Dispatch(*envelope);
     } catch (const json::exception& error) {
-      if (is_request) Fail(id, kInvalidParams, std::string("invalid parameters: ") + error.what());
+      if (envelope->is_request) {
+        Fail(envelope->id, kInvalidParams, std::string("invalid parameters: ") + error.what());
+      }
     }
     return true;
   }

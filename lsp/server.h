@@ -1,15 +1,6 @@
 // zent --lsp: a language server for the three menu sources, speaking the
-// Language Server Protocol 3.17 over standard input and output.
-//
-// One reader (the caller of Handle) and one worker thread. The reader keeps
-// the open documents and answers nothing itself but protocol errors; every
-// request is answered by the worker, in the order received, and every
-// change of a document schedules a check of its board on the worker. A
-// check that a newer change overtook while it ran is dropped: its
-// diagnostics are never published, and the newer check follows. Requests
-// that need what a check saw wait for the check of the board's latest text.
-//
-// Nothing is ever written to a board.
+// Language Server Protocol 3.17 over standard input and output. Nothing is
+// ever written to a board.
 #ifndef ZENT_LSP_SERVER_H_
 #define ZENT_LSP_SERVER_H_
 
@@ -31,6 +22,13 @@ struct ServerOptions {
   std::size_t max_message_bytes = kMaxMessageBytes;
 };
 
+// One reader (the caller of Handle) and one worker thread. The reader keeps
+// the open documents and answers nothing itself but protocol errors; every
+// request is answered by the worker, in the order received, and every change
+// of a document schedules a check of its board on the worker. A check that a
+// newer change overtook while it ran is dropped: its diagnostics are never
+// published, and the newer check follows. Requests that need what a check saw
+// wait for the check of the board's latest text.
 class Server {
  public:
   // `send` receives each outgoing message body (JSON), from either thread,

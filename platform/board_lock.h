@@ -1,19 +1,7 @@
 // One run at a time on a board. Both programs hold an exclusive lock on the
 // board's CONFIG.BBS for the whole run, so that a second run of either waits
-// for the first instead of rewriting its files under it.
-//
-// The lock is flock(2), not a POSIX record lock (fcntl): a record lock
-// belongs to the process and is dropped when the process closes any
-// descriptor of the file, and the run opens and closes CONFIG.BBS again to
-// read it; an exclusive record lock also needs the file open for writing,
-// and CONFIG.BBS may be read-only. A flock belongs to the one open file and
-// lasts until the process ends.
-//
-// On Windows the lock is LockFileEx on a byte far past the end of the file:
-// a Windows lock keeps even the locking process's other handles out of the
-// bytes it covers, and the run reads CONFIG.BBS through another handle.
-//
-// Also here: whether the process that left a temporary file still runs.
+// for the first instead of rewriting its files under it. Also here: whether
+// the process that left a temporary file still runs.
 #ifndef ZENT_PLATFORM_BOARD_LOCK_H_
 #define ZENT_PLATFORM_BOARD_LOCK_H_
 
@@ -22,6 +10,15 @@
 
 namespace zent {
 
+// On POSIX the lock is flock(2), not a record lock (fcntl): a record lock
+// belongs to the process and is dropped when the process closes any
+// descriptor of the file, and the run opens and closes CONFIG.BBS again to
+// read it; an exclusive record lock also needs the file open for writing,
+// and CONFIG.BBS may be read-only. A flock belongs to the one open file and
+// lasts until the process ends. On Windows the lock is LockFileEx on a byte
+// far past the end of the file: a Windows lock keeps even the locking
+// process's other handles out of the bytes it covers, and the run reads
+// CONFIG.BBS through another handle.
 class BoardLock {
  public:
   // Locks `path` when it names a regular file that can be opened; otherwise

@@ -1,40 +1,9 @@
-// The text console of both programs, modelled on the DOS colour console.
-//
-// Texts handed to the console are code page 437 bytes. The console keeps a
-// model of the screen it has written (cells holding a character and its
-// foreground colour, the cursor, the current colour), counted from column 1,
-// row 1 at the top left of the program's output, so that the programs can read
-// and move the cursor on any host without asking the terminal.
-//
-// What reaches the host depends on the output mode:
-//  - kTerminal: UTF-8 text as it is written, ANSI SGR foreground colours and
-//    relative cursor moves. No colour code is written before the program
-//    first sets a colour, so text written before that stands in the
-//    terminal's own colour. Finish() puts the cursor at column 1 of the row
-//    below the lowest row written, so that the shell's prompt covers no text,
-//    and restores the terminal's default colour.
-//  - kTerminalNoColor: the same without colours (NO_COLOR, TERM=dumb).
-//  In both terminal modes Glyphs::kAscii shows each character by its nearest
-//  ASCII form instead (cp437.h), for a terminal whose locale is not UTF-8;
-//  a form of two or three characters never makes the terminal wrap a row
-//  that the model does not wrap (what would pass the last column is left
-//  out).
-//  - kPipe: nothing while the program runs; Finish() writes the screen as it
-//    stands at the end, one line per row, trailing blanks removed.
-//  - kModelOnly: nothing at all; tests read the model.
-//
-// Lines for standard error (a failure told in words) are kept apart from the
-// screen and reach the host only at Finish(), after the screen's own output,
-// so that on a terminal they stand below everything the program wrote and in
-// a pipe the screen stays exactly what it was. The model keeps them too.
-//
-// A write to the host that fails is not retried: the console writes nothing
-// more and keeps the error for write_error(), so that the run can end with
-// its files complete and report the screen it could not show.
-//
-// Bytes below 32 and 127 are shown as their code page 437 glyphs and never
-// reach the host as control codes; the tab is a blank that advances to the
-// next multiple of eight columns (the columns 9, 17, ...).
+// The text console of both programs, modelled on the DOS colour console. It
+// takes code page 437 text and keeps a model of the screen it has written
+// (cells of a character and a foreground colour, the cursor, from column 1,
+// row 1 at the top left of the program's output), so that the programs read
+// and move the cursor on any host without asking the terminal; what reaches
+// the host is its Mode's.
 #ifndef ZENT_PLATFORM_CONSOLE_H_
 #define ZENT_PLATFORM_CONSOLE_H_
 
@@ -77,7 +46,22 @@ struct Cell {
 
 class Console {
  public:
+  // What reaches the host:
+  //  - kTerminal: UTF-8 text as it is written, ANSI SGR foreground colours and
+  //    relative cursor moves. No colour code is written before the program
+  //    first sets a colour, so text written before that stands in the
+  //    terminal's own colour. Finish() puts the cursor at column 1 of the row
+  //    below the lowest row written, so that the shell's prompt covers no
+  //    text, and restores the terminal's default colour.
+  //  - kTerminalNoColor: the same without colours (NO_COLOR, TERM=dumb).
+  //  - kPipe: nothing while the program runs; Finish() writes the screen as it
+  //    stands at the end, one line per row, trailing blanks removed.
+  //  - kModelOnly: nothing at all; tests read the model.
   enum class Mode { kModelOnly, kPipe, kTerminal, kTerminalNoColor };
+  // In both terminal modes kAscii shows each character by its nearest ASCII
+  // form instead (cp437.h), for a terminal whose locale is not UTF-8; a form
+  // of two or three characters never makes the terminal wrap a row that the
+  // model does not wrap (what would pass the last column is left out).
   enum class Glyphs { kUtf8, kAscii };
 
   // `width` is the column at which a line wraps (0: rows never wrap). The wrap
@@ -92,7 +76,10 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Writes code page 437 text at the cursor, in the current colour.
+  // Writes code page 437 text at the cursor, in the current colour. Bytes
+  // below 32 and 127 are shown as their code page 437 glyphs and never reach
+  // the host as control codes; the tab is a blank that advances to the next
+  // multiple of eight columns (the columns 9, 17, ...).
   void Write(std::string_view text);
   // Ends the current line: the cursor goes to column 1 of the next row.
   void EndLine();
@@ -120,7 +107,10 @@ class Console {
   std::string ScreenText() const;
 
   // A line for standard error (host text, written as it is; the line end is
-  // added), and the lines given so far.
+  // added), and the lines given so far. They are kept apart from the screen
+  // and reach the host only at Finish(), after the screen's own output, so
+  // that on a terminal they stand below everything the program wrote and in
+  // a pipe the screen stays exactly what it was.
   void WriteErrorLine(std::string_view line);
   const std::vector<std::string>& ErrorLines() const { return error_lines_; }
 
@@ -139,7 +129,9 @@ class Console {
   void Finish();
 
   // The host error (errno) of the first write to the host that failed; 0
-  // while none did.
+  // while none did. A failed write is not retried: the console writes
+  // nothing more, so that the run can end with its files complete and report
+  // the screen it could not show.
   int write_error() const { return write_error_; }
 
  private:

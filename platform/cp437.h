@@ -1,13 +1,8 @@
 // Code page 437, the character set of the programs' texts and of the menu
 // files: the one table of its glyphs as Unicode characters (UTF-8), the
 // nearest ASCII form of each glyph for a terminal that cannot show UTF-8, and
-// the way back from a Unicode character to its byte.
-//
-// The bytes 0..31 and 127 are control bytes; their glyphs here are what the
-// DOS screen showed for them (byte 1 as ☺, ESC as ←), byte 0 shows as a blank.
-//
-// Everything here is constant data, so that the console and the file layer
-// share it without a library between them.
+// the way back from a Unicode character to its byte. Constant data only, so
+// that the console and the file layer share it without a library between them.
 #ifndef ZENT_PLATFORM_CP437_H_
 #define ZENT_PLATFORM_CP437_H_
 
@@ -42,6 +37,8 @@ constexpr std::array<std::string_view, 256> WithPrintableAscii(
 
 }  // namespace cp437_detail
 
+// The bytes 0..31 and 127 are control bytes; their glyphs here are what the
+// DOS screen showed for them (byte 1 as ☺, ESC as ←), byte 0 shows as a blank.
 inline constexpr std::array<std::string_view, 256> kCp437Glyphs = cp437_detail::WithPrintableAscii(
     {
         // 0x00: byte 0 shows as a blank

@@ -1,12 +1,8 @@
 // Keyboard break (Ctrl-C, SIGINT). The handler only records the break; the
 // file and console layers poll it at every operation and end the run there,
-// so that files being replaced are never left half written.
-//
-// SIGTERM and SIGHUP (a service stopped, a closed terminal) are taken as a
-// break too; the process then ends by that same signal once the run has
-// cleaned up and written its screen (EndByTerminationSignal), so that its
-// caller sees why it ended. SIGXFSZ is ignored: a write past the file-size
-// limit fails as on a full disk.
+// so that files being replaced are never left half written. SIGTERM and
+// SIGHUP (a service stopped, a closed terminal) are taken as a break too.
+// SIGXFSZ is ignored: a write past the file-size limit fails as on a full disk.
 #ifndef ZENT_PLATFORM_KEYBOARD_BREAK_H_
 #define ZENT_PLATFORM_KEYBOARD_BREAK_H_
 
@@ -22,7 +18,8 @@ bool BreakFromKeyboard();
 // The termination signal (SIGTERM, SIGHUP) received during the run, or 0.
 int TerminationSignal();
 // Ends the process by the termination signal received, if any (its default
-// action); returns when there was none.
+// action), once the run has cleaned up and written its screen, so that its
+// caller sees why it ended; returns when there was none.
 void EndByTerminationSignal();
 // For tests: raises or clears the pending break.
 void SetBreakPending(bool pending);

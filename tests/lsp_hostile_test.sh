@@ -9,6 +9,9 @@ export LC_ALL=C
 zent=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A write to a server that a signal ended fails (EPIPE) instead of ending
+# the script.
+trap "" PIPE
 cd "$work"
 
 fail() {
@@ -170,7 +173,7 @@ for signal in TERM HUP INT; do
   kill -s "$signal" "$pid"
   # Input that comes after the signal is never read; its end then comes
   # too, so that a server that missed the signal ends all the same.
-  open_menus 2 >&3 || true
+  open_menus 2 >&3 2>/dev/null || true
   exec 3>&-
   status=0
   wait "$pid" || status=$?

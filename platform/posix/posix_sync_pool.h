@@ -1,13 +1,6 @@
 // Durability waits run on a few threads of their own: a file handed over is
 // made durable while the run goes on with the files after it, and the waits
 // of several files share the file system's journal commits.
-//
-// A job is queued by Submit and taken by the first free worker. Wait gives
-// its result, running it on the calling thread when no worker has taken it
-// yet: a wait never queues behind later jobs, and a pool whose threads could
-// not be started still gets all its work done, by its callers. A worker is
-// started by a Submit that finds none free, up to the number wanted; once
-// one cannot be started, no more are tried.
 #ifndef ZENT_PLATFORM_POSIX_SYNC_POOL_H_
 #define ZENT_PLATFORM_POSIX_SYNC_POOL_H_
 
@@ -20,6 +13,12 @@
 
 namespace zent {
 
+// A job is queued by Submit and taken by the first free worker. Wait gives
+// its result, running it on the calling thread when no worker has taken it
+// yet: a wait never queues behind later jobs, and a pool whose threads could
+// not be started still gets all its work done, by its callers. A worker is
+// started by a Submit that finds none free, up to the number wanted; once one
+// cannot be started, no more are tried.
 class SyncPool {
  public:
   // One durability wait; it stays where it is from Submit until Wait or

@@ -79,7 +79,7 @@ class FileLayerTest : public ::testing::Test {
     std::vector<std::string> lines;
     EXPECT_EQ(Run([&](FileSession& files) {
                 TextReader reader(files, "IN.TXT");
-                while (!reader.AtEnd()) lines.push_back(reader.ReadLine(max));
+                while (!reader.AtEnd()) reader.ReadLine(lines.emplace_back(), max);
                 reader.Close();
               }),
               0);

@@ -4,6 +4,12 @@
 
 namespace zent::testing {
 
+std::vector<std::string> NamesOf(const NameList& list) {
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < list.size(); ++k) names.emplace_back(list[k]);
+  return names;
+}
+
 std::string DosLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -46,7 +52,7 @@ MenuRecord Item(std::uint8_t type, std::string_view data, std::string_view text)
 }
 
 MenuRecord DecodeMenuRecord(std::string_view bytes) {
-  const MenuRecordBytes fields(bytes);
+  const MenuRecordBytes fields(bytes.data());
   MenuRecord record;
   record.Type = fields.Type();
   record.Sec = fields.Sec();

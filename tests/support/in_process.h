@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,19 @@
 #include <vector>
 
 #include "common/menu_record.h"
+#include "common/program.h"
+#include "decompiler/decompile_run.h"
 #include "platform/console.h"
 #include "tests/support/memory_disk.h"
+
+namespace zent {
+
+// RunInstalled for a body that needs no file session of its own.
+inline int RunInstalled(Console& console, Disk& disk, const std::function<void()>& body) {
+  return RunInstalled(console, disk, [&](FileSession&) { body(); });
+}
+
+}  // namespace zent
 
 namespace zent::testing {
 
@@ -66,6 +78,9 @@ std::string MenuFile(const std::vector<MenuRecord>& records);
 // A CONFIG.BBS of `size` bytes (one 9711-byte record by default) whose
 // MenuPath is `menu_path`, every other byte zero.
 std::string ConfigRecord(std::string_view menu_path, std::size_t size = 9711);
+
+// The names of `list` in the order added.
+std::vector<std::string> NamesOf(const NameList& list);
 
 // The text of the console, row by row from row 1.
 std::vector<std::string> RowTexts(const Console& console);
