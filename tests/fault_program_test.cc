@@ -22,6 +22,7 @@ TEST(FaultProgramTest, PosixOnly) {
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,8 +158,16 @@ bool WaitUntil(const std::function<bool()>& ready) {
 // Polls until `ready` holds while the run is frozen (SIGSTOP) and leaves it
 // frozen there; false when the point never comes.
 bool FreezeAt(const RunningProgram& run, const std::function<bool()>& ready) {
-  return WaitUntil([&] {
-    if (!ready()) return false;
+  bool ended = false;
+  const bool frozen = WaitUntil([&] {
+    if (!ready()) {
+      // A run that ended before the point was seen never comes to it.
+      std::ifstream in("/proc/" + std::to_string(run.pid()) + "/stat");
+      std::string pid, name, state;
+      in >> pid >> name >> state;
+      ended = state.empty() || state == "Z";
+      return ended;
+    }
     run.Signal(SIGSTOP);
     // The stop is complete once the process is seen stopped.
     const std::string stat_path = "/proc/" + std::to_string(run.pid()) + "/stat";
@@ -173,6 +182,7 @@ bool FreezeAt(const RunningProgram& run, const std::function<bool()>& ready) {
     run.Signal(SIGCONT);
     return false;
   });
+  return frozen && !ended;
 }
 
 bool MenuFileIsNew(const ScratchDir& dir, const std::string& name) {
@@ -226,27 +236,38 @@ TEST(FaultProgramTest, TerminationSignalsEndTheRunCleanlyAndByTheSignal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.program) + ", signal " + std::to_string(c.signal_number) + ", " +
                  c.point.name);
-    ScratchDir dir;
-    boards.Prepare(dir);
     const bool decompile = std::string(c.program) == "unzent";
-    if (decompile) {
-      for (const auto& [name, bytes] : boards.new_menus) dir.Write("MENUS/" + name, bytes);
+    // The point is a stretch of the run seen from outside, which a quick
+    // run may pass before it is seen: such a run is started again on a
+    // fresh board.
+    std::optional<RunningProgram> run;
+    std::optional<ScratchDir> dir;
+    bool frozen = false;
+    for (int attempt = 0; attempt < 5 && !frozen; ++attempt) {
+      if (run) run->Wait();
+      run.reset();
+      dir.emplace();
+      boards.Prepare(*dir);
+      if (decompile) {
+        for (const auto& [name, bytes] : boards.new_menus) dir->Write("MENUS/" + name, bytes);
+      }
+      run.emplace(c.program, dir->path());
+      frozen = FreezeAt(*run, [&] { return c.point.reached(*dir); });
     }
-    RunningProgram run(c.program, dir.path());
-    ASSERT_TRUE(FreezeAt(run, [&] { return c.point.reached(dir); }));
-    run.Signal(c.signal_number);
-    run.Signal(SIGCONT);
-    RunResult result = run.Wait();
-    EXPECT_EQ(run.end_signal(), c.signal_number) << result.output;
+    ASSERT_TRUE(frozen);
+    run->Signal(c.signal_number);
+    run->Signal(SIGCONT);
+    RunResult result = run->Wait();
+    EXPECT_EQ(run->end_signal(), c.signal_number) << result.output;
     // The screen is written, with no ^C: no key was pressed.
     EXPECT_EQ(result.output.find(decompile ? "UnZENT 1.01" : "ZENT 1.00"), decompile ? 1u : 0u)
         << result.output;
     EXPECT_EQ(result.output.find("^C"), std::string::npos);
-    EXPECT_EQ(TemporaryFiles(dir), std::vector<std::string>{});
-    const Files menus = ReadAll(dir, "MENUS");
+    EXPECT_EQ(TemporaryFiles(*dir), std::vector<std::string>{});
+    const Files menus = ReadAll(*dir, "MENUS");
     if (decompile) {
       EXPECT_EQ(menus, boards.new_menus);
-      EXPECT_EQ(dir.Read("MENUS.ZNT"), boards.old_source);
+      EXPECT_EQ(dir->Read("MENUS.ZNT"), boards.old_source);
     } else {
       EXPECT_EQ(NeitherOldNorNew(menus, boards.old_menus, boards.new_menus), "");
       EXPECT_NE(menus, boards.new_menus);  // the run did stop early
