@@ -83,7 +83,15 @@ async function openFile(page, name) {
       .map((tab) => `${tab.className}: ${tab.getAttribute('aria-label')}`).join('; '));
     throw new Error(`${name} did not open (tabs: ${tabs})`);
   }
-  await page.click('.editor-group-container .monaco-editor .view-lines');
+  await clickEditor(page);
+}
+
+// A click into the editor's text, once it has drawn its lines: a tab is
+// active before that.
+async function clickEditor(page) {
+  const lines = '.editor-group-container .monaco-editor .view-lines';
+  await page.waitForSelector(lines, { visible: true, timeout: 30000 });
+  await page.click(lines);
 }
 
 async function goToLine(page, line, column = 1) {
@@ -167,7 +175,7 @@ async function main() {
 
     // A line typed with an error after MENU:TOP.
     const top = lineOf('MENUS.ZNT', 'MENU:TOP');
-    await page.click('.editor-group-container .monaco-editor .view-lines');
+    await clickEditor(page);
     await goToLine(page, top + 1);
     await page.keyboard.type('THIS IS NO KEYWORD');
     await page.keyboard.press('Enter');
@@ -192,7 +200,7 @@ async function main() {
     }
 
     // Taken back: its problem and its squiggle go, the board's fault stays.
-    await page.click('.editor-group-container .monaco-editor .view-lines');
+    await clickEditor(page);
     await goToLine(page, top + 1);
     await page.keyboard.down('Control');
     await page.keyboard.down('Shift');
