@@ -97,14 +97,17 @@ std::string EntryAsListed(FileSession& files, std::string_view dos_path) {
   const std::string path = FindEntry(files, dos_path);
   const std::string directory = DirectoryOf(path);
   const std::string name = BaseNameOf(path);
+  // The name as given when the directory lists it so, else the first that
+  // matches it ignoring case.
   std::vector<std::string> names;
-  if (files.disk.List(directory, &names) != 0 ||
-      std::find(names.begin(), names.end(), name) != names.end()) {
-    return path;
+  if (files.disk.List(directory, &names) != 0) return path;
+  std::sort(names.begin(), names.end());
+  if (std::binary_search(names.begin(), names.end(), name)) return path;
+  const std::string upper = UpperAscii(name);
+  for (const std::string& listed : names) {
+    if (UpperAscii(listed) == upper) return JoinPath(directory, listed);
   }
-  const DirectoryListing& listing = ListingOf(files, directory);
-  const auto it = listing.by_upper_name.find(UpperAscii(name));
-  return it == listing.by_upper_name.end() ? path : JoinPath(directory, it->second);
+  return path;
 }
 
 std::string FindExistingEntry(FileSession& files, std::string_view dos_path) {

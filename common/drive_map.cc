@@ -64,13 +64,13 @@ char DosDriveOf(std::string_view menu_path) {
   return !menu_path.empty() && menu_path[0] == '\\' ? 'C' : 0;
 }
 
+}  // namespace
+
 std::string DriveMapHint(char drive) {
   const std::string letter(1, drive);
   return "map drive " + letter + ": with --drive " + letter + "=DIR or ZENT_DRIVES=" + letter +
          "=DIR";
 }
-
-}  // namespace
 
 MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
                              const std::vector<DriveMapping>& drives,

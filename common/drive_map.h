@@ -57,6 +57,10 @@ MenuDirectory LocateMenuPath(FileSession& files, std::string_view menu_path,
 // found, run-time error 3, with its line on standard error.
 std::string MenuPathPrefix(FileSession& files, std::string_view menu_path);
 
+// How to map drive `drive` when the board's MenuPath names it: "map drive
+// C: with --drive C=DIR or ZENT_DRIVES=C=DIR".
+std::string DriveMapHint(char drive);
+
 // When the directory that the menu file prefix `prefix` (MenuPathPrefix of
 // `menu_path`) names does not exist, the words that say so for standard
 // error: "menu directory MENUS/ (MenuPath of CONFIG.BBS) does not exist"; ""

@@ -32,8 +32,6 @@
 namespace zent {
 namespace {
 
-constexpr std::string_view kTopFile = "TOP.MNU";
-
 std::string Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
@@ -141,10 +139,8 @@ class MenuChecker final : public MenuOutput {
       return;
     }
     if (directory.outcome == MenuDirectory::Outcome::kDriveNotFound) {
-      const std::string drive(1, directory.drive);
       sink_.held.push_back(FileFinding({subject, "no such directory below the board directory", 0,
-                                        "map drive " + drive + ": with --drive " + drive +
-                                            "=DIR or ZENT_DRIVES=" + drive + "=DIR"}));
+                                        DriveMapHint(directory.drive)}));
       return;
     }
     const auto problem = [&](std::string message) {
@@ -158,7 +154,7 @@ class MenuChecker final : public MenuOutput {
     }
     // The directory the menu files are made in, found as the compile finds it.
     const std::string place =
-        DirectoryOf(NameForCreate(files, MenuFilePath(directory.prefix, kTopFile)));
+        DirectoryOf(NameForCreate(files, MenuFilePath(directory.prefix, kTopMenuFile)));
     EntryInfo info;
     if (files.disk.Stat(place, &info) == 0 && !info.is_directory) {
       problem("menu directory " + ShownPath(place + "/") +
@@ -291,24 +287,25 @@ std::vector<CheckFinding> TreeWarnings(FileSession& files, const std::vector<Men
     }
   }
 
-  if (latest.count(std::string(kTopFile)) == 0) {
+  if (latest.count(std::string(kTopMenuFile)) == 0) {
     warnings.push_back(
         Warning(file, 1, ProblemKind::kNoTop, "no menu TOP is defined, and callers start at TOP"));
   } else {
     std::set<std::string, std::less<>> reached;
-    WalkMenus(kTopFile, {.enter =
-                             [&](std::string_view name) {
-                               if (latest.find(name) == latest.end()) return false;
-                               reached.emplace(name);
-                               return true;
-                             },
-                         .links_of =
-                             [&](std::string_view name, const MenuLinkSink& link) {
-                               for (const MenuLink& each : menus[latest.find(name)->second].links) {
-                                 link(each.target);
-                               }
-                             },
-                         .refused_again = {}});
+    WalkMenus(kTopMenuFile,
+              {.enter =
+                   [&](std::string_view name) {
+                     if (latest.find(name) == latest.end()) return false;
+                     reached.emplace(name);
+                     return true;
+                   },
+               .links_of =
+                   [&](std::string_view name, const MenuLinkSink& link) {
+                     for (const MenuLink& each : menus[latest.find(name)->second].links) {
+                       link(each.target);
+                     }
+                   },
+               .refused_again = {}});
     for (const auto& [name, index] : latest) {
       if (reached.count(name) == 0 && !IsCutMenuFileName(name)) {
         warnings.push_back(Warning(file, menus[index].line, ProblemKind::kUnreachableMenu,

@@ -130,6 +130,9 @@ std::string MenuFileNameOf(std::string_view menu_line);
 // The menu's name as the operator wrote it: its file name without ".MNU".
 std::string MenuNameOf(std::string_view file_name);
 
+// The file of the menu every caller starts at.
+inline constexpr std::string_view kTopMenuFile = "TOP.MNU";
+
 // True for a line of MENUS.DAT that starts a menu ("MENU:" in its first five
 // characters, any case) and for one that ends it ("ENDMENU", blanks
 // ignored, any case).

@@ -15,7 +15,6 @@ namespace zent::lsp {
 namespace {
 
 constexpr std::string_view kWordStops = " \t,()=:;@$\"'";
-constexpr std::string_view kTopFile = "TOP.MNU";
 
 std::string Upper(std::string_view text) { return CleanText(text, kToUpper); }
 
@@ -383,22 +382,22 @@ std::string AccessText(const BoardView& view, std::string_view file_name) {
   }
   std::vector<const MenuSeenView*> walked;
   std::map<std::string, std::size_t, std::less<>> place;
-  if (latest.count(kTopFile) != 0) {
-    WalkMenus(kTopFile, {.enter =
-                             [&](std::string_view name) {
-                               const auto found = latest.find(name);
-                               if (found == latest.end()) return false;
-                               place.emplace(name, walked.size());
-                               walked.push_back(found->second);
-                               return true;
-                             },
-                         .links_of =
-                             [&](std::string_view name, const MenuLinkSink& link) {
-                               for (const LinkSeen& each : latest.find(name)->second->links) {
-                                 link(each.target);
-                               }
-                             },
-                         .refused_again = {}});
+  if (latest.count(kTopMenuFile) != 0) {
+    WalkMenus(kTopMenuFile, {.enter =
+                                 [&](std::string_view name) {
+                                   const auto found = latest.find(name);
+                                   if (found == latest.end()) return false;
+                                   place.emplace(name, walked.size());
+                                   walked.push_back(found->second);
+                                   return true;
+                                 },
+                             .links_of =
+                                 [&](std::string_view name, const MenuLinkSink& link) {
+                                   for (const LinkSeen& each : latest.find(name)->second->links) {
+                                     link(each.target);
+                                   }
+                                 },
+                             .refused_again = {}});
   }
   const auto here = place.find(file_name);
   if (here == place.end()) return "Not reached from TOP";
