@@ -1,27 +1,10 @@
-// zent --check: every problem of the sources at once, in the form that
-// editors and build tools read, and nothing written at all.
-//
-// The check runs the compile's own phases on a CompileRun whose sink keeps
-// each error and lets the phase go on (each phase's rule for what follows a
-// bad line: report_error.h and the phases' headers). It reads the sources as
-// the compile does (source_reader.h). The expansion goes straight into the
-// menu builder instead of MENUS.DAT, and the menus built are noted instead of
-// written: no MENUS.DAT, no menu file, no temporary file. The errors met
-// while the menus are built come after those of the expansion, as a compile
-// meets them after MENUS.DAT is complete, so that the first error is the one
-// a compile stops at.
-//
-// What the compile's file work would meet is tried without changing anything
-// (check_files.h), each where the compile meets it: a source or CONFIG.BBS
-// that cannot be read, a MENUS.DAT that could not be made, the menu
-// directory, a menu file that could not be replaced.
-//
-// Then the warnings, which a compile never gives: lines with a lone line
-// feed, a MenuPath without a separator at its end, and about the tree as a
-// whole: no menu TOP; an item of Type 1 or 2 leading to a menu that MENUS.ZNT
-// does not define and the menu directory does not hold; a menu not reached
-// from TOP; a menu defined twice; a menu without items. Menus are told apart
-// by the file name the compile gives them.
+// zent --check: every problem of the sources at once, in the form editors
+// and build tools read, and nothing written. The compile's own phases run
+// with a sink that keeps each error, in the order a compile meets them (the
+// first is the one it stops at); what the compile's file work would meet is
+// tried without changing anything (file_checks.h); then come the warnings a
+// compile never gives: its silent traps (traps.h), lone line feeds, a
+// MenuPath without a separator, and those of the tree from TOP.
 #ifndef ZENT_COMPILER_CHECK_H_
 #define ZENT_COMPILER_CHECK_H_
 

@@ -15,8 +15,6 @@ bool BreakPending();
 // True when the pending break came from the keyboard (SIGINT), which the
 // programs answer with ^C on the screen.
 bool BreakFromKeyboard();
-// The termination signal (SIGTERM, SIGHUP) received during the run, or 0.
-int TerminationSignal();
 // Ends the process by the termination signal received, if any (its default
 // action), once the run has cleaned up and written its screen, so that its
 // caller sees why it ended; returns when there was none.

@@ -120,8 +120,6 @@ bool BreakPending() { return break_pending != 0; }
 
 bool BreakFromKeyboard() { return termination_signal == 0; }
 
-int TerminationSignal() { return termination_signal; }
-
 void EndByTerminationSignal() {
   if (termination_signal != 0) EndBySignal(termination_signal);
 }

@@ -93,8 +93,6 @@ bool BreakPending() { return break_pending.load() != 0; }
 
 bool BreakFromKeyboard() { return termination_event.load() == 0; }
 
-int TerminationSignal() { return termination_event.load(); }
-
 void EndByTerminationSignal() {
   if (termination_event.load() == 0) return;
   if (run_finished != nullptr) SetEvent(run_finished);
