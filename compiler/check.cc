@@ -415,6 +415,8 @@ std::string FindingSummary(int errors, int warnings) {
          std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
 }
 
+namespace {
+
 std::string ShownFile(FileSession& files, std::string_view file, std::string_view directory) {
   // A subject that is no path ("MenuPath C:\X") is shown as it is.
   if (file.starts_with("MenuPath ")) return std::string(file);
@@ -426,13 +428,16 @@ std::string ShownFile(FileSession& files, std::string_view file, std::string_vie
   return prefix + shown;
 }
 
-namespace {
-
 // The findings of `check` as the command line shows them, then the summary.
 void ShowCheck(FileSession& files, const BoardCheck& check, std::string_view directory) {
+  // Each file is looked up once: a source's listed spelling takes a listing
+  // of its directory, and a board may have thousands of findings.
+  std::map<std::string, std::string, std::less<>> shown_files;
   for (const CheckFinding& finding : check.findings) {
+    auto [at, added] = shown_files.try_emplace(finding.file);
+    if (added) at->second = ShownFile(files, finding.file, directory);
     CheckFinding shown = finding;
-    shown.file = ShownFile(files, finding.file, directory);
+    shown.file = at->second;
     ShowFinding(files.console, shown);
   }
   Console& console = files.console;

@@ -98,9 +98,6 @@ void RunCheck(FileSession& files, bool utf8, bool werror = false, std::string_vi
 // compile or written; a clean board returns, to be compiled.
 void CheckBeforeCompile(FileSession& files, bool utf8, std::string_view directory = "");
 
-// The file of `finding` as RunCheck shows it.
-std::string ShownFile(FileSession& files, std::string_view file, std::string_view directory);
-
 }  // namespace zent
 
 #endif  // ZENT_COMPILER_CHECK_H_

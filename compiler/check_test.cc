@@ -406,33 +406,42 @@ TEST(CheckTest, GoesOnAfterAMenuWithinAMenuAndAMenuOfTooManyItems) {
 
 // The item past the 99th came from a call: the check shows the call, as
 // MENUS.ZNT holds it; the compile's report still shows the line it made.
+// Also when the call's expansion takes more than one pass: the line shown is
+// the call in MENUS.ZNT all the same.
 TEST(CheckTest, TooManyItemsShowsTheLineOfMenusZnt) {
-  const Lines macros = {"MACRO:PAIR", "TYPE=0", "TEXT=$0", "ENDMAC"};
-  Lines menus = {"MENU:TOP"};
-  for (int i = 0; i < 99; ++i) menus.push_back("TYPE=0");
-  menus.insert(menus.end(), {"  @PAIR:(x)", "ENDMENU"});
-  Sandbox box;
-  Install(box.disk, {{}, macros, menus});
-  EXPECT_EQ(RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
-            kExitSourceError);
-  EXPECT_EQ(RowTexts(box.console),
-            (Lines{"MENUS.ZNT:101:3: error: menu TOP has more than 99 items [too-many-items]",
-                   "      @PAIR:(x)",
-                   // A menu that is not built is no TOP.
-                   "MENUS.ZNT:1:1: warning: no menu TOP is defined, and callers start at TOP "
-                   "[no-top]",
-                   "1 error, 1 warning"}));
+  const Lines single = {"MACRO:PAIR", "TYPE=0", "TEXT=$0", "ENDMAC"};
+  // The item line comes from the first pass and is copied by the second.
+  const Lines nested = {"MACRO:PAIR",  "TYPE=0",  "@INNER:($0)", "ENDMAC",
+                        "MACRO:INNER", "TEXT=$0", "ENDMAC"};
+  for (const Lines& macros : {single, nested}) {
+    SCOPED_TRACE(macros[2]);
+    Lines menus = {"MENU:TOP"};
+    for (int i = 0; i < 99; ++i) menus.push_back("TYPE=0");
+    menus.insert(menus.end(), {"  @PAIR:(x)", "ENDMENU"});
+    Sandbox box;
+    Install(box.disk, {{}, macros, menus});
+    EXPECT_EQ(
+        RunInstalled(box.console, box.disk, [](FileSession& files) { RunCheck(files, false); }),
+        kExitSourceError);
+    EXPECT_EQ(RowTexts(box.console),
+              (Lines{"MENUS.ZNT:101:3: error: menu TOP has more than 99 items [too-many-items]",
+                     "      @PAIR:(x)",
+                     // A menu that is not built is no TOP.
+                     "MENUS.ZNT:1:1: warning: no menu TOP is defined, and callers start at TOP "
+                     "[no-top]",
+                     "1 error, 1 warning"}));
 
-  Sandbox compile;
-  Install(compile.disk, {{}, macros, menus});
-  EXPECT_EQ(RunInstalled(compile.console, compile.disk,
-                         [](FileSession& files) { RunCompiler(files, false); }),
-            kExitSourceError);
-  const Lines rows = RowTexts(compile.console);
-  const auto message = std::find(rows.begin(), rows.end(), messages::kTooManyItems);
-  ASSERT_NE(message, rows.end());
-  ASSERT_NE(message + 1, rows.end());
-  EXPECT_EQ(message[1], "TYPE=0");
+    Sandbox compile;
+    Install(compile.disk, {{}, macros, menus});
+    EXPECT_EQ(RunInstalled(compile.console, compile.disk,
+                           [](FileSession& files) { RunCompiler(files, false); }),
+              kExitSourceError);
+    const Lines rows = RowTexts(compile.console);
+    const auto message = std::find(rows.begin(), rows.end(), messages::kTooManyItems);
+    ASSERT_NE(message, rows.end());
+    ASSERT_NE(message + 1, rows.end());
+    EXPECT_EQ(message[1], "TYPE=0");
+  }
 }
 
 TEST(CheckTest, ReportsEveryBadCallOfAChunkAndBuildsItsGoodLines) {

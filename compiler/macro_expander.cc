@@ -129,7 +129,9 @@ bool MacroExpander::ExpandPass(const LineBuffer& from, LineBuffer& to, std::size
     const std::uint8_t chunk_line = tag & kTagChunkLineMask;
     const std::size_t first_at = line.find('@');
     if (first_at == std::string_view::npos) {
-      AppendLine(to, line, chunk_line);
+      // A line a body made stays one in the passes after: without an "@" it
+      // can call nothing, and its errors belong to the call.
+      AppendLine(to, line, tag);
       continue;
     }
     const std::size_t doubled = line.find("@@", first_at);
@@ -297,6 +299,7 @@ bool MacroExpander::ParseArguments(std::string_view call_line, std::uint8_t tag)
     take_up_to(comma + 1);
   }
   take_up_to(close);
+  arguments_given_ = std::min(k, kArgumentCount);
   // Every argument is set: the ones past the last boundary are empty.
   for (; k < kArgumentCount; ++k) arguments[k].clear();
   return true;

@@ -31,7 +31,8 @@ inline constexpr std::size_t kMaxChunkLines = 20000;
 
 // The lines of a chunk, at most kExpandLineLength characters each, stored
 // back to back. Each line carries a tag: which line of the chunk (0 to 9) it
-// came from, and whether a macro body produced it in the pass that wrote it.
+// came from, and whether a macro body produced it (in the pass that wrote
+// it, or, for a line without "@", in any pass before).
 struct LineBuffer {
   std::string text;
   std::vector<std::uint32_t> ends;  // end offset of each line in `text`
@@ -187,6 +188,9 @@ class MacroExpander {
   bool ParseArguments(std::string_view call_line, std::uint8_t tag = 0);
   ArgumentList& arguments() { return arguments_; }
   const ArgumentList& arguments() const { return arguments_; }
+  // How many arguments the call that set them last gave (one more than its
+  // commas, at most ten; 0 before any call set them).
+  std::size_t arguments_given() const { return arguments_given_; }
 
   // `body_line` with the first "$0" replaced by argument 0, then the first
   // "$1" of the result by argument 1, and so on to "$9"; cut to 255
@@ -211,6 +215,7 @@ class MacroExpander {
   std::size_t chunk_count_ = 0;
   PassDirection direction_ = PassDirection::kForward;
   ArgumentList arguments_{};
+  std::size_t arguments_given_ = 0;
   // The chunk being expanded: the MENUS.ZNT number of each of its lines,
   // the column of each one's first "@" (0 for none), and the lines whose
   // expansion failed, which give no lines (bit k for line k of the chunk).

@@ -121,9 +121,9 @@ TEST_F(ExpanderTest, TenLineChunkWithEmptyMacroCallWritesNineLines) {
 }
 
 // Lines without "@" are copied in runs: each keeps its text, its place and
-// its tag (the chunk line it came from; marked as from a body only in the
-// pass whose body made it), around calls, "@@" lines, unknown calls, empty
-// lines and a second pass.
+// its tag (the chunk line it came from; marked as from a body by the pass
+// whose body made it, and still after a second pass copied it), around
+// calls, "@@" lines, unknown calls, empty lines and a second pass.
 TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
   DefineItemAndBack(run);
   Define(run, "", {"NAMELESS"});  // called by a line whose "@" has no ":" after it
@@ -142,7 +142,7 @@ TEST_F(ExpanderTest, LinesWithoutAtSignKeepTextPlaceAndTag) {
        {kBody, kBody, kBody, 1, 2, 3}},
       {{"@ITEM:(1,X,Y)", "@BACK:(T)"},
        {"TYPE=1", "TEXT=X", "DATA=Y", "TYPE=1", "TEXT=Back", "DATA=T"},
-       {0, 0, 0, 1 | kBody, 1 | kBody, 1 | kBody}},
+       {kBody, kBody, kBody, 1 | kBody, 1 | kBody, 1 | kBody}},
       {{"p", "@NOPE:", "q"}, {"p", "@NOPE:", "q"}, {0, 1, 2}},
       {{"p", "q@"}, {"p", "NAMELESS"}, {0, 1 | kBody}},
       {{"p", "x@@"}, {"p", "x@"}, {0, 1}},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/short_string.h"
+#include "common/text_hash.h"
 
 namespace zent {
 
@@ -29,14 +30,6 @@ struct MacroEntry {
   std::int32_t header_line = 0;  // the MACROS.ZNT line of its header
 };
 
-// The standard hash of a name, found by any view of it.
-struct MacroNameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>{}(name);
-  }
-};
-
 struct MacroLibrary {
   // Entry k (1-based) is macro_table[k - 1]. Entries are added only by
   // AddMacro, which keeps name_index.
@@ -44,7 +37,7 @@ struct MacroLibrary {
   // Line k (1-based) is macro_lines[k - 1]; stored exactly as read.
   std::vector<ShortString<90>> macro_lines;
   // Name -> number of its latest entry.
-  std::unordered_map<std::string, std::size_t, MacroNameHash, std::equal_to<>> name_index;
+  std::unordered_map<std::string, std::size_t, TextHasher, std::equal_to<>> name_index;
   // The macro whose body is being read, if any.
   std::optional<MacroEntry> open_macro;
 };

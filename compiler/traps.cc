@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/menu_record.h"
 #include "common/text_utils.h"
 #include "compiler/compile_run.h"
 #include "compiler/defaults.h"
@@ -16,8 +17,6 @@
 namespace zent {
 namespace {
 
-constexpr std::size_t kTextField = 75;
-constexpr std::size_t kDataField = 80;
 constexpr std::size_t kMenuNameLength = 8;
 // Calls inside bodies are followed this deep; the expansion's own bound
 // tells a deeper one.
@@ -273,7 +272,7 @@ std::optional<LineTrap> JudgeLine(std::string_view line, SourceFile file) {
         what + ": a line holds one keyword, and " + lost + " in it is lost"};
   }
   if (is_text) {
-    const std::size_t field = governing.word == "TEXT" ? kTextField : kDataField;
+    const std::size_t field = governing.word == "TEXT" ? kMaxTextLength : kMaxDataLength;
     if (value.size() <= field) return std::nullopt;
     return LineTrap{ProblemKind::kTextCut, static_cast<std::int32_t>(line.find('=') + 2 + field),
                     std::string(governing.word) + "= of " + std::to_string(value.size()) +
@@ -403,6 +402,9 @@ void TrapFinder::LookAtDefaults(FileSession& files, bool utf8) {
 
 void TrapFinder::LookAtChunk(const CompileRun& run, const MacroExpander& expander) {
   for (ChunkLine& each : chunk_) each = ChunkLine{};
+  // The arguments in force as the chunk begins are those the expansion set
+  // last, maybe by a call a body made in a later pass of the chunk before.
+  arguments_given_ = expander.arguments_given();
   const LineBuffer& lines = expander.chunk();
   for (std::size_t k = 1; k <= expander.chunk_count(); ++k) {
     const std::uint8_t tag = TagAt(lines, k) & kTagChunkLineMask;

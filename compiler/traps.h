@@ -72,6 +72,7 @@ class TrapFinder {
   std::optional<CheckFinding> pending_name_cut_;
   std::array<ChunkLine, kChunkLines> chunk_;
   // How many arguments the latest call with "(" gave: they stay in force.
+  // Taken from the expansion as each chunk begins.
   std::size_t arguments_given_ = 0;
   // The MACROS.ZNT lines already told as dropped.
   std::set<std::int32_t> dropped_body_lines_;

@@ -295,6 +295,30 @@ TEST(TrapsTest, MessagesSayWhatTheCompileWrites) {
                    "'=': a line holds one keyword, and TYPE= in it is lost"}));
 }
 
+// A call without "(" takes the arguments set last, and in an earlier chunk
+// those may come from a call that a body made: here ITEM's three, not
+// BACK's one, so nothing becomes empty.
+TEST(TrapsTest, ArgumentsThatABodysCallSetHoldInTheChunksAfter) {
+  Lines menus = {"MENU:TOP", "@BACK:(SUB)"};
+  for (int k = 0; k < 10; ++k) menus.push_back("; the next chunk");
+  menus.insert(menus.end(), {"@ITEM:", "ENDMENU", "MENU:SUB", "TYPE=0", "ENDMENU"});
+  const Board board = {{},
+                       {"MACRO:BACK", "@ITEM:(1,Back,$0)", "ENDMAC", "MACRO:ITEM", "TYPE=$0",
+                        "TEXT=$1", "DATA=$2", "ENDMAC"},
+                       menus};
+  EXPECT_EQ(Messages(Checked(board)), Lines{});
+  // The compile agrees: the second item leads to SUB as well.
+  Sandbox box;
+  Install(box.disk, board);
+  ASSERT_EQ(
+      RunInstalled(box.console, box.disk, [](FileSession& files) { RunCompiler(files, false); }),
+      0);
+  const std::vector<MenuRecord> records = RecordsOf(box.disk.Bytes("MENUS/TOP.MNU"));
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2].Text.view(), "Back");
+  EXPECT_EQ(records[2].Data.view(), "SUB");
+}
+
 TEST(TrapsTest, ACutMenuNameIsToldOnceAndNotAsMissingOrUnreached) {
   const BoardCheck check = Checked(
       {{},
