@@ -118,19 +118,20 @@ struct OptionScan {
   std::vector<option> long_options;
 };
 
+// The option whose value was just read empty, as it was written:
+// "--NAME=", "--NAME" before an empty word, or `short_form`.
+std::string OptionOfEmptyValue(const OptionScan& scan, std::string_view short_form) {
+  std::string_view arg = scan.argv[optind - 1];
+  if (arg.empty() && optind >= 2) arg = scan.argv[optind - 2];
+  if (!arg.starts_with("--")) return std::string(short_form);
+  const std::size_t equals = arg.find('=');
+  return std::string(equals == std::string_view::npos ? arg : arg.substr(0, equals + 1));
+}
+
 // -C DIR into `result`: "" or why it cannot be used.
 std::string TakeDirectory(const OptionScan& scan, CommandLine& result) {
   const std::string value = optarg;
-  if (value.empty()) {
-    // "--directory=", or an empty word after "-C" or "--directory".
-    std::string_view arg = scan.argv[optind - 1];
-    if (arg.empty() && optind >= 2) arg = scan.argv[optind - 2];
-    const std::string shown = arg.starts_with("--") && arg.find('=') != std::string_view::npos
-                                  ? std::string(arg.substr(0, arg.find('=') + 1))
-                              : arg.starts_with("--") ? std::string(arg)
-                                                      : std::string("-C");
-    return "option '" + shown + "' requires a directory";
-  }
+  if (value.empty()) return "option '" + OptionOfEmptyValue(scan, "-C") + "' requires a directory";
   // Each further relative -C is taken from the one before, as make and git
   // take it.
   if (result.directory.empty() || IsAbsoluteHostPath(value)) {
@@ -156,9 +157,9 @@ bool IsBackupName(std::string_view path) {
 }
 
 // -o FILE into `result`: "" or why it cannot be used.
-std::string TakeOutput(CommandLine& result) {
+std::string TakeOutput(const OptionScan& scan, CommandLine& result) {
   const std::string value = optarg;
-  if (value.empty()) return "option '-o' requires a file";
+  if (value.empty()) return "option '" + OptionOfEmptyValue(scan, "-o") + "' requires a file";
   if (IsBackupName(value)) {
     return "option '-o' cannot name '" + value + "': the backups are named .BAK and .B01 to .B99";
   }
@@ -213,7 +214,7 @@ std::string TakeOption(const OptionScan& scan, int c, CommandLine& result) {
     case 'C':
       return TakeDirectory(scan, result);
     case 'o':
-      return TakeOutput(result);
+      return TakeOutput(scan, result);
     case kDrive: {
       DriveMapping drive;
       if (!ParseDrive(optarg, &drive)) {
@@ -255,7 +256,7 @@ std::string ReadOptions(const std::vector<std::string>& args, CommandLine& resul
   return "";
 }
 
-// The drive mappings of ZENT_DRIVES (`text`) into `result`: "" or why they
+// The drive mappings of ZENT_DRIVES (`rest`) into `result`: "" or why they
 // cannot be used.
 std::string ReadDrives(std::string_view rest, CommandLine& result) {
   while (!rest.empty()) {

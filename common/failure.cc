@@ -16,8 +16,7 @@ FailurePlace PlaceOf(FileOperation operation, std::string_view path) {
   }
   const std::string_view name = path.substr(path.find_last_of("/\\") + 1);
   if (TemporaryFileOwner(name) != 0) return {FileKind::kTemporary, operation};
-  std::string upper(name);
-  for (char& c : upper) c = UpperAscii(c);
+  const std::string upper = UpperAscii(name);
   static constexpr struct {
     std::string_view name;
     FileKind kind;

@@ -24,7 +24,7 @@ enum class FileKind : std::uint16_t {
   kBackup = 0x0007,          // MENUS.BAK, the earlier MENUS.ZNT
   kTemporary = 0x0008,       // a new file's temporary name (temporary_files.h)
   kDirectory = 0x0009,       // the board directory or the menu directory
-  kStandardOutput = 0x000A,  // the graph that unzent --graph writes
+  kStandardOutput = 0x000A,  // what unzent writes on standard output
 };
 
 enum class FileOperation : std::uint16_t {

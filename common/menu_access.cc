@@ -44,11 +44,14 @@ std::vector<MenuAccess> MenuAccessOf(const std::vector<AccessMenu>& menus) {
       const int way_level = std::max(level, static_cast<int>(links[i].sec));
       Best& b = best[next];
       if (b.done) continue;
-      if (way_level < b.level || (way_level == b.level && steps + 1 < b.steps)) {
+      const auto way = std::make_tuple(way_level, steps + 1, menu, i);
+      if (way < std::make_tuple(b.level, b.steps, b.from.menu, b.from.item)) {
+        // Every way that ties with this one on level and steps comes from a
+        // menu taken before `next` is: the smallest link of them wins.
+        if (way_level != b.level || steps + 1 != b.steps) queue.emplace(way_level, steps + 1, next);
         b.level = way_level;
         b.steps = steps + 1;
         b.from = AccessStep{menu, i};
-        queue.emplace(way_level, steps + 1, next);
       }
     }
   }

@@ -41,5 +41,22 @@ TEST(MenuAccessTest, LowestLevelOverAllWaysWithTheFlagsOfTheWay) {
   EXPECT_FALSE(Reached(access[3]));
 }
 
+// Two ways to 3 from level 10 in two steps, the one through 2 taken from the
+// queue first (2 is reached from level 0): the one through 1 is still the
+// way, as 1 comes before 2.
+TEST(MenuAccessTest, OfWaysAsGoodTheOneOfTheEarlierMenuAndLinkIsTaken) {
+  const std::vector<AccessMenu> graph = {
+      {{{1, 10, {0, 0, 0, 0}}, {2, 0, {0, 0, 0, 0}}}},
+      {{{3, 0, {1, 0, 0, 0}}}},
+      {{{3, 10, {0, 2, 0, 0}}}},
+      {{}},
+  };
+  const std::vector<MenuAccess> access = MenuAccessOf(graph);
+  ASSERT_EQ(access.size(), 4u);
+  EXPECT_EQ(access[3].level, 10);
+  EXPECT_EQ(StepsOf(access[3]), (Steps{{0, 0}, {1, 0}}));
+  EXPECT_EQ(FlagSetsText(access[3].flags), "A=X-------");
+}
+
 }  // namespace
 }  // namespace zent

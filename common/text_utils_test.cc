@@ -86,7 +86,6 @@ TEST(PadTextTest, WidthAbove255ActsAs255) {
   EXPECT_EQ(PadText("ab", '*', 65535, 0), "ab" + std::string(253, '*'));
 }
 
-// The passes the programs use, as their full forms give them.
 TEST(UpperAsciiTest, OnlyAsciiLettersChange) {
   EXPECT_EQ(UpperAscii(std::string_view("top.mnu Az@[`{")), "TOP.MNU AZ@[`{");
   // Bytes of code page 437 above 127 (an accented letter, a box corner).
@@ -95,6 +94,7 @@ TEST(UpperAsciiTest, OnlyAsciiLettersChange) {
   EXPECT_EQ(UpperAscii('\xE1'), '\xE1');
 }
 
+// The passes the programs use, as their full forms give them.
 TEST(CleanTextTest, RemovesBlanksAndUpperCases) {
   const std::vector<std::string> texts = {"",
                                           "  a  b  ",

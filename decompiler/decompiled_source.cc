@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "common/utf8_text.h"
+
 namespace zent {
 namespace {
 
@@ -22,6 +24,14 @@ bool IsFieldValue(std::string_view value) {
   const std::size_t at = value.find('@');
   if (at == std::string_view::npos || value.find("@@") != std::string_view::npos) return true;
   return at + 1 == value.size();
+}
+
+// One key: a byte, or in a source kept as UTF-8 one character; '@' doubled.
+bool IsKeyValue(std::string_view value) {
+  if (value == "@@") return true;
+  if (value.size() == 1) return value[0] != '@';
+  const Utf8Decoding decoded = Utf8ToCp437(value);
+  return decoded.fault.kind == Utf8Fault::Kind::kNone && decoded.text.size() == 1;
 }
 
 // "   A=........ B=........ C=........ D=........" with '-' and 'X'.
@@ -50,8 +60,7 @@ bool IsDecompiledLine(std::string_view line) {
   if (line.starts_with("; ")) return IsMarkComment(line);
   if (line.starts_with("TYPE=")) return IsNumber(line.substr(5), 3, false);
   if (line.starts_with("Text=") || line.starts_with("Data=")) return IsFieldValue(line.substr(5));
-  if (line.starts_with(" Key="))
-    return (line.size() == 6 && line[5] != '@') || line.substr(5) == "@@";
+  if (line.starts_with(" Key=")) return IsKeyValue(line.substr(5));
   for (std::string_view label : {" HiF=", " HiB=", " Sec=", "  Fg=", "  Bg="}) {
     if (line.starts_with(label)) return IsNumber(line.substr(label.size()), 5, true);
   }
@@ -65,8 +74,9 @@ bool IsDecompiledSource(std::string_view bytes) {
   while (!bytes.empty()) {
     const std::size_t end = bytes.find("\r\n");
     const std::string_view line = bytes.substr(0, end);
+    // A line feed may stand in a value or be a key.
     if (line.find('\n') != std::string_view::npos && !line.starts_with("Text=") &&
-        !line.starts_with("Data=")) {
+        !line.starts_with("Data=") && !line.starts_with(" Key=")) {
       return false;
     }
     if (!IsDecompiledLine(line)) return false;

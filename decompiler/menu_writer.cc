@@ -35,9 +35,6 @@ struct Writer {
   std::unordered_map<std::string, std::string_view> skipped;  // name -> message ending
   std::string link_name;
   std::string progress;  // the text of the progress field
-  // Whether the records in the table may hold an '@' (kSearch unless the
-  // menu entered last, which is there, was searched whole and has none).
-  Escapes table_escapes = Escapes::kSearch;
 
   bool Skip(std::string_view name, std::string_view ending) {
     ShowSkipMessage(run, name, ending);
@@ -47,7 +44,6 @@ struct Writer {
 
   bool Enter(std::string_view name) {
     if (LeavesDirectory(name)) return Skip(name, kBadNameEnding);
-    table_escapes = Escapes::kSearch;
     if (!ReadMenu(run, name)) return Skip(name, kMissingMenuEnding);
     // Nothing of this menu is in the table; what is there belongs to another.
     if (run.record_count == 0) return Skip(name, kEmptyMenuEnding);
@@ -56,7 +52,6 @@ struct Writer {
                                    static_cast<std::size_t>(run.record_count) * kMenuRecordSize);
     const Escapes escapes =
         records.find('@') == std::string_view::npos ? Escapes::kNone : Escapes::kSearch;
-    table_escapes = escapes;
     AppendHeader(block, name, run.MenuRecordAt(0), escapes);
     // A few dozen items at a time, so that a menu of many items goes out as
     // it is written, not gathered whole.
@@ -96,7 +91,6 @@ struct Writer {
     // The table holds the menu just entered; a level that forgot its links
     // reads its menu again (a menu gone since gives none).
     if (run.menu_in_table != name) {
-      table_escapes = Escapes::kSearch;
       if (!ReadMenu(run, name)) return;
     }
     for (int i = 1; i < run.record_count; ++i) {

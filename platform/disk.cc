@@ -3,7 +3,11 @@
 #include <algorithm>
 
 namespace zent {
+namespace {
 
+// Reads `handle` to its end into `bytes` from their start (`bytes` made
+// larger while the file fills it, `*size` the bytes it gave), at most
+// `limit` bytes: Read's error, or 0.
 int ReadToEnd(ReadHandle& handle, std::string& bytes, std::size_t* size, std::size_t limit) {
   *size = 0;
   while (*size < limit) {
@@ -18,6 +22,8 @@ int ReadToEnd(ReadHandle& handle, std::string& bytes, std::size_t* size, std::si
   }
   return 0;
 }
+
+}  // namespace
 
 int Disk::ReadWhole(const std::string& path, std::string& bytes, std::size_t* size,
                     ReadStep* failed, std::size_t limit) {

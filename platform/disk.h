@@ -157,13 +157,6 @@ class Disk {
   virtual bool HoldsHostFiles() const { return false; }
 };
 
-// Reads `handle` to its end into `bytes` from their start, as
-// Disk::ReadWhole reads (`bytes` made larger while the file fills it, `*size`
-// the bytes it gave): Read's error, or 0.
-// At most `limit` bytes are read.
-int ReadToEnd(ReadHandle& handle, std::string& bytes, std::size_t* size,
-              std::size_t limit = SIZE_MAX);
-
 // The host's own file system.
 Disk& HostDisk();
 

@@ -37,7 +37,16 @@ int WriteStandardError(std::string_view text) { return WriteToDescriptor(2, text
 
 int ReadStandardInput(char* buffer, std::size_t size, std::size_t* got) {
   for (;;) {
-    if (EndRequestSignal() != 0) return EINTR;
+    if (EndRequestSignal() != 0) {
+      // The server ends: from here a second signal is taken at once, on
+      // this thread, and ends the process without waiting for the work
+      // under way.
+      sigset_t ending;
+      sigemptyset(&ending);
+      for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
+      pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+      return EINTR;
+    }
     // The signals that end a server are taken only here, in one step with
     // the wait, so that none comes between the test above and the wait.
     sigset_t during;
