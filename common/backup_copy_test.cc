@@ -68,6 +68,30 @@ TEST_F(BackupCopyTest, EarlierFileThatDiffersIsKeptAsBackup) {
   }
 }
 
+// Where no copy can be made and the file must be written in place, a file
+// the decompiler did not write may be the only copy of a source written by
+// hand: it is left as it is and the run ends; one of its own is written over.
+TEST_F(BackupCopyTest, AHandWrittenFileThatCannotBeKeptIsNotWrittenOver) {
+  for (const bool decompilers_own : {false, true}) {
+    SCOPED_TRACE(decompilers_own ? "the decompiler's own" : "hand-written");
+    Console console;
+    MemoryDisk disk;
+    disk.AddFile("MENUS.ZNT", "earlier");
+    disk.SetDirectoryWritable("", false);
+    const OwnFileTest own = decompilers_own ? +[](std::string_view) { return true; }
+                                            : +[](std::string_view) { return false; };
+    const int code = Run(console, disk, [&](FileSession& files) {
+      OutputFile out(files, "MENUS.ZNT", OutputFile::Mode::kReplaceWhole);
+      out.KeepEarlierAs("MENUS.BAK", own);
+      out.Write("new");
+      out.Close();
+    });
+    EXPECT_EQ(code, decompilers_own ? 0 : 5);
+    EXPECT_EQ(disk.Bytes("MENUS.ZNT"), decompilers_own ? "new" : "earlier");
+    EXPECT_EQ(disk.FilePaths(), Paths{"MENUS.ZNT"});
+  }
+}
+
 // Reads of MENUS.ZNT as a device may give them: a few bytes at a time, or
 // the `fail_at`-th read of the first handle of it opened failing.
 class UnevenReadsDisk : public MemoryDisk {
