@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -25,14 +26,15 @@ namespace {
 constexpr SourceFile kSources[] = {SourceFile::kDefaults, SourceFile::kMacros, SourceFile::kMenus};
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// `text` (code page 437, or UTF-8 with `utf8`) as the check's screen shows
-// it from column `column` (from 1) on, as UTF-8: the characters above 127
-// of code page 437 as themselves, bytes below 32 and 127 as their glyphs, a
-// tab as the blanks up to the next column after a multiple of eight.
-std::string ShownText(std::string_view text, bool utf8, std::size_t column) {
+// `text` (code page 437: the readers give it so in both modes) as the
+// check's screen shows it from column `column` (from 1) on, as UTF-8: the
+// characters above 127 as themselves, bytes below 32 and 127 as their
+// glyphs, a tab as the blanks up to the next column after a multiple of
+// eight.
+std::string ShownText(std::string_view text, std::size_t column) {
   std::string shown;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     if (byte == '\t') {
       do {
         shown.push_back(' ');
@@ -40,26 +42,25 @@ std::string ShownText(std::string_view text, bool utf8, std::size_t column) {
       } while ((column - 1) % 8 != 0);
       continue;
     }
-    if (byte < 32 || byte == 127 || (byte >= 128 && !utf8)) {
+    if (byte < 32 || byte >= 127) {
       shown.append(Cp437ToUtf8(byte));
     } else {
-      shown.push_back(static_cast<char>(byte));
+      shown.push_back(c);
     }
-    // A UTF-8 character is one column: its continuation bytes count none.
-    if (!utf8 || (byte & 0xC0) != 0x80) ++column;
+    ++column;
   }
   return shown;
 }
 
 // The message of a finding as the check's line shows it: after
 // "FILE:LINE:COLUMN: error: " (or "FILE: warning: ").
-std::string ShownMessage(const CheckFinding& finding, bool utf8) {
+std::string ShownMessage(const CheckFinding& finding) {
   std::string place = finding.file + ":";
   if (finding.line > 0) {
     place += std::to_string(finding.line) + ":" + std::to_string(finding.column) + ":";
   }
   place += finding.is_error ? " error: " : " warning: ";
-  return ShownText(finding.message, utf8, place.size() + 1);
+  return ShownText(finding.message, place.size() + 1);
 }
 
 // A run-time failure told on standard error as "PROGRAM: SUBJECT: WHAT"
@@ -144,36 +145,46 @@ class GoOnSink : public SourceErrorSink {
   void Take(const SourceError&) override {}
 };
 
-// The lines that MENUS.ZNT line `line` expands to with the macros of a
-// check (as MENUS.DAT would hold them), on `disk`.
-std::vector<std::string> ExpandOne(const MacroLibrary& macros, bool utf8, std::string_view line,
-                                   Disk& disk) {
-  Console console(Console::Mode::kModelOnly);
-  FileSession files(console, disk);
-  GoOnSink sink;
-  CompileRun run(files, sink, utf8);
-  run.macros = macros;
-  MacroExpander expander(run);
-  expander.SetChunk({line});
-  expander.ExpandChunk();
-  std::vector<std::string> lines;
-  for (std::size_t k = 1; k <= expander.ResultCount(); ++k) {
-    lines.emplace_back(LineAt(expander.Result(), k));
+// The lines that a MENUS.ZNT line expands to with the macros of a check,
+// as MENUS.DAT would hold them (code page 437 both). One per view: the
+// macros move in once, however many lines are expanded.
+class ViewExpansion {
+ public:
+  ViewExpansion(MacroLibrary macros, bool utf8, Disk& disk)
+      : files_(console_, disk), run_(files_, sink_, utf8) {
+    run_.macros = std::move(macros);
   }
-  return lines;
-}
+  std::vector<std::string> Of(std::string_view line) {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    MacroExpander expander(run_);
+    expander.SetChunk({line});
+    expander.ExpandChunk();
+    std::vector<std::string> lines;
+    for (std::size_t k = 1; k <= expander.ResultCount(); ++k) {
+      lines.emplace_back(LineAt(expander.Result(), k));
+    }
+    return lines;
+  }
+  const MacroLibrary& macros() const { return run_.macros; }
+
+ private:
+  Console console_{Console::Mode::kModelOnly};
+  GoOnSink sink_;
+  FileSession files_;
+  CompileRun run_;
+  std::mutex mutex_;
+};
 
 // The arguments (from 0) of a call of `name` that its expansion writes on a
 // DATA= line: a call with a mark for each argument, expanded, tells.
-std::set<std::size_t> DataArguments(const MacroLibrary& macros, bool utf8, const std::string& name,
-                                    Disk& disk) {
+std::set<std::size_t> DataArguments(ViewExpansion& expansion, const std::string& name) {
   std::string call = "@" + name + ":(";
   for (std::size_t k = 0; k < kArgumentCount; ++k) {
     call += (k == 0 ? "\x01" : ",\x01") + std::string(1, static_cast<char>('A' + k));
   }
   call += ")";
   std::set<std::size_t> found;
-  for (const std::string& line : ExpandOne(macros, utf8, call, disk)) {
+  for (const std::string& line : expansion.Of(call)) {
     if (!StartsWithKeyword(line, "DATA=")) continue;
     for (std::size_t k = 0; k < kArgumentCount; ++k) {
       if (line.find(std::string("\x01") + static_cast<char>('A' + k)) != std::string::npos) {
@@ -184,16 +195,18 @@ std::set<std::size_t> DataArguments(const MacroLibrary& macros, bool utf8, const
   return found;
 }
 
-// What DEFAULTS.ZNT gave each field, by the keyword that sets it.
 std::map<std::string, std::string> DefaultTexts(const DefaultValues& defaults) {
   std::string flags;
   for (std::size_t k = 0; k < 4; ++k) {
     flags += (k == 0 ? "" : " ") + std::string(1, static_cast<char>('A' + k)) + "=" +
              std::string(FlagSetText(defaults.flags[k]));
   }
-  return {{"SEC=", std::to_string(defaults.sec)},       {"A=", flags},
-          {"TEXT=", "\"" + defaults.text.str() + "\""}, {"KEY=", std::string(1, defaults.key)},
-          {"DATA=", "\"" + defaults.data.str() + "\""}, {"FG=", std::to_string(defaults.fg)},
+  return {{"SEC=", std::to_string(defaults.sec)},
+          {"A=", flags},
+          {"TEXT=", "\"" + Cp437TextToUtf8(defaults.text.view()) + "\""},
+          {"KEY=", std::string(Cp437ToUtf8(static_cast<unsigned char>(defaults.key)))},
+          {"DATA=", "\"" + Cp437TextToUtf8(defaults.data.view()) + "\""},
+          {"FG=", std::to_string(defaults.fg)},
           {"BG=", std::to_string(defaults.bg)}};
 }
 
@@ -227,45 +240,50 @@ DefaultValues DefaultsOf(Disk& disk, bool utf8) {
   return defaults;
 }
 
-// What the check found and saw into `view`; `check`'s macros move into the
-// view's expansion, which reads `host`.
+// What the check found and saw into `view`, its names and texts as UTF-8
+// as the editor's are; `check`'s macros move into the view's expansion,
+// which reads `host`.
 void AddCheck(BoardView& view, BoardCheck& check, const DefaultValues& defaults, bool utf8,
-              Disk& disk, Disk& host) {
+              Disk& host) {
   for (const CheckFinding& finding : check.findings) {
     const std::optional<SourceFile> kind = SourceFileOf(finding.file);
     const std::string kind_name(KindName(finding.kind));
     if (kind) {
       view.findings.push_back(Finding{finding.is_error, *kind, finding.line, finding.column,
-                                      kind_name, ShownMessage(finding, utf8)});
+                                      kind_name, ShownMessage(finding)});
       continue;
     }
     // A finding about another file of the board (CONFIG.BBS, the menu
     // directory) concerns every source.
     for (const SourceFile source : kSources) {
       view.findings.push_back(Finding{finding.is_error, source, 0, 1, kind_name,
-                                      finding.file + ": " + ShownMessage(finding, utf8)});
+                                      finding.file + ": " + ShownMessage(finding)});
     }
   }
   for (const MacroEntry& entry : check.macros.macro_table) {
-    view.macros.push_back(MacroSeen{entry.name.str(), entry.header_line});
+    view.macros.push_back(MacroSeen{Cp437TextToUtf8(entry.name.view()), entry.header_line});
   }
   for (const MenuSeen& menu : check.menus) {
-    MenuSeenView seen{menu.file_name, menu.line, menu.items, menu.text, {}, menu.bad};
+    MenuSeenView seen{Cp437TextToUtf8(menu.file_name), menu.line, menu.items,
+                      Cp437TextToUtf8(menu.text),      {},        menu.bad};
     for (const MenuLink& link : menu.links) {
       seen.links.push_back(
-          LinkSeen{link.target, link.line, link.sec, link.flags,
+          LinkSeen{Cp437TextToUtf8(link.target), link.line, link.sec, link.flags,
                    std::string(Cp437ToUtf8(static_cast<unsigned char>(link.key)))});
     }
     view.menus.push_back(std::move(seen));
   }
   view.menu_path = check.menu_path;
   view.defaults = DefaultTexts(defaults);
-  auto macros = std::make_shared<const MacroLibrary>(std::move(check.macros));
-  view.expand = [macros, utf8, &host](std::string_view line) {
-    return ExpandOne(*macros, utf8, line, host);
+  auto expansion = std::make_shared<ViewExpansion>(std::move(check.macros), utf8, host);
+  view.expand = [expansion](std::string_view line) {
+    std::vector<std::string> lines = expansion->Of(Utf8ToCp437(line).text);
+    for (std::string& each : lines) each = Cp437TextToUtf8(each);
+    return lines;
   };
-  for (const MacroEntry& entry : macros->macro_table) {
-    view.menu_arguments[entry.name.str()] = DataArguments(*macros, utf8, entry.name.str(), disk);
+  for (const MacroEntry& entry : expansion->macros().macro_table) {
+    view.menu_arguments[Cp437TextToUtf8(entry.name.view())] =
+        DataArguments(*expansion, entry.name.str());
   }
 }
 
@@ -304,7 +322,7 @@ BoardView CheckBoardSources(const std::string& board,
   if (check) defaults = DefaultsOf(disk, utf8);
   FileSession files(console, disk);
   GatherSources(files, view, disk, open_texts, utf8);
-  if (check) AddCheck(view, *check, defaults, utf8, disk, host);
+  if (check) AddCheck(view, *check, defaults, utf8, host);
   if (exit_code > 1) AddRunTimeFailure(view, console);
   return view;
 }

@@ -9,8 +9,8 @@
 #include <thread>
 #include <tuple>
 
-#include "tests/support/memory_disk.h"
 #include "tests/support/in_process.h"
+#include "tests/support/memory_disk.h"
 
 namespace zent::lsp {
 namespace {

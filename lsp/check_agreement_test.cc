@@ -214,10 +214,8 @@ class CheckAgreementTest : public ::testing::Test {
       }
       std::string text = testing::DosLines(lines);
       if (utf8) {
-        // UTF-8 sources hold ASCII here, some with a byte-order mark.
-        for (char& c : text) {
-          if (static_cast<unsigned char>(c) >= 128) c = '?';
-        }
+        // The same characters as UTF-8, some sources with a byte-order mark.
+        text = Cp437TextToUtf8(text);
         if (pick(2) == 0) text = "\xEF\xBB\xBF" + text;
       }
       return text;

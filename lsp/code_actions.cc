@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/text_utils.h"
+#include "common/utf8_text.h"
 #include "compiler/menu_builder.h"
 #include "compiler/source_checker.h"
 
@@ -108,7 +109,7 @@ void DefineMacro(const BoardView& view, const Finding& finding, std::vector<Code
   const std::size_t close = finding.message.rfind('\'');
   if (open == std::string::npos || close <= open + 1) return;
   const std::string name = finding.message.substr(open + 1, close - open - 1);
-  if (name.size() > kMacroNameLength) return;
+  if (Utf8ToCp437(name).text.size() > kMacroNameLength) return;
   std::vector<std::string> lines;
   if (HasFinding(view, "macro-not-ended")) lines.emplace_back("ENDMAC");
   lines.push_back("MACRO:" + name);

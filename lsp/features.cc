@@ -8,6 +8,7 @@
 #include "common/menu_access.h"
 #include "common/menu_walk.h"
 #include "common/text_utils.h"
+#include "common/utf8_text.h"
 #include "compiler/menu_builder.h"
 #include "compiler/source_checker.h"
 
@@ -18,8 +19,18 @@ constexpr std::string_view kWordStops = " \t,()=:;@$\"'";
 
 std::string Upper(std::string_view text) { return CleanText(text, kToUpper); }
 
-// The macro name of a call line, as the compile looks it up.
-std::string MacroCallName(std::string_view line) { return Upper(CalledName(line)); }
+// The macro name of a call line, as the compile looks it up: from the code
+// page 437 bytes the readers make of the editor's UTF-8, given back as UTF-8
+// as the view's names are.
+std::string MacroCallName(std::string_view line) {
+  const std::string bytes = Utf8ToCp437(line).text;
+  return Cp437TextToUtf8(Upper(CalledName(bytes)));
+}
+
+// The file name the compile gives the menu of a MENU: line, the same way.
+std::string MenuFileNameOfText(std::string_view line) {
+  return Cp437TextToUtf8(MenuFileNameOf(Utf8ToCp437(line).text));
+}
 
 std::string Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -85,7 +96,7 @@ std::optional<CallName> CallNameOf(std::string_view line) {
   const std::size_t at = line.find('@');
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos || colon < at) return CallName{"", at + 1, at + 1};
-  return CallName{UpperAscii(CalledName(line)), at + 1, colon};
+  return CallName{MacroCallName(line), at + 1, colon};
 }
 
 struct Word {
@@ -179,9 +190,9 @@ struct Target {
 // lines lead nowhere by themselves).
 std::optional<std::string> MenuNamedBy(const BoardView& view, SourceFile kind, std::size_t index,
                                        std::string_view line, const Word& word) {
-  const std::string file_name = MenuFileNameOf("MENU:" + word.text);
+  const std::string file_name = MenuFileNameOfText("MENU:" + word.text);
   if (kind == SourceFile::kMenus && StartsMenu(line) && word.begin > line.find(':')) {
-    return MenuFileNameOf(line);
+    return MenuFileNameOfText(line);
   }
   if (!AtDataPlace(view, line, word)) return std::nullopt;
   if (kind == SourceFile::kMenus) {
@@ -561,7 +572,7 @@ std::vector<Completion> Completions(const BoardView& view, SourceFile kind, std:
   bool data_argument = false;
   if (kind != SourceFile::kDefaults && IsMacroCall(before) &&
       before.find('(') != std::string::npos && before.find(')') == std::string::npos) {
-    const std::string macro = UpperAscii(CalledName(before));
+    const std::string macro = MacroCallName(before);
     const auto argument = static_cast<std::size_t>(std::count(
         before.begin() + static_cast<std::ptrdiff_t>(before.find('(')), before.end(), ','));
     const auto it = view.menu_arguments.find(macro);

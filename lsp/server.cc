@@ -18,6 +18,7 @@
 #include "common/file_session.h"
 #include "common/host_paths.h"
 #include "common/menu_record.h"
+#include "common/utf8_text.h"
 #include "lsp/board_check.h"
 #include "lsp/board_disk.h"
 #include "lsp/code_actions.h"
@@ -316,8 +317,8 @@ struct Server::State {
     FileSession files(console, disk);
     std::optional<std::string> found;
     try {
-      const std::string path =
-          FindExistingEntry(files, MenuFilePath(MenuPathPrefix(files, view.menu_path), file_name));
+      const std::string path = FindExistingEntry(
+          files, MenuFilePath(MenuPathPrefix(files, view.menu_path), Utf8ToCp437(file_name).text));
       if (!path.empty()) found = disk.Resolve(path);
     } catch (const ProgramEnd&) {
     }

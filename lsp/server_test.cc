@@ -838,6 +838,38 @@ TEST_F(FeaturesTest, OutlineOfMenusWithTheirItemsAndOfMacros) {
   EXPECT_EQ(items[1]["name"], "Files");
 }
 
+// Names beyond ASCII (here MÜNU and GRÜN, code page 437 0x9A on the disk)
+// are found as the compile spells them, and shown as the editor's text.
+TEST_F(ServerTest, NamesBeyondAsciiAreTheOnesTheCheckSaw) {
+  Initialize();
+  Open(kMacrosUri, {"MACRO:GR\xC3\x9CN", "TYPE=1", "TEXT=$0", "DATA=$1", "ENDMAC"});
+  //               0123456789012345
+  Open(kMenusUri, {"MENU:TOP", "TEXT=Main", "@GR\xC3\x9CN:(Go,M\xC3\x9CNU)", "ENDMENU",
+                   "MENU:M\xC3\x9CNU", "TEXT=M\xC3\x9Cnu", "@GR\xC3\x9CN:(Back,TOP)", "ENDMENU"});
+  Settle();
+  ASSERT_FALSE(Publications(kMenusUri).empty());
+  EXPECT_EQ(Publications(kMenusUri).back()["diagnostics"], json::array())
+      << Publications(kMenusUri).back().dump();
+  auto at = [&](int line, int character) {
+    return json{{"textDocument", {{"uri", kMenusUri}}},
+                {"position", {{"line", line}, {"character", character}}}};
+  };
+  EXPECT_EQ(Places(Request("textDocument/definition", at(2, 2))["result"]),
+            std::vector<std::string>{std::string(kMacrosUri) + ":0"});
+  EXPECT_EQ(Places(Request("textDocument/definition", at(2, 11))["result"]),
+            std::vector<std::string>{std::string(kMenusUri) + ":4"});
+  const json hover = Request("textDocument/hover", at(4, 6))["result"];
+  ASSERT_TRUE(hover.is_object());
+  const std::string text = hover["contents"]["value"];
+  EXPECT_NE(text.find("menu M\xC3\x9CNU"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"M\xC3\x9Cnu\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Reached from"), std::string::npos) << text;
+  const json symbols =
+      Request("textDocument/documentSymbol", {{"textDocument", {{"uri", kMenusUri}}}})["result"];
+  ASSERT_EQ(symbols.size(), 2u) << symbols.dump();
+  EXPECT_EQ(symbols[1]["name"], "M\xC3\x9CNU");
+}
+
 TEST_F(FeaturesTest, PrepareRenameGivesTheNameUnderTheCursor) {
   const struct {
     const char* what;

@@ -105,6 +105,11 @@ double FreshCheckMs(const std::string& board, const char* zent) {
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  // 0 or 1 (findings); anything else timed no check.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    std::fprintf(stderr, "lsp_bench: %s --check did not run (status %d)\n", zent, status);
+    std::exit(1);
+  }
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
