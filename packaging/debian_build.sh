@@ -19,14 +19,23 @@ git clone -q --no-local "$source" "$scratch/zent"
 cp -r "$scratch/zent/packaging/debian" "$scratch/zent/debian"
 cmp "$scratch/zent/debian/copyright" "$scratch/zent/packaging/copyright" ||
   { echo "packaging/debian/copyright differs from packaging/copyright"; exit 1; }
+# The package's version is the project's, with a Debian revision.
+version=$(sed -n 's/^project(zent VERSION \([0-9.]*\).*/\1/p' "$scratch/zent/CMakeLists.txt")
+changelog_version=$(dpkg-parsechangelog -l "$scratch/zent/debian/changelog" -S Version)
+[[ -n $version && $changelog_version == "$version"-* ]] ||
+  { echo "debian/changelog is at $changelog_version, the project at $version"; exit 1; }
 mkdir -p "$out"
 (cd "$scratch/zent" && dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 ||
   { tail -n 80 "$out/build.log"; echo "dpkg-buildpackage failed (log: $out/build.log)"; exit 1; }
 rm -f "$out"/*.deb "$out"/*.changes "$out"/*.buildinfo
 cp "$scratch"/*.deb "$scratch"/*.changes "$scratch"/*.buildinfo "$out"/
 changes=$(ls "$out"/*.changes)
+# lintian exits with 1 when it reports tags, which are judged below; more
+# is a failure of its own.
+status=0
 lintian --info --display-info --pedantic --display-experimental "$changes" >"$out/lintian.log" 2>&1 ||
-  true
+  status=$?
+((status <= 1)) || { cat "$out/lintian.log"; echo "lintian failed ($status)"; exit 1; }
 grep -v '^running with root' "$out/lintian.log" | grep -E '^[EWIPX]: ' || echo "no tags"
 if grep -E '^[EW]: ' "$out/lintian.log" | grep -vq ' initial-upload-closes-no-bugs'; then
   echo "lintian reports errors or warnings"

@@ -169,13 +169,18 @@ bool FreezeAt(const RunningProgram& run, const std::function<bool()>& ready) {
       return ended;
     }
     run.Signal(SIGSTOP);
-    // The stop is complete once the process is seen stopped.
+    // The stop is complete once the process is seen stopped; a run that
+    // ended meanwhile (its point holding after its end) stops no more.
     const std::string stat_path = "/proc/" + std::to_string(run.pid()) + "/stat";
     for (int polls = 0; polls < 100000; ++polls) {
       std::ifstream in(stat_path);
       std::string pid, name, state;
       in >> pid >> name >> state;
-      if (state == "T" || state.empty()) break;
+      if (state == "Z" || state.empty()) {
+        ended = true;
+        return true;
+      }
+      if (state == "T") break;
       ::usleep(50);
     }
     if (ready()) return true;

@@ -29,7 +29,12 @@ if ! cmp -s "$source_dir/tests/browser/package-lock.json" "$harness/.installed-l
   rm -rf "$harness/node_modules" "$harness/.installed-lock.json"
   mkdir -p "$harness"
   cp "$source_dir/tests/browser/package.json" "$source_dir/tests/browser/package-lock.json" "$harness/"
-  (cd "$harness" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null)
+  if ! (cd "$harness" && npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null); then
+    # No registry to reach (a package build, an offline machine).
+    [[ -n ${ZENT_REQUIRE_EDITORS:-} ]] && { echo "npm ci failed"; exit 1; }
+    echo "the npm packages could not be installed: skipped"
+    exit 77
+  fi
   cp "$source_dir/tests/browser/package-lock.json" "$harness/.installed-lock.json"
 fi
 

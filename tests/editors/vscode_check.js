@@ -57,8 +57,13 @@ const activeTab = (page) =>
 async function runCommand(page, name) {
   await page.keyboard.press('F1');
   await page.waitForSelector('.quick-input-widget input', { visible: true });
-  await page.keyboard.type(`>${name}`);
-  await sleep(500);
+  // F1 opens the palette with its ">" typed already.
+  await page.keyboard.type(name);
+  const listed = await until(page, (name) => {
+    const row = document.querySelector('.quick-input-list .monaco-list-row.focused');
+    return row && row.textContent.includes(name);
+  }, name);
+  if (!listed) throw new Error(`the command palette does not list ${name}`);
   await page.keyboard.press('Enter');
   await sleep(300);
 }
