@@ -8,9 +8,9 @@
 #include "common/files.h"
 #include "common/program.h"
 #include "decompiler/decompiled_source.h"
+#include "decompiler/graph.h"
 #include "decompiler/menu_writer.h"
 #include "platform/host_error.h"
-#include "platform/standard_streams.h"
 
 namespace zent {
 
@@ -49,18 +49,6 @@ std::string BackupNameOf(std::string_view path) {
          ".BAK";
 }
 
-namespace {
-
-// The source to standard output as it is written.
-void WriteToStandardOutput(Console& console, std::string_view bytes) {
-  if (const int error = WriteStandardOutput(bytes); error != 0) {
-    RuntimeFailure(console, kWriteFault, FailureContext{"standard output", "write error", error, ""},
-                   FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
-  }
-}
-
-}  // namespace
-
 void RunDecompiler(DecompileRun& run) {
   const bool to_standard_output = run.output == "-";
   std::optional<OutputFile> menus;
@@ -93,10 +81,12 @@ void RunDecompiler(DecompileRun& run) {
   menus->Close();
   // A hand-written MENUS.ZNT replaced by a decompile is never a surprise.
   if (!menus->kept_earlier_as().empty()) {
-    run.files.console.WriteErrorLine(DiagnosticLine(run.files.console, FailureContext{
-        ShownPath(menus->path()),
-        menus->kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
-        "kept as " + ShownPath(menus->kept_earlier_as())}));
+    run.files.console.WriteErrorLine(DiagnosticLine(
+        run.files.console,
+        FailureContext{
+            ShownPath(menus->path()),
+            menus->kept_earlier_differed() ? "the earlier file differed from the new one" : "", 0,
+            "kept as " + ShownPath(menus->kept_earlier_as())}));
   }
 }
 

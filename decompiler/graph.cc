@@ -223,6 +223,15 @@ std::string MenuTreeDot(const std::vector<GraphMenu>& menus) {
   return dot;
 }
 
+void WriteToStandardOutput(Console& console, std::string_view bytes) {
+  if (const int error = WriteStandardOutput(bytes); error != 0) {
+    // As for the screen of any run: a write fault, whatever the host error.
+    RuntimeFailure(console, kWriteFault,
+                   FailureContext{"standard output", "write error", error, ""},
+                   FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
+  }
+}
+
 void RunBoardView(DecompileRun& run, bool keep_records,
                   const std::function<std::string(const std::vector<GraphMenu>&)>& render) {
   // Standard output is the view's alone: a failure is told on standard
@@ -232,12 +241,7 @@ void RunBoardView(DecompileRun& run, bool keep_records,
   const std::vector<GraphMenu> menus = WalkMenuTree(run, keep_records);
   const std::string text = render(menus);
   CheckBreak(run.files.console);
-  if (const int error = WriteStandardOutput(text); error != 0) {
-    // As for the screen of any run: a write fault, whatever the host error.
-    RuntimeFailure(run.files.console, kWriteFault,
-                   FailureContext{"standard output", "write error", error, ""},
-                   FailurePlace{FileKind::kStandardOutput, FileOperation::kWrite});
-  }
+  WriteToStandardOutput(run.files.console, text);
   // Without TOP to start from, the run fails as a decompile does, after the
   // view of what there is.
   if (menus.front().state != GraphMenuState::kRead) {

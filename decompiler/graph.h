@@ -58,6 +58,10 @@ std::unordered_map<std::string, std::size_t> MenuIndex(const std::vector<GraphMe
 // standard output and nothing else there; a failure told on standard error
 // alone. Without TOP the run ends with exit code 2, as a decompile does,
 // after the view of what there is.
+// `bytes` on standard output; a failed write ends the run with a write
+// fault, told on standard error.
+void WriteToStandardOutput(Console& console, std::string_view bytes);
+
 void RunBoardView(DecompileRun& run, bool keep_records,
                   const std::function<std::string(const std::vector<GraphMenu>&)>& render);
 

@@ -1,11 +1,9 @@
 #include "decompiler/graph.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "common/program.h"
@@ -160,23 +158,13 @@ TEST(DotQuotedTest, EveryByteGivesAValidString) {
   for (const auto& c : cases) EXPECT_EQ(DotQuoted(c.bytes, c.kind), c.quoted) << c.bytes;
 }
 
-std::optional<std::string> FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream directories(path != nullptr ? path : "");
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    const std::string candidate = (directory.empty() ? "." : directory) + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
-
 TEST_F(GraphTest, GraphvizReadsTheGraph) {
-  const std::optional<std::string> dot_program = FindOnPath("dot");
-  if (!dot_program) GTEST_SKIP() << "Graphviz (dot) is not installed";
+  const std::string dot_program = testing::FindOnPath("dot");
+  if (dot_program.empty()) GTEST_SKIP() << "Graphviz (dot) is not installed";
   testing::ScratchDir dir;
   dir.Write("menus.dot", Graph());
   const testing::RunResult result = testing::RunProcess(
-      *dot_program, {"-Tsvg", "-o", dir.PathOf("menus.svg"), dir.PathOf("menus.dot")}, "");
+      dot_program, {"-Tsvg", "-o", dir.PathOf("menus.svg"), dir.PathOf("menus.dot")}, "");
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output, "");
   const std::string svg = dir.Read("menus.svg");

@@ -108,7 +108,6 @@ void GatherSources(FileSession& files, BoardView& view, BoardDisk& disk,
     const std::string name(SourceFileName(kind));
     const std::string found = FindExistingEntry(files, name);
     source.path = disk.Resolve(found.empty() ? name : found);
-    source.uri = UriOfPath(source.path);
     if (auto it = open_texts.find(source.path); it != open_texts.end()) {
       source.exists = true;
       source.utf8 = it->second.utf8;

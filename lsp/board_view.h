@@ -64,12 +64,24 @@ struct MenuSeenView {
 // One source of the board as the check read it.
 struct SourceText {
   std::string path;  // the file's host path (the board's, upper case, when it is missing)
-  std::string uri;
+  std::string uri;   // set by the server, spelled as its client spells URIs
   bool exists = false;
   std::shared_ptr<const std::string> utf8;  // empty when the file is missing
   std::vector<SourceLine> lines;            // SourceLines(*utf8)
   std::vector<std::size_t> line_starts;     // ProtocolLineStarts(*utf8)
 };
+
+// Line `index` (from 0) of `source`, without its end.
+inline std::string_view LineText(const SourceText& source, std::size_t index) {
+  const SourceLine& line = source.lines[index];
+  return std::string_view(*source.utf8).substr(line.begin, line.end - line.begin);
+}
+
+// The bytes [begin, end) of `source` as the protocol's range.
+inline Range RangeOfBytes(const SourceText& source, std::size_t begin, std::size_t end) {
+  return Range{PositionOf(*source.utf8, source.line_starts, begin),
+               PositionOf(*source.utf8, source.line_starts, end)};
+}
 
 struct BoardView {
   std::string board;

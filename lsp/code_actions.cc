@@ -24,17 +24,6 @@ bool ShareALine(const Range& a, const Range& b) {
   return a.start.line <= b.end.line && b.start.line <= a.end.line;
 }
 
-std::string_view LineText(const SourceText& source, std::int32_t number) {
-  if (number < 1 || static_cast<std::size_t>(number) > source.lines.size()) return {};
-  const SourceLine& line = source.lines[static_cast<std::size_t>(number) - 1];
-  return std::string_view(*source.utf8).substr(line.begin, line.end - line.begin);
-}
-
-Range RangeOfBytes(const SourceText& source, std::size_t begin, std::size_t end) {
-  return Range{PositionOf(*source.utf8, source.line_starts, begin),
-               PositionOf(*source.utf8, source.line_starts, end)};
-}
-
 // The line end the file already uses: a file without any CR has its lines
 // ended by LF, and a CR in it would join them all; CR LF otherwise.
 std::string_view LineEndOf(std::string_view text) {
@@ -169,7 +158,8 @@ std::size_t ParametersUsed(const BoardView& view, std::string_view call, std::si
 
 void AddArguments(const BoardView& view, const Finding& finding, std::vector<CodeAction>& actions) {
   const SourceText& source = view.Source(finding.file);
-  const std::string_view line = LineText(source, finding.line);
+  if (finding.line < 1 || static_cast<std::size_t>(finding.line) > source.lines.size()) return;
+  const std::string_view line = LineText(source, static_cast<std::size_t>(finding.line) - 1);
   const std::size_t open = line.find('(');
   if (!IsMacroCall(line) || open == std::string_view::npos) return;
   const std::size_t close = line.find(')', open);

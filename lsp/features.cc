@@ -59,16 +59,6 @@ int LineIndexAt(const SourceText& source, std::size_t offset) {
   return offset <= it->end ? static_cast<int>(it - lines.begin()) : -1;
 }
 
-std::string_view LineText(const SourceText& source, std::size_t index) {
-  const SourceLine& line = source.lines[index];
-  return std::string_view(*source.utf8).substr(line.begin, line.end - line.begin);
-}
-
-Range RangeOfBytes(const SourceText& source, std::size_t begin, std::size_t end) {
-  return Range{PositionOf(*source.utf8, source.line_starts, begin),
-               PositionOf(*source.utf8, source.line_starts, end)};
-}
-
 // A part [begin, end) of line `number` (from 1); the whole line when begin
 // equals end.
 Location LocationInLine(const SourceText& source, std::int32_t number, std::size_t begin = 0,

@@ -205,25 +205,9 @@ TEST(BoardViewsProgramTest, ExampleBoardAccessAndPage) {
   EXPECT_EQ(Contents(dir), before);
 }
 
-// The path of `program` on PATH; empty when it is not there.
-std::string FindProgram(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path != nullptr ? path : "");
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    const fs::path candidate = fs::path(directory.empty() ? "." : directory) / program;
-    std::error_code error;
-    const fs::file_status status = fs::status(candidate, error);
-    if (!error && fs::is_regular_file(status) &&
-        (status.permissions() & fs::perms::owner_exec) != fs::perms::none) {
-      return candidate.string();
-    }
-  }
-  return "";
-}
-
 // The example board's picture as Graphviz lays it out: no strip.
 TEST(BoardViewsProgramTest, ExampleBoardGraphIsNoWiderThanThreeTimesItsHeight) {
-  const std::string dot = FindProgram("dot");
+  const std::string dot = FindOnPath("dot");
   if (dot.empty()) GTEST_SKIP() << "Graphviz (dot) is not installed";
   ScratchDir dir;
   fs::copy(SourcePath("examples/bbs"), dir.path(), fs::copy_options::recursive);

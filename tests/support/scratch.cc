@@ -17,6 +17,26 @@ namespace zent::testing {
 
 namespace fs = std::filesystem;
 
+std::string FindOnPath(const std::string& program) {
+#ifdef _WIN32
+  constexpr char kSeparator = ';';
+#else
+  constexpr char kSeparator = ':';
+#endif
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "");
+  for (std::string directory; std::getline(directories, directory, kSeparator);) {
+    const fs::path candidate = fs::path(directory.empty() ? "." : directory) / program;
+    std::error_code error;
+    const fs::file_status status = fs::status(candidate, error);
+    if (!error && fs::is_regular_file(status) &&
+        (status.permissions() & fs::perms::owner_exec) != fs::perms::none) {
+      return candidate.string();
+    }
+  }
+  return "";
+}
+
 // Paths as the programs take them: on Windows by the programs' own rule
 // (wide_path.h), not the ANSI code page that std::filesystem would use.
 #ifdef _WIN32

@@ -38,6 +38,9 @@ class ScratchDir {
   std::string path_;
 };
 
+// The path of `program` on PATH; empty when it is not there.
+std::string FindOnPath(const std::string& program);
+
 // The rows of a screen as a pipe receives it: `output` split at each line
 // feed (a last row without one counts too).
 std::vector<std::string> ScreenRows(std::string_view output);
