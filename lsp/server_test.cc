@@ -518,6 +518,14 @@ TEST_F(MessageLimitTest, ADocumentOverTheLimitIsToldClearedAndTakenUpAgain) {
   Settle();
   EXPECT_EQ(Shown().size(), 2u);
   EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty());
+  // Saved still over the limit: its text stays unknown, and so do its
+  // findings.
+  disk_.AddFile("/b/MENUS.ZNT", testing::DosLines({"MENU:TOP", "@GOTO:(Back,TOP)", "BAD BIG",
+                                                   "; " + large_, "ENDMENU"}));
+  Notify("textDocument/didSave", {{"textDocument", {{"uri", kMenusUri}}}});
+  Settle();
+  EXPECT_TRUE(Publications(kMenusUri).back()["diagnostics"].empty())
+      << Publications(kMenusUri).back().dump();
   disk_.AddFile("/b/MENUS.ZNT", testing::DosLines({"MENU:TOP", "TEXT=ok", "@GOTO:(Back,TOP)",
                                                    "BAD THREE", "ENDMENU"}));
   Notify("textDocument/didSave", {{"textDocument", {{"uri", kMenusUri}}}});
