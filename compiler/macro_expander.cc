@@ -14,8 +14,6 @@ namespace zent {
 
 namespace {
 
-constexpr std::size_t kNameLength = 10;
-
 void RecordOrigin(OriginLog& origins, std::uint32_t lines_given) {
   if (!origins.empty() && origins.back().lines_each == lines_given) {
     ++origins.back().source_lines;
@@ -152,7 +150,7 @@ bool MacroExpander::ExpandCall(std::string_view line, std::uint8_t tag, LineBuff
   // The arguments of a call are taken before its name is looked up, so a
   // call of a name that is not found still sets them (or is a bad call).
   if (line.find('(') != std::string_view::npos && !ParseArguments(line, tag)) return false;
-  const std::size_t macro = FindCalledMacro(run_, line, kNameLength);
+  const std::size_t macro = FindCalledMacro(run_, line, kMacroNameLength);
   if (macro == 0) {
     // Only lines from MENUS.ZNT reach the checker; a call that a body made
     // up is the one place where a misspelt name could vanish unnoticed.

@@ -23,9 +23,12 @@ namespace zent {
 
 struct CompileRun;
 
+// The longest name a macro has, and a call finds: longer ones are cut.
+inline constexpr std::size_t kMacroNameLength = 10;
+
 struct MacroEntry {
-  ShortString<10> name;          // upper-cased; blanks are part of it
-  std::uint32_t first_line = 0;  // 1-based index into macro_lines
+  ShortString<kMacroNameLength> name;  // upper-cased; blanks are part of it
+  std::uint32_t first_line = 0;        // 1-based index into macro_lines
   std::uint32_t line_count = 0;
   std::int32_t header_line = 0;  // the MACROS.ZNT line of its header
 };

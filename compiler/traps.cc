@@ -324,7 +324,7 @@ void UsesOf(const MacroLibrary& macros, const CompileRun& run, std::size_t macro
     const std::string_view line = body.first[i].view();
     for (const std::size_t parameter : ParametersIn(line)) uses.push_back({parameter, macro, i});
     if (IsMacroCall(line) && line.find('(') == std::string_view::npos) {
-      if (const std::size_t called = FindCalledMacro(run, line, 10)) {
+      if (const std::size_t called = FindCalledMacro(run, line, kMacroNameLength)) {
         UsesOf(macros, run, called, depth + 1, uses, budget);
       }
     }
@@ -341,7 +341,7 @@ void FlattenBody(const CompileRun& run, std::size_t macro, int depth,
     --budget;
     const std::string_view line = body.first[i].view();
     if (depth < kBodyDepth && IsMacroCall(line)) {
-      if (const std::size_t called = FindCalledMacro(run, line, 10)) {
+      if (const std::size_t called = FindCalledMacro(run, line, kMacroNameLength)) {
         FlattenBody(run, called, depth + 1, lines, budget);
         continue;
       }
@@ -411,7 +411,7 @@ void TrapFinder::LookAtChunk(const CompileRun& run, const MacroExpander& expande
     ChunkLine& line = chunk_[tag];
     line = ChunkLine{std::string(LineAt(lines, k)), expander.ChunkLineNumber(tag), 0, {}, 0, false};
     if (!IsMacroCall(line.text)) continue;
-    const std::size_t macro = FindCalledMacro(run, line.text, 10);
+    const std::size_t macro = FindCalledMacro(run, line.text, kMacroNameLength);
     if (macro == 0) continue;
     line.call_column = static_cast<std::int32_t>(line.text.find('@') + 1);
     std::vector<std::pair<std::size_t, std::size_t>> flat;

@@ -7,16 +7,13 @@
 
 #include "common/text_utils.h"
 #include "common/utf8_text.h"
+#include "compiler/macro_expander.h"
+#include "compiler/macro_library.h"
 #include "compiler/menu_builder.h"
 #include "compiler/source_checker.h"
 
 namespace zent::lsp {
 namespace {
-
-// How many arguments a call may give ($0 to $9).
-constexpr std::size_t kArguments = 10;
-// The longest macro name that a call finds.
-constexpr std::size_t kMacroNameLength = 10;
 
 // Whether two ranges share a line: a fix is offered anywhere on the
 // lines of its finding.
@@ -142,12 +139,12 @@ std::size_t ParametersUsed(const BoardView& view, std::string_view call, std::si
   std::size_t used = named + 1;
   if (!view.expand) return used;
   std::string marked = "@" + std::string(CalledName(call)) + ":(";
-  for (std::size_t k = 0; k < kArguments; ++k) {
+  for (std::size_t k = 0; k < kArgumentCount; ++k) {
     marked += (k == 0 ? "\x01" : ",\x01") + std::string(1, static_cast<char>('A' + k));
   }
   marked += ")";
   for (const std::string& line : view.expand(marked)) {
-    for (std::size_t k = used; k < kArguments; ++k) {
+    for (std::size_t k = used; k < kArgumentCount; ++k) {
       if (line.find(std::string("\x01") + static_cast<char>('A' + k)) != std::string::npos) {
         used = k + 1;
       }
